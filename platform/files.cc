@@ -1,0 +1,89 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <strings.h>
+
+#include "platform/stops.h"
+
+namespace ravinelo {
+namespace {
+
+std::string DirectoryOf(std::string_view name) {
+  const auto slash = name.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(name.substr(0, slash));
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int FileErrorNumber(int errno_value, FileAccess access, std::string_view name) {
+  switch (errno_value) {
+    case ENOENT:
+      if (!DirectoryExists(DirectoryOf(name))) return error::kPathNotFound;
+      return access == FileAccess::kOpenRead ? error::kFileNotFound
+                                             : error::kPathNotFound;
+    case ENOTDIR:
+      return error::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return error::kPathFileAccessError;
+    case EROFS:
+    case ETXTBSY:
+    case EAGAIN:  // a lock held by another program
+      return error::kPermissionDenied;
+    case EMFILE:
+    case ENFILE:
+      return error::kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return access == FileAccess::kCreate ? error::kTooManyFiles
+                                           : error::kDiskFull;
+    case EFBIG:
+      return error::kDiskFull;
+    case ENXIO:
+    case ENODEV:
+      return error::kDeviceUnavailable;
+    default:
+      return access == FileAccess::kOpenRead && errno_value != EIO
+                 ? error::kFileNotFound
+                 : error::kDeviceIoError;
+  }
+}
+
+std::string ResolveFileName(std::string_view name) {
+  std::string exact(name);
+  struct stat st;
+  if (::lstat(exact.c_str(), &st) == 0) return exact;
+  const auto slash = name.find_last_of('/');
+  const std::string_view base =
+      slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::string directory = DirectoryOf(name);
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return exact;
+  std::string found;
+  int matches = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string candidate(base);
+    if (::strcasecmp(entry->d_name, candidate.c_str()) == 0) {
+      found = entry->d_name;
+      ++matches;
+    }
+  }
+  ::closedir(dir);
+  if (matches != 1) return exact;
+  return slash == std::string_view::npos
+             ? found
+             : std::string(name.substr(0, slash + 1)) + found;
+}
+
+}  // namespace ravinelo

@@ -1,0 +1,30 @@
+// How the host's file system is reached by name and how its failures map
+// onto the program's error numbers.
+#ifndef RAVINELO_PLATFORM_FILES_H_
+#define RAVINELO_PLATFORM_FILES_H_
+
+#include <string>
+#include <string_view>
+
+namespace ravinelo {
+
+enum class FileAccess {
+  kOpenRead,    // opening an existing file to read
+  kCreate,      // creating or replacing a file to write
+  kRead,        // reading an open file
+  kWrite,       // writing, flushing or finishing a file being written
+};
+
+// The error number for a failed file operation with errno `errno_value` on
+// the file `name`.
+int FileErrorNumber(int errno_value, FileAccess access, std::string_view name);
+
+// The name to open for `name`: `name` itself when it exists; otherwise the
+// one entry of its directory whose name matches it regardless of letter case
+// (files copied from old media often come in small letters); otherwise
+// `name` unchanged.
+std::string ResolveFileName(std::string_view name);
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_PLATFORM_FILES_H_

@@ -1,0 +1,56 @@
+// What presents the emulated PC to a person and feeds it keys. The program's
+// flow is the same under every host: the terminal host for real use and the
+// scripted host for tests.
+#ifndef RAVINELO_PLATFORM_HOST_HOST_H_
+#define RAVINELO_PLATFORM_HOST_HOST_H_
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include "platform/pc/pc.h"
+
+namespace ravinelo {
+
+// Thrown by a host when SIGHUP or SIGTERM asks the program to end at once,
+// without saving. The top of the program restores the terminal and exits
+// with status 128 + signal_number.
+struct SignalStop {
+  int signal_number;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Shows the PC's display as it stands now: the text screen in mode 0, the
+  // frame buffer seen through the colour registers in mode 13, black in
+  // mode 9.
+  virtual void Present(const Pc& pc) = 0;
+
+  // Moves waiting input into pc.keys. When no input is waiting and `timeout`
+  // is not zero, shows the display first and then waits for input up to
+  // `timeout` (for ever when it is absent). A zero timeout never waits.
+  virtual void WaitInput(Pc& pc,
+                         std::optional<std::chrono::milliseconds> timeout) = 0;
+
+  // Lets `duration` pass: fade pacing and the pause before a key wait.
+  virtual void Sleep(std::chrono::milliseconds duration) = 0;
+
+  virtual void Bell() = 0;
+
+  // Bytes for the process's real standard output.
+  virtual void WriteStdout(std::string_view bytes) = 0;
+
+  // Whether standard input and standard output are the console (not
+  // redirected to a file or a pipe).
+  virtual bool StdinIsConsole() const = 0;
+  virtual bool StdoutIsConsole() const = 0;
+
+  // Gives the terminal back as it was found at start. Called once, at the end.
+  virtual void Restore() = 0;
+};
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_PLATFORM_HOST_HOST_H_

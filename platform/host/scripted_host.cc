@@ -1,0 +1,88 @@
+#include "platform/host/scripted_host.h"
+
+#include "platform/pc/cp437.h"
+
+namespace ravinelo {
+namespace keys {
+
+KeyEvent Char(unsigned char byte) {
+  switch (byte) {
+    case 0x0D:
+      return {0x0D, scan::kEnter};
+    case 0x08:
+      return {0x08, scan::kBackspace};
+    case 0x09:
+      return {0x09, scan::kTab};
+    case 0x1B:
+      return {0x1B, scan::kEsc};
+    default:
+      return {byte, 0};
+  }
+}
+
+KeyEvent Special(std::uint8_t scan) { return {0, scan}; }
+
+KeyEvent Break() { return {0, 0, true}; }
+
+KeyEvent Enter() { return Char(0x0D); }
+
+std::vector<KeyEvent> Text(std::string_view utf8) {
+  std::vector<KeyEvent> result;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    char32_t cp = c;
+    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
+    if (extra > 0) cp = c & (0x3F >> extra);
+    ++i;
+    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    }
+    // Control characters are typed as their own bytes.
+    const auto byte = cp < 0x20 ? std::optional<unsigned char>(cp)
+                                : Cp437FromCodePoint(cp);
+    if (byte) result.push_back(Char(*byte));
+  }
+  return result;
+}
+
+std::vector<KeyEvent> Line(std::string_view utf8) {
+  auto result = Text(utf8);
+  result.push_back(Enter());
+  return result;
+}
+
+}  // namespace keys
+
+Snapshot ScriptedHost::Capture(const Pc& pc) {
+  Snapshot snapshot;
+  snapshot.screen = pc.screen;
+  snapshot.mode = pc.display.current;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    std::string bytes;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      bytes += static_cast<char>(pc.screen.At(row, column).byte);
+    }
+    while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) {
+      bytes.pop_back();
+    }
+    snapshot.rows.push_back(Cp437ToUtf8(bytes));
+  }
+  return snapshot;
+}
+
+void ScriptedHost::Present(const Pc& pc) {
+  ++presents_;
+  if (on_present_) on_present_(const_cast<Pc&>(pc));
+}
+
+void ScriptedHost::WaitInput(Pc& pc,
+                             std::optional<std::chrono::milliseconds> timeout) {
+  if (timeout && timeout->count() == 0) return;
+  snapshots_.push_back(Capture(pc));
+  if (script_.empty()) throw ScriptExhausted{snapshots_.size() - 1};
+  pc.keys.Push(script_.front());
+  script_.pop_front();
+}
+
+}  // namespace ravinelo
