@@ -28,49 +28,50 @@ enum class Action {
 };
 
 // What a key with a character code does. Control bytes that the key table
-// does not name (Ctrl+A, Ctrl+D, Ctrl+O ...) are typed like any character.
+// does not name (Ctrl+A, Ctrl+D, Ctrl+O ...) are typed like any character;
+// Ctrl+T is not among them and only sounds the bell.
 Action CharacterAction(std::uint8_t byte) {
   switch (byte) {
-    case 0x02:
-      return Action::kWordLeft;  // Ctrl+B
-    case 0x03:
-      return Action::kBreak;  // Ctrl+C
-    case 0x05:
-      return Action::kEraseToEnd;  // Ctrl+E
-    case 0x06:
-      return Action::kWordRight;  // Ctrl+F
-    case 0x07:
-      return Action::kBell;  // Ctrl+G
-    case 0x08:
-      return Action::kBackspace;  // Backspace, Ctrl+H
-    case 0x09:
-      return Action::kTab;  // Tab, Ctrl+I
-    case 0x0A:
-      return Action::kNothing;  // Ctrl+J
-    case 0x0B:
-      return Action::kHome;  // Ctrl+K
-    case 0x0C:
-      return Action::kBell;  // Ctrl+L
-    case 0x0D:
-      return Action::kEnter;  // Enter, Ctrl+M
-    case 0x0E:
-      return Action::kEnd;  // Ctrl+N
-    case 0x12:
-      return Action::kToggleInsert;  // Ctrl+R
-    case 0x14:
-      return Action::kBell;  // Ctrl+T
-    case 0x15:
-      return Action::kEraseAll;  // Ctrl+U
-    case 0x1B:
-      return Action::kEraseAll;  // Esc
-    case 0x1C:
-      return Action::kRight;  // Ctrl+\ .
-    case 0x1D:
-      return Action::kLeft;  // Ctrl+]
-    case 0x1E:
-      return Action::kBell;  // Ctrl+^
-    case 0x1F:
-      return Action::kBell;  // Ctrl+_
+    case 0x02:  // Ctrl+B
+      return Action::kWordLeft;
+    case 0x03:  // Ctrl+C
+      return Action::kBreak;
+    case 0x05:  // Ctrl+E
+      return Action::kEraseToEnd;
+    case 0x06:  // Ctrl+F
+      return Action::kWordRight;
+    case 0x07:  // Ctrl+G
+      return Action::kBell;
+    case 0x08:  // Backspace, Ctrl+H
+      return Action::kBackspace;
+    case 0x09:  // Tab, Ctrl+I
+      return Action::kTab;
+    case 0x0A:  // Ctrl+J
+      return Action::kNothing;
+    case 0x0B:  // Ctrl+K
+      return Action::kHome;
+    case 0x0C:  // Ctrl+L
+      return Action::kBell;
+    case 0x0D:  // Enter, Ctrl+M
+      return Action::kEnter;
+    case 0x0E:  // Ctrl+N
+      return Action::kEnd;
+    case 0x12:  // Ctrl+R
+      return Action::kToggleInsert;
+    case 0x14:  // Ctrl+T
+      return Action::kBell;
+    case 0x15:  // Ctrl+U
+      return Action::kEraseAll;
+    case 0x1B:  // Esc
+      return Action::kEraseAll;
+    case 0x1C:  // Ctrl+\ (backslash)
+      return Action::kRight;
+    case 0x1D:  // Ctrl+]
+      return Action::kLeft;
+    case 0x1E:  // Ctrl+^
+      return Action::kBell;
+    case 0x1F:  // Ctrl+_
+      return Action::kBell;
     default:
       return Action::kType;
   }
