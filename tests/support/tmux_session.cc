@@ -256,6 +256,11 @@ bool TmuxSession::WaitForChange(const std::vector<std::string>& before,
   return PollUntil(deadline, [&] { return CaptureRows() != before; });
 }
 
+bool TmuxSession::WaitForFormat(std::string_view format, std::string_view value,
+                                std::chrono::milliseconds deadline) const {
+  return PollUntil(deadline, [&] { return Format(format) == value; });
+}
+
 bool TmuxSession::WaitForFile(std::string_view name,
                               std::chrono::milliseconds deadline) const {
   return PollUntil(deadline, [&] { return fs::exists(work_dir_ / name); });

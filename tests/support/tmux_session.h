@@ -130,6 +130,12 @@ class TmuxSession {
       const std::vector<std::string>& before,
       std::chrono::milliseconds deadline = kDefaultDeadline) const;
 
+  // Polls until the tmux format `format` of the pane reads `value`, e.g.
+  // WaitForFormat("#{alternate_on}", "1") once the program has taken over
+  // the screen.
+  bool WaitForFormat(
+      std::string_view format, std::string_view value,
+      std::chrono::milliseconds deadline = kDefaultDeadline) const;
   // Polls until the working directory holds a file `name`.
   bool WaitForFile(std::string_view name,
                    std::chrono::milliseconds deadline = kDefaultDeadline) const;

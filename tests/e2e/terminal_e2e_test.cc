@@ -1,0 +1,275 @@
+// The real program in a real terminal (tmux, 80 x 25): the menu as a person
+// sees it, typing and editing replies, the ways to end, signals, redirected
+// standard output, and terminals of other sizes.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/tmux_session.h"
+
+namespace ravinelo::testing {
+namespace {
+
+constexpr char kMenuEnd[] = "9. Poistu.";
+
+// A session with the shipped sample files, started, at its first menu.
+class TerminalTest : public ::testing::Test {
+ protected:
+  void StartAtMenu(TmuxSession::Options options = {}) {
+    for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                             "ravinelo.pal", "ravinelo.kuv"}) {
+      if (std::filesystem::exists(DataFile(name))) tmux_.CopyDataFile(name);
+    }
+    tmux_.Start(options);
+    ReachMenu();
+  }
+
+  // Dismisses the title picture, when there is one, and waits for the menu.
+  // A key typed once the program has the screen ends the title's key wait.
+  void ReachMenu() {
+    ASSERT_TRUE(tmux_.WaitForFormat("#{alternate_on}", "1")) << tmux_.Capture();
+    if (std::filesystem::exists(tmux_.work_dir() / "ravinelo.kuv")) {
+      tmux_.SendText(" ");
+    }
+    ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
+  }
+
+  void Reply(std::string_view text) {
+    tmux_.SendText(text);
+    tmux_.SendKeys({"Enter"});
+  }
+
+  std::string Cursor() const {
+    return tmux_.Format("#{cursor_y},#{cursor_x},#{cursor_flag}");
+  }
+
+  TmuxSession tmux_;
+};
+
+TEST_F(TerminalTest, MenuAsAPersonSeesIt) {
+  StartAtMenu();
+  const std::vector<std::string> rows = tmux_.CaptureRows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0].rfind("Ravinelo Version 1.02", 0), 0u) << rows[0];
+  const std::vector<std::pair<int, std::string>> expected = {
+      {2, ""},
+      {3, ""},
+      {4, "1. Vaihtoehto: 1 = Junttila"},
+      {5, ""},
+      {7, "2. Muuta ensimmäinen lähtö."},
+      {9, "3. Muuta toinen lähtö."},
+      {11, "4. Muuta kolmas lähtö."},
+      {13, "5. Muuta neljäs lähtö."},
+      {15, "6. Muuta viides lähtö."},
+      {18, "7. Palauta oletukset."},
+      {20, "8. Tallenna muutokset."},
+      {22, "9. Poistu."},
+      {23, ""},
+      {24, "?"},
+      {25, ""},
+  };
+  for (const auto& [row, text] : expected) {
+    EXPECT_EQ(rows[static_cast<std::size_t>(row - 1)], text) << "row " << row;
+  }
+  // The reply is typed after "? " with the cursor shown; the program is on
+  // the alternate screen.
+  EXPECT_EQ(Cursor(), "23,2,1");
+  EXPECT_EQ(tmux_.Format("#{alternate_on}"), "1");
+}
+
+TEST_F(TerminalTest, ChoiceOneCyclesTheAlternative) {
+  StartAtMenu();
+  for (const char* row :
+       {"1. Vaihtoehto: 2 = Vermo", "1. Vaihtoehto: 3 = Monaco",
+        "1. Vaihtoehto: 1 = Junttila"}) {
+    Reply("1");
+    ASSERT_TRUE(tmux_.WaitForRow(4, row)) << tmux_.Capture();
+    EXPECT_TRUE(tmux_.WaitForRow(24, "?")) << tmux_.Capture();
+  }
+}
+
+TEST_F(TerminalTest, RejectedReplyIsAskedAgainBelowTheMenu) {
+  StartAtMenu();
+  Reply("x");
+  ASSERT_TRUE(tmux_.WaitForText("Redo from start")) << tmux_.Capture();
+  const std::vector<std::string> rows = tmux_.CaptureRows();
+  EXPECT_EQ(rows[20], "? x");
+  EXPECT_EQ(rows[21], "");
+  EXPECT_EQ(rows[22], "Redo from start");
+  EXPECT_EQ(rows[23], "?");
+  EXPECT_EQ(rows[0], "1. Vaihtoehto: 1 = Junttila")
+      << "the menu scrolled up by three rows, not redrawn";
+  EXPECT_EQ(Cursor(), "23,2,1");
+  Reply("1");
+  EXPECT_TRUE(tmux_.WaitForRow(4, "1. Vaihtoehto: 2 = Vermo"))
+      << tmux_.Capture();
+}
+
+// Editing keys as the terminal sends them, through the reply editor.
+struct EditCase {
+  std::string name;
+  std::string before;  // typed first
+  std::vector<std::string> keys;
+  std::string after;  // typed last
+  std::string row;    // row 24 then
+  friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EditKeysTest : public TerminalTest,
+                     public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditKeysTest, EditsTheReply) {
+  const EditCase& c = GetParam();
+  StartAtMenu();
+  tmux_.SendText(c.before);
+  for (const std::string& key : c.keys) tmux_.SendKeys({key});
+  tmux_.SendText(c.after);
+  EXPECT_TRUE(tmux_.WaitForRow(24, c.row)) << tmux_.Capture();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditKeysTest,
+    ::testing::Values(
+        EditCase{"Letters", "aäöÖ", {}, "", "? aäöÖ"},
+        EditCase{"Backspace", "abc", {"BSpace"}, "", "? ab"},
+        EditCase{"HomeDelete", "abc", {"Home", "DC"}, "", "? bc"},
+        EditCase{"LeftInsert", "ab", {"Left", "IC"}, "X", "? aXb"},
+        EditCase{"CtrlLeft", "ab cd", {"C-Left"}, "X", "? ab Xd"},
+        EditCase{"CtrlRightCtrlEnd",
+                 "ab cd",
+                 {"Home", "C-Right", "C-End"},
+                 "",
+                 "? ab"},
+        EditCase{"EscapeAlone", "abc", {"Escape"}, "", "?"},
+        EditCase{"AltLetterDoesNothing", "ab", {"M-x"}, "c", "? abc"},
+        EditCase{"FunctionKeyDoesNothing", "ab", {"F5"}, "c", "? abc"},
+        EditCase{"NotInTheCodePage", "a€", {}, "b", "? ab"},
+        EditCase{"ControlBytesShowAsGlyphs", "", {"C-a", "C-w"}, "", "? ☺↨"}),
+    [](const ::testing::TestParamInfo<EditCase>& info) {
+      return info.param.name;
+    });
+
+TEST_F(TerminalTest, ChoiceNineEndsWithStatusZero) {
+  StartAtMenu();
+  Reply("9");
+  EXPECT_EQ(tmux_.WaitForExit(), 0);
+  const TerminalState state = tmux_.TerminalStateAfterExit();
+  EXPECT_TRUE(state.IsAsFound()) << state.stty;
+  EXPECT_EQ(tmux_.Capture().find("Poistu"), std::string::npos)
+      << "the primary screen is back";
+}
+
+// Ctrl+C typed, and SIGINT sent from outside, are the break.
+class BreakTest : public TerminalTest,
+                  public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BreakTest, BreakStopsWithStatusZero) {
+  const bool from_outside = GetParam();
+  StartAtMenu();
+  tmux_.SendText("12");
+  ASSERT_TRUE(tmux_.WaitForText("? 12")) << tmux_.Capture();
+  if (from_outside) {
+    tmux_.Signal(SIGINT);
+  } else {
+    tmux_.SendKeys({"C-c"});
+  }
+  ASSERT_TRUE(tmux_.WaitForText("Hit any key to return to system"))
+      << tmux_.Capture();
+  EXPECT_NE(tmux_.Capture().find("? 12*Break*"), std::string::npos)
+      << tmux_.Capture();
+  EXPECT_FALSE(tmux_.WaitForExit(std::chrono::milliseconds(300)))
+      << "the program waits for a key";
+  tmux_.SendText("x");
+  EXPECT_EQ(tmux_.WaitForExit(), 0);
+  const TerminalState state = tmux_.TerminalStateAfterExit();
+  EXPECT_TRUE(state.IsAsFound()) << state.stty;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BreakTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Sigint" : "CtrlC";
+                         });
+
+// SIGTERM and SIGHUP end the program at once, terminal given back.
+class EndSignalTest : public TerminalTest,
+                      public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndSignalTest, LeavesTheTerminalAsFound) {
+  const int signal_number = GetParam();
+  StartAtMenu();
+  tmux_.SendText("12");  // cursor shown, a reply under way
+  ASSERT_TRUE(tmux_.WaitForText("? 12")) << tmux_.Capture();
+  tmux_.Signal(signal_number);
+  EXPECT_EQ(tmux_.WaitForExit(), 128 + signal_number);
+  const TerminalState state = tmux_.TerminalStateAfterExit();
+  EXPECT_FALSE(state.alternate_screen);
+  EXPECT_TRUE(state.cursor_visible);
+  EXPECT_TRUE(state.canonical) << state.stty;
+  EXPECT_TRUE(state.echo) << state.stty;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
+                         ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == SIGTERM ? "Sigterm" : "Sighup";
+                         });
+
+TEST_F(TerminalTest, StandardOutputRedirectedToAFile) {
+  TmuxSession::Options options;
+  options.stdout_file = "out.txt";
+  StartAtMenu(options);  // the screen is the terminal all the same
+  tmux_.SendText("12");
+  tmux_.SendKeys({"C-c"});
+  // With standard output redirected the break goes to the file and there is
+  // no key wait.
+  EXPECT_EQ(tmux_.WaitForExit(), 0) << tmux_.Capture();
+  const auto out = tmux_.ReadFile("out.txt");
+  ASSERT_TRUE(out);
+  EXPECT_NE(out->find("*Break*"), std::string::npos) << *out;
+  EXPECT_EQ(out->find("Poistu"), std::string::npos)
+      << "the screen never goes to standard output";
+  EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
+}
+
+TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
+  StartAtMenu();
+  tmux_.Resize(60, 20);
+  ASSERT_TRUE(tmux_.WaitForText("80 x 25")) << tmux_.Capture();
+  EXPECT_EQ(tmux_.Capture().find("Poistu"), std::string::npos)
+      << tmux_.Capture();
+  EXPECT_EQ(tmux_.CaptureRows()[1], "");
+  EXPECT_EQ(tmux_.Format("#{cursor_flag}"), "0");
+  // The program carries on meanwhile.
+  Reply("1");
+  tmux_.Resize(80, 25);
+  ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
+  EXPECT_TRUE(tmux_.WaitForRow(4, "1. Vaihtoehto: 2 = Vermo"))
+      << tmux_.Capture();
+  EXPECT_EQ(Cursor(), "23,2,1");
+  // One column too few is too small as well.
+  tmux_.Resize(79, 25);
+  ASSERT_TRUE(tmux_.WaitForText("80 x 25")) << tmux_.Capture();
+  tmux_.Resize(80, 25);
+  ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
+}
+
+TEST_F(TerminalTest, LargerTerminalKeepsTheScreenAtTheTopLeft) {
+  StartAtMenu();
+  tmux_.SendText("5");
+  tmux_.Resize(120, 40);
+  ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
+  ASSERT_TRUE(tmux_.WaitForRow(24, "? 5")) << tmux_.Capture();
+  const std::vector<std::string> rows = tmux_.CaptureRows();
+  ASSERT_EQ(rows.size(), 40u);
+  EXPECT_EQ(rows[3], "1. Vaihtoehto: 1 = Junttila");
+  for (std::size_t row = 25; row < rows.size(); ++row) {
+    EXPECT_EQ(rows[row], "") << "row " << row + 1;
+  }
+  EXPECT_EQ(Cursor(), "23,3,1");
+}
+
+}  // namespace
+}  // namespace ravinelo::testing
