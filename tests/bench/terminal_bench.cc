@@ -6,7 +6,10 @@
 //     same screen (the repaint after a resize, about 2,300),
 //   - time from a key written to the terminal to the first byte of its echo
 //     (target: under 1 ms).
-// Figures are printed; a missed target does not fail the run.
+// Figures are printed; a missed target does not fail the run. Each is
+// measured on two terminal types, one with and one without erasing in the
+// background colour. The Time column of the byte counts is only the quiet
+// period that ends each update, not a figure.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -33,7 +38,7 @@ using std::chrono::milliseconds;
 // The program on the master side of a pseudo-terminal of 80 x 25.
 class PtyProgram {
  public:
-  PtyProgram() {
+  explicit PtyProgram(const char* term) {
     std::string pattern =
         (fs::temp_directory_path() / "ravinelo-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
@@ -51,7 +56,7 @@ class PtyProgram {
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm-256color", 1);
+      setenv("TERM", term, 1);
       setenv("LANG", "C.UTF-8", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
       execl(RAVINELO_BINARY, RAVINELO_BINARY, static_cast<char*>(nullptr));
@@ -145,20 +150,27 @@ class PtyProgram {
   int master_ = -1;
 };
 
-// One program for all the benchmarks, ended when the run ends.
-PtyProgram& Program() {
-  static const auto program = [] {
-    auto p = std::make_unique<PtyProgram>();
-    p->at_menu = p->running() && p->ReachMenu();
-    return p;
-  }();
-  return *program;
+// The terminals measured: one that erases in the current background colour
+// (bce) and one that does not, where blank cells cost bytes of their own.
+constexpr const char* kTerminals[] = {"xterm-256color", "tmux-256color"};
+
+// One program per terminal for all the benchmarks, ended when the run ends.
+PtyProgram& Program(benchmark::State& state) {
+  static std::unique_ptr<PtyProgram> programs[std::size(kTerminals)];
+  const auto index = static_cast<std::size_t>(state.range(0));
+  if (!programs[index]) {
+    programs[index] = std::make_unique<PtyProgram>(kTerminals[index]);
+    programs[index]->at_menu =
+        programs[index]->running() && programs[index]->ReachMenu();
+  }
+  state.SetLabel(kTerminals[index]);
+  return *programs[index];
 }
 
 // One character typed into the menu reply, then removed again (the removal
 // is not counted).
 void BM_BytesPerTypedCharacter(benchmark::State& state) {
-  PtyProgram& program = Program();
+  PtyProgram& program = Program(state);
   if (!program.at_menu)
     state.SkipWithError("the program did not reach its menu");
   std::size_t bytes = 0;
@@ -175,12 +187,13 @@ void BM_BytesPerTypedCharacter(benchmark::State& state) {
   state.counters["target"] = 48;
 }
 BENCHMARK(BM_BytesPerTypedCharacter)
+    ->DenseRange(0, 1)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 // The menu drawn again after choice 1: the Enter of the reply "1".
 void BM_BytesPerMenuRedraw(benchmark::State& state) {
-  PtyProgram& program = Program();
+  PtyProgram& program = Program(state);
   if (!program.at_menu)
     state.SkipWithError("the program did not reach its menu");
   std::size_t bytes = 0;
@@ -196,11 +209,14 @@ void BM_BytesPerMenuRedraw(benchmark::State& state) {
       static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
   state.counters["target"] = 160;
 }
-BENCHMARK(BM_BytesPerMenuRedraw)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesPerMenuRedraw)
+    ->DenseRange(0, 1)
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
 
 // Baseline: the same menu repainted whole, as after a resize.
 void BM_BytesPerFullRepaint(benchmark::State& state) {
-  PtyProgram& program = Program();
+  PtyProgram& program = Program(state);
   if (!program.at_menu)
     state.SkipWithError("the program did not reach its menu");
   std::size_t bytes = 0;
@@ -215,28 +231,36 @@ void BM_BytesPerFullRepaint(benchmark::State& state) {
   state.counters["bytes"] = benchmark::Counter(
       static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_BytesPerFullRepaint)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesPerFullRepaint)
+    ->DenseRange(0, 1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // From a key written to the terminal to the first byte of its echo; the
 // reported time is that latency.
 void BM_KeyToEchoLatency(benchmark::State& state) {
-  PtyProgram& program = Program();
+  PtyProgram& program = Program(state);
   if (!program.at_menu)
     state.SkipWithError("the program did not reach its menu");
   bool type = true;
-  double worst = 0;
+  std::vector<double> times;
   for (auto _ : state) {
     program.Write(type ? "5" : "\x7f");
     type = !type;
     double seconds = 0;
     program.Reply(&seconds);
     state.SetIterationTime(seconds);
-    worst = std::max(worst, seconds);
+    times.push_back(seconds);
   }
-  state.counters["worst_us"] = worst * 1e6;
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    state.counters["median_us"] = times[times.size() / 2] * 1e6;
+    state.counters["worst_us"] = times.back() * 1e6;
+  }
   state.counters["target_us"] = 1000;
 }
 BENCHMARK(BM_KeyToEchoLatency)
+    ->DenseRange(0, 1)
     ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
