@@ -119,12 +119,13 @@ constexpr int kBlockCursor = 2;      // Ss: steady block
 TerminalHost::TerminalHost() {
   tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_fd_ < 0) {
-    throw std::runtime_error(std::string("ravinelo: needs a terminal (") +
-                             std::strerror(errno) + " on /dev/tty)");
+    throw std::runtime_error(
+        std::string("needs a terminal: cannot open /dev/tty (") +
+        std::strerror(errno) + ")");
   }
   if (tcgetattr(tty_fd_, &g_found_termios) != 0) {
     close(tty_fd_);
-    throw std::runtime_error("ravinelo: /dev/tty is not a terminal");
+    throw std::runtime_error("needs a terminal: /dev/tty is not one");
   }
   std::setlocale(LC_ALL, "");
 
@@ -138,9 +139,9 @@ TerminalHost::TerminalHost() {
     if (tty_in_ != nullptr) std::fclose(tty_in_);
     if (tty_out_ != nullptr) std::fclose(tty_out_);
     const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("ravinelo: cannot use the terminal") +
-                             (term ? std::string(" type ") + term : "") +
-                             " (TERM)");
+    throw std::runtime_error(
+        std::string("cannot use this terminal: unknown terminal type ") +
+        (term != nullptr ? term : "(TERM is not set)"));
   }
   set_term(screen_);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);

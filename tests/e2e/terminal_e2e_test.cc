@@ -3,7 +3,9 @@
 // standard output, and terminals of other sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -193,11 +195,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, BreakTest, ::testing::Bool(),
                            return info.param ? "Sigint" : "CtrlC";
                          });
 
-// SIGTERM and SIGHUP end the program at once, terminal given back.
-class EndSignalTest : public TerminalTest,
-                      public ::testing::WithParamInterface<int> {};
+// SIGHUP and SIGTERM end the program at once; a crash signal ends it too.
+// Either way the terminal is given back as it was found.
+class SignalTest : public TerminalTest,
+                   public ::testing::WithParamInterface<int> {};
 
-TEST_P(EndSignalTest, LeavesTheTerminalAsFound) {
+TEST_P(SignalTest, LeavesTheTerminalAsFound) {
   const int signal_number = GetParam();
   StartAtMenu();
   tmux_.SendText("12");  // cursor shown, a reply under way
@@ -211,11 +214,68 @@ TEST_P(EndSignalTest, LeavesTheTerminalAsFound) {
   EXPECT_TRUE(state.echo) << state.stty;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
-                         ::testing::Values(SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT),
                          [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == SIGTERM ? "Sigterm" : "Sighup";
+                           return std::string(sigabbrev_np(info.param));
                          });
+
+TEST_F(TerminalTest, SigtermDuringTheTitle) {
+  for (const char* name : {"ravinelo.pal", "ravinelo.kuv"}) {
+    tmux_.CopyDataFile(name);
+  }
+  tmux_.Start();
+  ASSERT_TRUE(tmux_.WaitForFormat("#{alternate_on}", "1"));
+  tmux_.Signal(SIGTERM);
+  EXPECT_EQ(tmux_.WaitForExit(), 128 + SIGTERM);
+  EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
+}
+
+TEST_F(TerminalTest, CursorStyleFollowsInsertModeAndBellSounds) {
+  StartAtMenu();
+  tmux_.RecordOutput();
+  tmux_.SendKeys({"IC"});  // insert mode: block cursor (Ss 2)
+  EXPECT_TRUE(tmux_.WaitForOutput("\x1b[2 q")) << tmux_.RecordedOutput();
+  tmux_.SendKeys({"IC"});  // overwrite mode: underline cursor (Ss 4)
+  EXPECT_TRUE(tmux_.WaitForOutput("\x1b[4 q")) << tmux_.RecordedOutput();
+  tmux_.SendText("€");  // not in the code page: the bell
+  EXPECT_TRUE(tmux_.WaitForOutput("\a")) << tmux_.RecordedOutput();
+  EXPECT_TRUE(tmux_.WaitForRow(24, "?"));
+}
+
+TEST_F(TerminalTest, WithoutATerminalOneLineAndStatusOne) {
+  // A new session has no controlling terminal.
+  const CommandResult result = RunCommand({"setsid", "-w", RavineloBinary()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output.find("ravinelo: needs a terminal"), 0u)
+      << result.output;
+  EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
+      << result.output;
+}
+
+TEST_F(TerminalTest, UnknownTerminalTypeEndsWithStatusOne) {
+  TmuxSession::Options options;
+  options.environment["TERM"] = "no-such-terminal";
+  tmux_.Start(options);
+  EXPECT_EQ(tmux_.WaitForExit(), 1);
+  EXPECT_TRUE(tmux_.WaitForText("unknown terminal type no-such-terminal"))
+      << tmux_.Capture();
+}
+
+TEST_F(TerminalTest, StandardInputRedirectedKeysStillComeFromTheTerminal) {
+  tmux_.WriteFile("empty", "");
+  TmuxSession::Options options;
+  options.stdin_file = "empty";
+  StartAtMenu(options);
+  Reply("1");
+  ASSERT_TRUE(tmux_.WaitForRow(4, "1. Vaihtoehto: 2 = Vermo"))
+      << tmux_.Capture();
+  // The break stop skips its key wait when standard input is not the
+  // console.
+  tmux_.SendKeys({"C-c"});
+  EXPECT_EQ(tmux_.WaitForExit(), 0) << tmux_.Capture();
+  EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
+}
 
 TEST_F(TerminalTest, StandardOutputRedirectedToAFile) {
   TmuxSession::Options options;

@@ -307,6 +307,23 @@ TerminalState TmuxSession::TerminalStateAfterExit() const {
   return state;
 }
 
+void TmuxSession::RecordOutput() const {
+  const std::string file = (control_dir_ / "output").string();
+  WriteWhole(file, "");
+  Tmux({"pipe-pane", "-t", "e2e", "-o", "cat >> " + ShellQuote(file)});
+}
+
+std::string TmuxSession::RecordedOutput() const {
+  return Slurp(control_dir_ / "output");
+}
+
+bool TmuxSession::WaitForOutput(std::string_view bytes,
+                                std::chrono::milliseconds deadline) const {
+  return PollUntil(deadline, [&] {
+    return RecordedOutput().find(bytes) != std::string::npos;
+  });
+}
+
 void TmuxSession::Resize(int width, int height) const {
   Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(width), "-y",
         std::to_string(height)});

@@ -152,6 +152,17 @@ class TmuxSession {
   // The terminal as the program left it; call after WaitForExit succeeded.
   TerminalState TerminalStateAfterExit() const;
 
+  // Records from now on every byte the program sends to the terminal (tmux
+  // pipe-pane), for checks of escape sequences that the screen does not
+  // show: cursor style, bell.
+  void RecordOutput() const;
+  // What was recorded so far.
+  std::string RecordedOutput() const;
+  // Polls until the recorded output holds `bytes`.
+  bool WaitForOutput(
+      std::string_view bytes,
+      std::chrono::milliseconds deadline = kDefaultDeadline) const;
+
   // Resizes the window (and so the pane and the program's terminal).
   void Resize(int width, int height) const;
 
