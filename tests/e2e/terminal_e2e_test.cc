@@ -149,7 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"AltLetterDoesNothing", "ab", {"M-x"}, "c", "? abc"},
         EditCase{"FunctionKeyDoesNothing", "ab", {"F5"}, "c", "? abc"},
         EditCase{"NotInTheCodePage", "a€", {}, "b", "? ab"},
-        EditCase{"ControlBytesShowAsGlyphs", "", {"C-a", "C-w"}, "", "? ☺↨"}),
+        EditCase{"ControlBytesShowAsGlyphs",
+                 "",
+                 {"C-a", "C-s", "C-q", "C-w"},
+                 "",
+                 "? ☺‼◄↨"},
+        EditCase{
+            "CtrlBackslashIsRightNotQuit", "ab", {"Home", "C-\\"}, "X", "? aX"},
+        EditCase{"CtrlJIsNotEnter", "ab", {"C-j"}, "c", "? abc"}),
     [](const ::testing::TestParamInfo<EditCase>& info) {
       return info.param.name;
     });
