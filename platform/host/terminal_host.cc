@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -128,6 +129,12 @@ TerminalHost::TerminalHost() {
     throw std::runtime_error("needs a terminal: /dev/tty is not one");
   }
   std::setlocale(LC_ALL, "");
+  // Without any locale set (the C locale, plain ASCII) ncursesw could show
+  // none of the glyphs above 0x7F; terminals today expect UTF-8 then. A
+  // locale that names its own character set is kept.
+  if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
 
   const int in_fd = dup(tty_fd_);
   tty_out_ = fdopen(tty_fd_, "w");

@@ -82,6 +82,14 @@ TEST_F(TerminalTest, MenuAsAPersonSeesIt) {
   EXPECT_EQ(tmux_.Format("#{alternate_on}"), "1");
 }
 
+// Without a locale the glyphs still show, as UTF-8.
+TEST_F(TerminalTest, MenuWithoutALocale) {
+  TmuxSession::Options options;
+  options.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
+  StartAtMenu(options);
+  EXPECT_EQ(tmux_.Row(7), "2. Muuta ensimmäinen lähtö.");
+}
+
 TEST_F(TerminalTest, ChoiceOneCyclesTheAlternative) {
   StartAtMenu();
   for (const char* row :
