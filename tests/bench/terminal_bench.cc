@@ -110,7 +110,7 @@ class PtyProgram {
       *seconds_to_first_byte =
           std::chrono::duration<double>(Clock::now() - start).count();
     }
-    return Drain(milliseconds(20), milliseconds(2000));
+    return Drain(milliseconds(15), milliseconds(2000));
   }
 
   void Resize(unsigned short rows, unsigned short columns) const {
@@ -120,15 +120,18 @@ class PtyProgram {
     ioctl(master_, TIOCSWINSZ, &size);
   }
 
-  // Brings the program to its main menu: a key ends the title picture when
-  // there is one. True when the menu shows.
+  // Ends the title picture: once the program has drawn it and gone quiet,
+  // a key ends its wait (the fade follows).
+  void DismissTitle() {
+    seen_ += Drain(milliseconds(300), milliseconds(3000));
+    Write(" ");
+  }
+
+  // Waits for the main menu. True when it shows.
   bool ReachMenu() {
-    std::string seen;
     const auto end = Clock::now() + milliseconds(10000);
-    bool key_sent = false;
     while (Clock::now() < end) {
-      seen += Drain(milliseconds(300), milliseconds(3000));
-      if (seen.find("Poistu") != std::string::npos) {
+      if (seen_.find("Poistu") != std::string::npos) {
         Drain(milliseconds(100), milliseconds(1000));
         return true;
       }
@@ -136,16 +139,14 @@ class PtyProgram {
         pid_ = -1;  // ended before its menu
         return false;
       }
-      if (!key_sent) {
-        Write(" ");
-        key_sent = true;
-      }
+      seen_ += Drain(milliseconds(300), milliseconds(3000));
     }
     return false;
   }
 
  private:
   fs::path dir_;
+  std::string seen_;  // output before the menu
   pid_t pid_ = -1;
   int master_ = -1;
 };
@@ -157,12 +158,19 @@ constexpr const char* kTerminals[] = {"xterm-256color", "tmux-256color"};
 // One program per terminal for all the benchmarks, ended when the run ends.
 PtyProgram& Program(benchmark::State& state) {
   static std::unique_ptr<PtyProgram> programs[std::size(kTerminals)];
-  const auto index = static_cast<std::size_t>(state.range(0));
-  if (!programs[index]) {
-    programs[index] = std::make_unique<PtyProgram>(kTerminals[index]);
-    programs[index]->at_menu =
-        programs[index]->running() && programs[index]->ReachMenu();
+  if (!programs[0]) {
+    // All start together, so that their title fades overlap.
+    for (std::size_t i = 0; i < std::size(kTerminals); ++i) {
+      programs[i] = std::make_unique<PtyProgram>(kTerminals[i]);
+    }
+    for (auto& program : programs) {
+      if (program->running()) program->DismissTitle();
+    }
+    for (auto& program : programs) {
+      program->at_menu = program->running() && program->ReachMenu();
+    }
   }
+  const auto index = static_cast<std::size_t>(state.range(0));
   state.SetLabel(kTerminals[index]);
   return *programs[index];
 }
@@ -188,7 +196,7 @@ void BM_BytesPerTypedCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_BytesPerTypedCharacter)
     ->DenseRange(0, 1)
-    ->Iterations(20)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 // The menu drawn again after choice 1: the Enter of the reply "1".
@@ -261,7 +269,7 @@ void BM_KeyToEchoLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyToEchoLatency)
     ->DenseRange(0, 1)
-    ->Iterations(40)
+    ->Iterations(30)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
