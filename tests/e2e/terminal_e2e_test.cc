@@ -30,10 +30,11 @@ class TerminalTest : public ::testing::Test {
   }
 
   // Dismisses the title picture, when there is one, and waits for the menu.
-  // A key typed once the program has the screen ends the title's key wait.
+  // A key typed once the program has drawn something ends the title's wait.
   void ReachMenu() {
-    ASSERT_TRUE(tmux_.WaitForFormat("#{alternate_on}", "1")) << tmux_.Capture();
     if (std::filesystem::exists(tmux_.work_dir() / "ravinelo.kuv")) {
+      const std::vector<std::string> blank(tmux_.CaptureRows().size(), "");
+      ASSERT_TRUE(tmux_.WaitForChange(blank)) << tmux_.Capture();
       tmux_.SendText(" ");
     }
     ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
@@ -89,6 +90,41 @@ TEST_F(TerminalTest, MenuWithoutALocale) {
   StartAtMenu(options);
   EXPECT_EQ(tmux_.Row(7), "2. Muuta ensimmäinen lähtö.");
 }
+
+// The same menu and replies on terminals with fewer abilities: 8 colours,
+// no cursor-style capability, no colours at all.
+class TerminalTypeTest : public TerminalTest,
+                         public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TerminalTypeTest, MenuRepliesAndEnd) {
+  TmuxSession::Options options;
+  options.term = GetParam();
+  StartAtMenu(options);
+  EXPECT_EQ(tmux_.Row(4), "1. Vaihtoehto: 1 = Junttila");
+  EXPECT_EQ(tmux_.Row(13), "5. Muuta neljäs lähtö.");
+  Reply("1");
+  EXPECT_TRUE(tmux_.WaitForRow(4, "1. Vaihtoehto: 2 = Vermo"))
+      << tmux_.Capture();
+  tmux_.SendText("ab");
+  tmux_.SendKeys({"Left", "IC"});
+  tmux_.SendText("X");
+  EXPECT_TRUE(tmux_.WaitForRow(24, "? aXb")) << tmux_.Capture();
+  EXPECT_EQ(Cursor(), "23,4,1");
+  tmux_.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux_.WaitForRow(24, "?")) << tmux_.Capture();
+  Reply("9");
+  EXPECT_EQ(tmux_.WaitForExit(), 0);
+  EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TerminalTypeTest,
+                         ::testing::Values("screen-256color", "screen",
+                                           "xterm-256color", "vt220"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 TEST_F(TerminalTest, ChoiceOneCyclesTheAlternative) {
   StartAtMenu();
