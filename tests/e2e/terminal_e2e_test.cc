@@ -23,7 +23,7 @@ class TerminalTest : public ::testing::Test {
   void StartAtMenu(TmuxSession::Options options = {}) {
     for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
                              "ravinelo.pal", "ravinelo.kuv"}) {
-      if (std::filesystem::exists(DataFile(name))) tmux_.CopyDataFile(name);
+      tmux_.CopyDataFile(name);
     }
     tmux_.Start(options);
     ReachMenu();
