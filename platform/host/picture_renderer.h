@@ -110,6 +110,7 @@ class PictureRenderer {
   void DrawBlack(int columns, int rows);
   void RemovePixels();
   int Pair(int foreground, int background);
+  void ForgetPairs();
   void WriteTerminal(const char* bytes, std::size_t size);
   void CellSize(int& width, int& height) const;
 
@@ -130,10 +131,15 @@ class PictureRenderer {
   std::array<Rgb6, 256> shown_colours_{};
   bool pixels_on_screen_ = false;
 
-  // Colour pairs of symbol output: (foreground, background) -> pair number.
+  // Colour pairs of symbol output: (foreground, background) -> pair number,
+  // taken from the last pair downwards.
   std::vector<int> indexed_pairs_;  // 256 x 256 for indexed colours
   std::unordered_map<std::uint64_t, int> direct_pairs_;  // true colour
-  int next_pair_ = 1;
+  int next_pair_ = 0;  // counts down from the last pair
+  struct SavedPair {
+    int pair, foreground, background;
+  };
+  std::vector<SavedPair> saved_pairs_;
 };
 
 }  // namespace ravinelo

@@ -152,6 +152,7 @@ TerminalHost::TerminalHost() {
   meta(stdscr, TRUE);
   nodelay(stdscr, TRUE);  // reads never block; waiting is done with poll()
   if (has_colors()) start_color();
+  picture_ = std::make_unique<PictureRenderer>(tty_fd_);
   curs_set(0);
   cursor_visibility_ = 0;
 
@@ -220,6 +221,7 @@ void TerminalHost::Present(const Pc& pc) {
   if (want != shown_ || redraw_all_) {
     // A resize, or pixels written past ncurses: have everything sent again.
     if (redraw_all_ || shown_ == Shown::kPicture) clearok(curscr, TRUE);
+    picture_->LeaveGraphics();
     werase(stdscr);
     redraw_all_ = false;
     shown_ = want;
@@ -232,7 +234,7 @@ void TerminalHost::Present(const Pc& pc) {
       DrawText(pc);
       break;
     default:
-      DrawPicture(pc, LINES, COLS);
+      DrawPicture(pc);
       break;
   }
   ShowCursor(pc);
@@ -300,20 +302,7 @@ void TerminalHost::DrawNotice() {
   mvwaddnstr(stdscr, 0, 0, notice.c_str(), COLS);
 }
 
-void TerminalHost::DrawPicture(const Pc& pc, int rows, int columns) {
-  // Picture hook: the chafa picture renderer (picture_renderer.h) draws
-  // modes 13 and 9 here, as `picture_.Draw(pc, rows, columns);`. Until then
-  // both are a blank black screen.
-  (void)pc;
-  cchar_t blank;
-  const wchar_t space[2] = {L' ', 0};
-  setcchar(&blank, space, A_NORMAL, has_colors() ? PairFor(0x00) : 0, nullptr);
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      mvwadd_wchnstr(stdscr, row, column, &blank, 1);
-    }
-  }
-}
+void TerminalHost::DrawPicture(const Pc& pc) { picture_->Present(pc); }
 
 void TerminalHost::ShowCursor(const Pc& pc) {
   const bool shown = shown_ == Shown::kText &&

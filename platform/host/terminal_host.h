@@ -18,12 +18,14 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/host/host.h"
 #include "platform/host/key_decoder.h"
+#include "platform/host/picture_renderer.h"
 
 // ncurses' SCREEN, without its macros in every includer.
 struct screen;
@@ -63,10 +65,8 @@ class TerminalHost : public Host {
 
   void DrawText(const Pc& pc);
   void DrawNotice();
-  // Modes 13 and 9. The picture renderer takes this over with one call:
-  //   picture_.Draw(pc, rows, columns);
-  // until then the screen is black.
-  void DrawPicture(const Pc& pc, int rows, int columns);
+  // Modes 13 and 9, drawn by the picture renderer.
+  void DrawPicture(const Pc& pc);
   void ShowCursor(const Pc& pc);
   short PairFor(std::uint8_t attribute);
   void WriteTerminal(std::string_view bytes);
@@ -75,6 +75,7 @@ class TerminalHost : public Host {
   std::FILE* tty_out_ = nullptr;
   std::FILE* tty_in_ = nullptr;
   screen* screen_ = nullptr;
+  std::unique_ptr<PictureRenderer> picture_;
   bool restored_ = false;
 
   ExtendedKeyCodes extended_keys_;

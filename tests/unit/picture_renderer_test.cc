@@ -218,6 +218,32 @@ TEST_F(RendererTest, SymbolsShowThePictureAtFourToThreeOnBlack) {
   EXPECT_EQ(Shown(12, 40), 0);  // blank, default colours
 }
 
+TEST_F(RendererTest, TextColourPairsSurviveAPictureOnFewPairs) {
+  // 8 colours and 64 pairs: the picture needs pairs the text screen uses.
+  Start("xterm", "xterm");
+  ASSERT_EQ(renderer_->output(), PictureOutput::kColours8);
+  ASSERT_EQ(COLOR_PAIRS, 64);
+  for (short pair = 1; pair < 64; ++pair) {
+    init_pair(pair, pair % 8, (pair / 8) % 8);
+  }
+  for (int i = 0; i < kPicturePixels; ++i) {
+    pc_.frame_buffer[i] =
+        static_cast<std::uint8_t>(i % 320 / 40 + 8 * (i / 320 / 25));
+  }
+  for (int k = 0; k < 64; ++k) {
+    pc_.colours.SetRegister(k, {static_cast<std::uint8_t>(k % 8 * 9),
+                                static_cast<std::uint8_t>(k / 8 * 9), 30});
+  }
+  renderer_->Present(pc_);
+  renderer_->LeaveGraphics();
+  for (short pair = 1; pair < 64; ++pair) {
+    short foreground = -1, background = -1;
+    pair_content(pair, &foreground, &background);
+    EXPECT_EQ(foreground, pair % 8) << pair;
+    EXPECT_EQ(background, (pair / 8) % 8) << pair;
+  }
+}
+
 TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
   Start("foot");
   ASSERT_EQ(renderer_->output(), PictureOutput::kSixel);
