@@ -116,7 +116,8 @@ void LoadMemoryImage(Pc& pc, std::string_view file_name) {
     FatalError(FileErrorNumber(EISDIR, FileAccess::kOpenRead, name));
   }
   // Others may read the file meanwhile, but not hold it locked for writing.
-  if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0) {
+  // Where the file system has no locks, the file is read unlocked.
+  if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     FatalError(FileErrorNumber(errno, FileAccess::kOpenRead, name));
   }
 

@@ -1,5 +1,6 @@
 #include "title/title_sequence.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -65,8 +66,13 @@ void FadeOut(Pc& pc, Host& host) {
     }
     const auto sleep = std::chrono::floor<std::chrono::milliseconds>(owed);
     if (sleep.count() > 0) {
+      const Clock::time_point sleep_start = Clock::now();
       host.Sleep(sleep);
-      owed -= sleep;
+      // A sleep that overran is paid back by the next pass; a host with
+      // virtual time returns at once and counts as having slept in full.
+      owed -= std::max<std::chrono::microseconds>(
+          sleep, std::chrono::duration_cast<std::chrono::microseconds>(
+                     Clock::now() - sleep_start));
     }
   }
 }

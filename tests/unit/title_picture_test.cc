@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/display.h"
@@ -167,6 +169,17 @@ TEST_F(TitlePictureTest, ShowPictureShowsThePictureInItsColours) {
                            return static_cast<std::uint8_t>(a) == b;
                          }));
   EXPECT_EQ(pc_.frame_buffer[64000], kUntouched);
+}
+
+TEST_F(TitlePictureTest, ShippedTitlePictureLoads) {
+  ShowPicture(pc_, host_, RAVINELO_SOURCE_DIR "/data/ravinelo");
+  std::set<std::tuple<int, int, int>> colours_used;
+  for (std::size_t i = 0; i < 64000; ++i) {
+    const Rgb6 c = pc_.colours.Register(pc_.frame_buffer[i]);
+    colours_used.insert({c.red, c.green, c.blue});
+  }
+  EXPECT_GE(colours_used.size(), 64u);
+  EXPECT_EQ(pc_.frame_buffer[64000], kUntouched) << "64000 bytes, no more";
 }
 
 TEST_F(TitlePictureTest, PaletteValuesAndLayouts) {
