@@ -1,10 +1,10 @@
 // The title picture drawn on a terminal, a pseudo-terminal whose other end is
-// read as fast as the bytes come: the shipped picture, one fade pass each
-// (the registers stepped, then the picture drawn), in symbol mode at 80 x 25
-// and in sixel mode on the same terminal with 8 x 16-pixel cells, against the
-// pass's time slot (1000 ms / 64); and the whole paced fade against its
-// target of about one second. Figures are printed; a missed target does not
-// fail the run.
+// read as fast as the bytes come. One fade pass (the registers stepped, then
+// the shipped picture drawn) in symbol mode and in sixel mode (cells of 8 x 16
+// pixels), at 80 x 25 and on a large terminal of 240 x 67 cells, against the
+// pass's time slot of 1000 ms / 64; and the whole paced fade at 80 x 25
+// against its target of about one second. Figures are printed; a missed
+// target does not fail the run.
 #include <benchmark/benchmark.h>
 #include <curses.h>
 #include <poll.h>
@@ -39,12 +39,12 @@ class PtyScreen {
  public:
   // `term` is what chafa sees in the environment; ncurses uses
   // xterm-256color either way.
-  explicit PtyScreen(const char* term) {
+  PtyScreen(const char* term, int columns, int rows) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    size.ws_xpixel = 80 * 8;
-    size.ws_ypixel = 25 * 16;
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_xpixel = static_cast<unsigned short>(columns * 8);
+    size.ws_ypixel = static_cast<unsigned short>(rows * 16);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     reader_ = std::thread([this] {
       char buffer[65536];
@@ -125,8 +125,9 @@ Pc TitlePc() {
 
 // One fade pass drawn: the 64 passes of a fade in turn, from the picture's
 // own colours, so every pass draws a changed picture.
-void FadePassOnTerminal(benchmark::State& state, const char* term) {
-  PtyScreen screen(term);
+void FadePassOnTerminal(benchmark::State& state, const char* term,
+                        int columns = 80, int rows = 25) {
+  PtyScreen screen(term, columns, rows);
   if (!screen.ok()) {
     state.SkipWithError("no pseudo-terminal");
     return;
@@ -165,6 +166,17 @@ void BM_FadePassSixel80x25(benchmark::State& state) {
 }
 BENCHMARK(BM_FadePassSixel80x25)->Unit(benchmark::kMillisecond);
 
+// A large terminal, 1920 x 1072 pixels: the picture is 1424 x 1056.
+void BM_FadePassSixel240x67(benchmark::State& state) {
+  FadePassOnTerminal(state, "foot", 240, 67);
+}
+BENCHMARK(BM_FadePassSixel240x67)->Unit(benchmark::kMillisecond);
+
+void BM_FadePassSymbols240x67(benchmark::State& state) {
+  FadePassOnTerminal(state, "xterm-256color", 240, 67);
+}
+BENCHMARK(BM_FadePassSymbols240x67)->Unit(benchmark::kMillisecond);
+
 // FadeOut as the program runs it: passes drawn on the terminal, sleeps real.
 class RendererHost : public Host {
  public:
@@ -185,7 +197,7 @@ class RendererHost : public Host {
 };
 
 void WholeFadeOnTerminal(benchmark::State& state, const char* term) {
-  PtyScreen screen(term);
+  PtyScreen screen(term, 80, 25);
   if (!screen.ok()) {
     state.SkipWithError("no pseudo-terminal");
     return;
