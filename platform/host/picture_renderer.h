@@ -97,9 +97,6 @@ class PictureRenderer {
   // repaint the whole screen. The next Present draws anew.
   void LeaveGraphics();
 
-  // Forces the next Present to draw even when nothing changed.
-  void Invalidate() { shown_valid_ = false; }
-
   PictureOutput output() const { return output_; }
 
  private:
