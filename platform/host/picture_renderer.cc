@@ -70,9 +70,11 @@ CellRect FitPicture(int columns, int rows, int cell_width, int cell_height) {
 }
 
 PictureOutput ChoosePictureOutput(const TerminalAbilities& a) {
-  if (a.kitty) return PictureOutput::kKitty;
-  if (a.sixel) return PictureOutput::kSixel;
-  if (a.iterm2) return PictureOutput::kIterm2;
+  if (!a.multiplexer) {
+    if (a.kitty) return PictureOutput::kKitty;
+    if (a.sixel) return PictureOutput::kSixel;
+    if (a.iterm2) return PictureOutput::kIterm2;
+  }
   if (a.direct_colour && a.curses_colours >= (1 << 24)) {
     return PictureOutput::kTrueColour;
   }
@@ -196,6 +198,8 @@ ChafaTermInfo* DetectTerminal(TerminalAbilities& abilities) {
       chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16);
   abilities.colours_8 =
       chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_8);
+  abilities.multiplexer =
+      g_getenv("TMUX") != nullptr || g_getenv("STY") != nullptr;
   abilities.curses_colours = has_colors() ? COLORS : 0;
   return info;
 }

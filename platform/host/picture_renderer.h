@@ -57,6 +57,8 @@ struct TerminalAbilities {
   bool kitty = false;
   bool sixel = false;
   bool iterm2 = false;
+  // Inside tmux or screen, which do not pass pixel pictures on reliably.
+  bool multiplexer = false;
   bool direct_colour = false;
   bool colours_256 = false;
   bool colours_16 = false;

@@ -57,6 +57,8 @@ class PtyScreen {
     });
     setenv("TERM", term, 1);
     unsetenv("COLORTERM");
+    unsetenv("TMUX");
+    unsetenv("STY");
     out_ = fdopen(dup(slave_), "w");
     in_ = fdopen(dup(slave_), "r");
     screen_ = newterm("xterm-256color", out_, in_);

@@ -80,6 +80,12 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
   EXPECT_EQ(with([](auto& a) { a.sixel = a.iterm2 = true; }),
             PictureOutput::kSixel);
   EXPECT_EQ(with([](auto& a) { a.iterm2 = true; }), PictureOutput::kIterm2);
+  // Inside tmux: symbols, whatever the outer terminal could show.
+  EXPECT_EQ(with([](auto& a) {
+              a.sixel = a.kitty = a.multiplexer = a.colours_256 = true;
+              a.curses_colours = 256;
+            }),
+            PictureOutput::kColours240);
   EXPECT_EQ(with([](auto& a) {
               a.direct_colour = a.colours_256 = true;
               a.curses_colours = 1 << 24;
@@ -123,6 +129,8 @@ class RendererTest : public testing::Test {
     setenv("TERM", term, 1);
     unsetenv("COLORTERM");
     unsetenv("TERM_PROGRAM");
+    unsetenv("TMUX");
+    unsetenv("STY");
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
     out_ = std::tmpfile();
