@@ -5,13 +5,19 @@
 #ifndef RAVINELO_NAMES_FIELD_FILE_H_
 #define RAVINELO_NAMES_FIELD_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace ravinelo {
+
+// The longest text a field may give: a field with this many kept bytes or
+// more stops the read with error 5.
+inline constexpr std::size_t kFieldByteLimit = 32767;
 
 class FieldReader {
  public:
@@ -23,17 +29,47 @@ class FieldReader {
   FieldReader& operator=(const FieldReader&) = delete;
   ~FieldReader();  // closes the file if Close was not called
 
+  // A reader over bytes held in memory, for tests and fuzzing: it behaves as
+  // a reader opened on a file holding exactly `bytes`.
+  static FieldReader FromBytes(std::string bytes);
+
   // True when no byte is left before the end of the file (its physical end
   // or its first 0x1A byte). Takes nothing.
-  bool AtEnd();
+  bool AtEnd(
+      const std::source_location& where = std::source_location::current());
   std::string ReadField(
       const std::source_location& where = std::source_location::current());
+  // ReadField into `text`, reusing its storage; `text` is changed only when
+  // the field was read whole.
+  void ReadFieldInto(std::string& text, const std::source_location& where =
+                                            std::source_location::current());
   std::int16_t ReadIntegerField(
       const std::source_location& where = std::source_location::current());
   void Close();
 
  private:
-  // Implementation-defined members.
+  struct InMemory {};
+  FieldReader(InMemory, std::string bytes);
+
+  // The next byte without taking it, or -1 at the end of the file.
+  int Peek(const std::source_location& where);
+  void Take() { ++position_; }
+  void Refill(const std::source_location& where);
+  // Appends a kept byte to scratch_, stopping with error 5 at the limit.
+  void Keep(char byte, const std::source_location& where);
+  void ReadQuoted(const std::source_location& where);
+  void ReadUnquoted(const std::source_location& where);
+  // Takes a CR and an LF directly after it.
+  void TakeLineEnd(const std::source_location& where);
+
+  std::string name_;
+  int fd_ = -1;
+  std::unique_ptr<char[]> storage_;
+  const char* buffer_ = nullptr;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  bool at_end_ = false;
+  std::string scratch_;
 };
 
 class FieldWriter {
@@ -48,6 +84,7 @@ class FieldWriter {
   ~FieldWriter();
 
   // Writes one line: each text in double quotes, commas between, CR LF.
+  // Bytes that a field cannot carry (double quote, 0x1A, NUL) are left out.
   void WriteRecord(
       std::span<const std::string> texts,
       const std::source_location& where = std::source_location::current());
@@ -56,7 +93,15 @@ class FieldWriter {
       const std::source_location& where = std::source_location::current());
 
  private:
-  // Implementation-defined members.
+  void Flush(const std::source_location& where);
+  // Releases the temporary file and stops with `error_number`.
+  [[noreturn]] void Fail(int error_number, const std::source_location& where);
+  void Abandon();
+
+  std::string target_;     // the file that receives the new content
+  std::string temporary_;  // where the new content is written first
+  int fd_ = -1;
+  std::string buffer_;
 };
 
 }  // namespace ravinelo

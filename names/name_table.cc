@@ -1,0 +1,39 @@
+#include "names/name_table.h"
+
+#include "names/field_file.h"
+
+namespace ravinelo {
+
+std::string NameFile(int alternative) {
+  return "HORSES" + std::to_string(alternative) + ".DAT";
+}
+
+void LoadNameFile(NameTable& table, int alternative) {
+  auto& names = table.names_.at(alternative - 1);
+  FieldReader reader(NameFile(alternative));
+  while (!reader.AtEnd()) {
+    for (std::string& name : names) reader.ReadFieldInto(name);
+  }
+  reader.Close();
+}
+
+void LoadAllNameFiles(NameTable& table) {
+  for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
+    LoadNameFile(table, alternative);
+  }
+}
+
+void SaveNameFile(const NameTable& table, int alternative) {
+  const auto& names = table.names_.at(alternative - 1);
+  FieldWriter writer(NameFile(alternative));
+  writer.WriteRecord(names);
+  writer.Close();
+}
+
+void SaveAllNameFiles(const NameTable& table) {
+  for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
+    SaveNameFile(table, alternative);
+  }
+}
+
+}  // namespace ravinelo

@@ -1,0 +1,62 @@
+// The 120 horse names of the three alternatives and the name files that keep
+// them: one record of 40 fields per file, HORSES1.DAT to HORSES3.DAT in the
+// current directory.
+#ifndef RAVINELO_NAMES_NAME_TABLE_H_
+#define RAVINELO_NAMES_NAME_TABLE_H_
+
+#include <array>
+#include <string>
+
+namespace ravinelo {
+
+inline constexpr int kAlternatives = 3;
+inline constexpr int kRaces = 5;
+inline constexpr int kHorsesPerRace = 8;
+inline constexpr int kNamesPerAlternative = kRaces * kHorsesPerRace;
+
+// The position of a name within its alternative, 0 to 39, for race 1 to 5
+// and horse 1 to 8. Also the position of its field within a record.
+constexpr int NameSlot(int race, int horse) {
+  return (race - 1) * kHorsesPerRace + (horse - 1);
+}
+
+class NameTable {
+ public:
+  // All names are empty until the first load.
+  NameTable() = default;
+
+  // alternative 1 to 3, slot 0 to 39.
+  const std::string& Get(int alternative, int slot) const {
+    return names_.at(alternative - 1).at(slot);
+  }
+  void Replace(int alternative, int slot, std::string text) {
+    names_.at(alternative - 1).at(slot) = std::move(text);
+  }
+
+ private:
+  friend void LoadNameFile(NameTable& table, int alternative);
+  friend void SaveNameFile(const NameTable& table, int alternative);
+
+  std::array<std::array<std::string, kNamesPerAlternative>, kAlternatives>
+      names_;
+};
+
+// "HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT" for alternatives 1 to 3.
+std::string NameFile(int alternative);
+
+// Reads the alternative's name file record by record into its 40 slots; the
+// last record wins, and an empty file changes nothing. Each name is stored
+// as soon as it is read, so a failing load leaves the earlier slots filled.
+void LoadNameFile(NameTable& table, int alternative);
+// LoadNameFile for alternatives 1, 2 and 3, in this order.
+void LoadAllNameFiles(NameTable& table);
+
+// Replaces the alternative's name file by one line of its 40 names. A failed
+// save leaves the old file as it was.
+void SaveNameFile(const NameTable& table, int alternative);
+// SaveNameFile for alternatives 1, 2 and 3, in this order.
+void SaveAllNameFiles(const NameTable& table);
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_NAMES_NAME_TABLE_H_

@@ -1,0 +1,320 @@
+#include "names/name_table.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/pc/cp437.h"
+#include "platform/stops.h"
+#include "support/scratch_dir.h"
+
+namespace ravinelo {
+namespace {
+
+using testing::FatalErrorOf;
+using testing::ModeBits;
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+std::vector<std::string> Names(const NameTable& table, int alternative) {
+  std::vector<std::string> names;
+  for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
+    names.push_back(table.Get(alternative, slot));
+  }
+  return names;
+}
+
+void Fill(NameTable& table, int alternative, const std::string& stem) {
+  for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
+    table.Replace(alternative, slot, stem + std::to_string(slot));
+  }
+}
+
+// The one-line form of a record of `names`.
+std::string Line(const std::vector<std::string>& names) {
+  std::string line;
+  for (const std::string& name : names) {
+    if (!line.empty()) line += ',';
+    line += '"' + name + '"';
+  }
+  return line + "\r\n";
+}
+
+std::vector<std::string> Numbered(const std::string& stem) {
+  std::vector<std::string> names;
+  for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
+    names.push_back(stem + std::to_string(slot));
+  }
+  return names;
+}
+
+TEST(NameSlotTest, RaceAndHorse) {
+  EXPECT_EQ(NameSlot(1, 1), 0);
+  EXPECT_EQ(NameSlot(1, 8), 7);
+  EXPECT_EQ(NameSlot(2, 1), 8);
+  EXPECT_EQ(NameSlot(5, 8), 39);
+  EXPECT_EQ(NameFile(1), "HORSES1.DAT");
+  EXPECT_EQ(NameFile(3), "HORSES3.DAT");
+}
+
+TEST(NameTableTest, StartsEmptyAndReplacesOneSlot) {
+  NameTable table;
+  for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
+    EXPECT_EQ(Names(table, alternative),
+              std::vector<std::string>(kNamesPerAlternative));
+  }
+  table.Replace(2, NameSlot(3, 4), "Tuulen Poika");
+  EXPECT_EQ(table.Get(2, 19), "Tuulen Poika");
+  EXPECT_EQ(table.Get(1, 19), "");
+  EXPECT_EQ(table.Get(2, 18), "");
+}
+
+TEST(NameFileTest, SaveThenLoadGivesTheNamesBack) {
+  ScratchDir dir;
+  std::vector<std::string> names = Numbered("Hevonen ");
+  names[0] = "";
+  names[1] = " Etu-tyhj\x84";
+  names[2] = "Per\x84tyhj\x84 ";
+  names[3] = "Pilkku, Pisteet";
+  names[4] = ",";
+  names[5] = "  ";
+  names[6] = std::string(40, 'M');
+  names[39] = "";
+  NameTable table;
+  for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
+    table.Replace(1, slot, names[slot]);
+  }
+  SaveNameFile(table, 1);
+
+  std::size_t lengths = 0;
+  for (const std::string& name : names) lengths += name.size();
+  const std::string bytes = ReadBytes("HORSES1.DAT");
+  EXPECT_EQ(bytes.size(), 121 + lengths);
+  EXPECT_EQ(bytes, Line(names));
+
+  NameTable loaded;
+  LoadNameFile(loaded, 1);
+  EXPECT_EQ(Names(loaded, 1), names);
+  EXPECT_EQ(Names(loaded, 2), std::vector<std::string>(kNamesPerAlternative));
+}
+
+TEST(NameFileTest, EmptyTableIsWrittenAs121Bytes) {
+  ScratchDir dir;
+  SaveNameFile(NameTable(), 3);
+  EXPECT_EQ(ReadBytes("HORSES3.DAT"),
+            Line(std::vector<std::string>(kNamesPerAlternative)));
+  EXPECT_EQ(ReadBytes("HORSES3.DAT").size(), 121u);
+}
+
+TEST(NameFileTest, LoadForms) {
+  const std::vector<std::string> first = Numbered("Eka ");
+  const std::vector<std::string> second = Numbered("Toka ");
+  std::string one_per_line;
+  for (const std::string& name : first) one_per_line += name + "\r\n";
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"one-line form", Line(first), first},
+      {"unquoted, one per line", one_per_line, first},
+      {"two records: the second wins", Line(first) + Line(second), second},
+      {"two records on one line",
+       Line(first).substr(0, Line(first).size() - 2) + "," + Line(second),
+       second},
+      {"0x1A and more after the record",
+       Line(first) + "\x1A"
+                     "garbage\r\n",
+       first},
+      {"no line end after the last field",
+       Line(first).substr(0, Line(first).size() - 2), first},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    WriteBytes("HORSES2.DAT", c.bytes);
+    NameTable table;
+    Fill(table, 2, "old ");
+    LoadNameFile(table, 2);
+    EXPECT_EQ(Names(table, 2), c.names) << c.label;
+  }
+}
+
+TEST(NameFileTest, EmptyFileChangesNothing) {
+  ScratchDir dir;
+  for (const char* bytes : {"", "\x1A", "\x1A\"x\"\r\n"}) {
+    WriteBytes("HORSES1.DAT", bytes);
+    NameTable table;
+    Fill(table, 1, "edited ");
+    LoadNameFile(table, 1);
+    EXPECT_EQ(Names(table, 1), Numbered("edited "));
+  }
+}
+
+TEST(NameFileTest, MalformedFilesStopWith62KeepingWhatWasRead) {
+  const std::vector<std::string> names = Numbered("Uusi ");
+  const std::vector<std::string> short_record(names.begin(), names.end() - 1);
+  struct Case {
+    const char* label;
+    std::string bytes;
+    int filled;  // slots that hold the new names when the load stops
+    std::vector<std::string> next_record;  // read into slots 0, 1, ...
+  };
+  const Case cases[] = {
+      {"39 fields", Line(short_record), 39, {}},
+      // The blank line and the lone LF each read as an empty first field of
+      // a second record.
+      {"blank line after the record", Line(names) + "\r\n", 40, {""}},
+      {"a lone LF after the record", Line(names) + "\n", 40, {""}},
+      {"a space after the record", Line(names) + " ", 40, {}},
+      {"a second record cut short",
+       Line(names) + "\"a\",\"b\"\r\n",
+       40,
+       {"a", "b"}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    WriteBytes("HORSES1.DAT", c.bytes);
+    NameTable table;
+    Fill(table, 1, "old ");
+    EXPECT_EQ(FatalErrorOf([&] { LoadNameFile(table, 1); }),
+              error::kInputPastEnd)
+        << c.label;
+    std::vector<std::string> expected = Numbered("old ");
+    for (int slot = 0; slot < c.filled; ++slot) expected[slot] = names[slot];
+    for (std::size_t slot = 0; slot < c.next_record.size(); ++slot) {
+      expected[slot] = c.next_record[slot];
+    }
+    EXPECT_EQ(Names(table, 1), expected) << c.label;
+  }
+}
+
+TEST(NameFileTest, LoadAllStopsAtAMissingFile) {
+  ScratchDir dir;
+  WriteBytes("HORSES1.DAT", Line(Numbered("Yksi ")));
+  WriteBytes("HORSES3.DAT", Line(Numbered("Kolme ")));
+  NameTable table;
+  Fill(table, 3, "before ");
+  EXPECT_EQ(FatalErrorOf([&] { LoadAllNameFiles(table); }),
+            error::kFileNotFound);
+  EXPECT_EQ(Names(table, 1), Numbered("Yksi "));
+  EXPECT_EQ(Names(table, 2), std::vector<std::string>(kNamesPerAlternative));
+  EXPECT_EQ(Names(table, 3), Numbered("before "));
+
+  WriteBytes("HORSES2.DAT", Line(Numbered("Kaksi ")));
+  LoadAllNameFiles(table);
+  EXPECT_EQ(Names(table, 2), Numbered("Kaksi "));
+  EXPECT_EQ(Names(table, 3), Numbered("Kolme "));
+}
+
+TEST(NameFileTest, DirectoryInPlaceOfANameFile) {
+  ScratchDir dir;
+  std::filesystem::create_directory("HORSES1.DAT");
+  NameTable table;
+  EXPECT_EQ(FatalErrorOf([&] { LoadNameFile(table, 1); }),
+            error::kPathFileAccessError);
+  EXPECT_EQ(FatalErrorOf([&] { SaveNameFile(table, 1); }),
+            error::kPathFileAccessError);
+  EXPECT_TRUE(std::filesystem::is_directory("HORSES1.DAT"));
+}
+
+TEST(NameFileTest, ReadOnlyFileIsRefusedAndKept) {
+  ScratchDir dir;
+  const std::string old = Line(Numbered("Vanha "));
+  WriteBytes("HORSES1.DAT", old);
+  // No write bit for anyone: refused even when the tests run as root.
+  std::filesystem::permissions("HORSES1.DAT", std::filesystem::perms(0444));
+  NameTable table;
+  Fill(table, 1, "Uusi ");
+  EXPECT_EQ(FatalErrorOf([&] { SaveNameFile(table, 1); }),
+            error::kPathFileAccessError);
+  EXPECT_EQ(ReadBytes("HORSES1.DAT"), old);
+  EXPECT_EQ(ModeBits("HORSES1.DAT"), 0444u);
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"HORSES1.DAT"}));
+}
+
+TEST(NameFileTest, SaveReplacesAFileInSmallLettersUnderItsOwnName) {
+  ScratchDir dir;
+  WriteBytes("horses2.dat", Line(Numbered("Vanha ")));
+  NameTable table;
+  Fill(table, 2, "Uusi ");
+  SaveNameFile(table, 2);
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"horses2.dat"}));
+  EXPECT_EQ(ReadBytes("horses2.dat"), Line(Numbered("Uusi ")));
+}
+
+// Saving all three files where only 2,000 bytes fit in one file: the second
+// file's names are too long, so the disk is full while it is written.
+TEST(NameFileTest, SaveAllFailingOnTheSecondFile) {
+  ScratchDir dir;
+  for (int alternative = 1; alternative <= 3; ++alternative) {
+    WriteBytes(NameFile(alternative), Line(Numbered("Vanha ")));
+  }
+  NameTable table;
+  Fill(table, 1, "Uusi ");
+  Fill(table, 2, std::string(100, 'W'));
+  Fill(table, 3, "Uusi ");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {2000, 2000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(FatalErrorOf([&] { SaveAllNameFiles(table); }));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), error::kDiskFull);
+  EXPECT_EQ(ReadBytes("HORSES1.DAT"), Line(Numbered("Uusi ")));
+  EXPECT_EQ(ReadBytes("HORSES2.DAT"), Line(Numbered("Vanha ")));
+  EXPECT_EQ(ReadBytes("HORSES3.DAT"), Line(Numbered("Vanha ")));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"HORSES1.DAT", "HORSES2.DAT",
+                                                  "HORSES3.DAT"}));
+}
+
+TEST(NameFileTest, SaveAllWithTheSecondFileReadOnly) {
+  ScratchDir dir;
+  for (int alternative = 1; alternative <= 3; ++alternative) {
+    WriteBytes(NameFile(alternative), Line(Numbered("Vanha ")));
+  }
+  std::filesystem::permissions("HORSES2.DAT", std::filesystem::perms(0444));
+  NameTable table;
+  for (int alternative = 1; alternative <= 3; ++alternative) {
+    Fill(table, alternative, "Uusi ");
+  }
+  EXPECT_EQ(FatalErrorOf([&] { SaveAllNameFiles(table); }),
+            error::kPathFileAccessError);
+  EXPECT_EQ(ReadBytes("HORSES1.DAT"), Line(Numbered("Uusi ")));
+  EXPECT_EQ(ReadBytes("HORSES2.DAT"), Line(Numbered("Vanha ")));
+  EXPECT_EQ(ReadBytes("HORSES3.DAT"), Line(Numbered("Vanha ")));
+}
+
+// The shipped samples are in the exact form that a save writes.
+TEST(NameFileTest, ShippedSamplesSaveAsTheyAre) {
+  ScratchDir dir;
+  const std::filesystem::path data =
+      std::filesystem::path(RAVINELO_SOURCE_DIR) / "data";
+  for (int alternative = 1; alternative <= 3; ++alternative) {
+    std::filesystem::copy_file(data / NameFile(alternative),
+                               NameFile(alternative));
+  }
+  NameTable table;
+  LoadAllNameFiles(table);
+  SaveAllNameFiles(table);
+  for (int alternative = 1; alternative <= 3; ++alternative) {
+    EXPECT_EQ(ReadBytes(NameFile(alternative)),
+              ReadBytes(data / NameFile(alternative)));
+    for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
+      EXPECT_FALSE(table.Get(alternative, slot).empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ravinelo

@@ -1,0 +1,141 @@
+// A save under failing system calls: the 1st, the 2nd, ... call that the
+// save makes fails in turn, and after each the name file holds either its old
+// content or the complete new one, never anything else.
+#include <gtest/gtest.h>
+
+#ifdef RAVINELO_FAULT_LIBRARY
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "names/name_table.h"
+#include "platform/stops.h"
+#include "support/scratch_dir.h"
+
+namespace ravinelo {
+namespace {
+
+using testing::ModeBits;
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+struct Outcome {
+  bool fired = false;
+  int error_number = -1;
+  long calls = 0;
+};
+
+// Runs the save driver under the fault library with call `n` failing.
+Outcome SaveWithFault(long n, int errno_value,
+                      const std::vector<std::string>& names) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<std::string> args = {RAVINELO_FAULT_DRIVER, std::to_string(n),
+                                     std::to_string(errno_value)};
+    args.insert(args.end(), names.begin(), names.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::string preload = std::string("LD_PRELOAD=") + RAVINELO_FAULT_LIBRARY;
+    char* envp[] = {preload.data(), nullptr};
+    ::execve(argv[0], argv.data(), envp);
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t count;
+  while ((count = ::read(out[0], buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Outcome outcome;
+  int fired = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(text.c_str(), "%d %d %ld", &fired, &outcome.error_number,
+                  &outcome.calls) != 3) {
+    ADD_FAILURE() << "driver failed, status " << status << ": " << text;
+    return {};
+  }
+  outcome.fired = fired != 0;
+  return outcome;
+}
+
+std::string Line(const std::vector<std::string>& names) {
+  std::string line;
+  for (const std::string& name : names) {
+    if (!line.empty()) line += ',';
+    line += '"' + name + '"';
+  }
+  return line + "\r\n";
+}
+
+TEST(SaveFaultTest, EveryFailingCallLeavesOldOrNewContent) {
+  std::vector<std::string> old_names, new_names;
+  for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
+    old_names.push_back("Vanha " + std::to_string(slot));
+    new_names.push_back("Uusi, pitempi nimi " + std::to_string(slot));
+  }
+  const std::string old_bytes = Line(old_names);
+  const std::string new_bytes = Line(new_names);
+
+  struct Fault {
+    int errno_value;
+    std::set<int> errors;  // the error numbers it may be reported as
+  };
+  const Fault faults[] = {
+      {EIO, {error::kDeviceIoError}},
+      {ENOSPC, {error::kDiskFull, error::kTooManyFiles}},
+      {EACCES, {error::kPathFileAccessError}},
+  };
+  for (const Fault& fault : faults) {
+    ScratchDir dir;
+    long n = 1;
+    std::set<std::string> contents_after_failure;
+    for (;; ++n) {
+      WriteBytes("HORSES1.DAT", old_bytes);
+      std::filesystem::permissions("HORSES1.DAT", std::filesystem::perms(0640));
+      const Outcome outcome = SaveWithFault(n, fault.errno_value, new_names);
+      const std::string bytes = ReadBytes("HORSES1.DAT");
+      EXPECT_TRUE(bytes == old_bytes || bytes == new_bytes)
+          << "call " << n << " failing left: " << bytes;
+      EXPECT_EQ(dir.Entries(), (std::set<std::string>{"HORSES1.DAT"}))
+          << "call " << n;
+      EXPECT_EQ(ModeBits("HORSES1.DAT"), 0640u) << "call " << n;
+      if (!outcome.fired) {
+        // Past the last call: the save went through.
+        EXPECT_EQ(outcome.error_number, 0);
+        EXPECT_EQ(bytes, new_bytes);
+        break;
+      }
+      // A failed call is never reported as success.
+      EXPECT_TRUE(fault.errors.contains(outcome.error_number))
+          << "call " << n << " gave error " << outcome.error_number;
+      contents_after_failure.insert(bytes);
+      ASSERT_LT(n, 100) << "the save never completes";
+    }
+    // open, write, fsync, close, rename, and the directory's open, fsync and
+    // close: each was failed once.
+    EXPECT_EQ(n, 9) << "errno " << fault.errno_value;
+    EXPECT_TRUE(contents_after_failure.contains(old_bytes));
+  }
+}
+
+}  // namespace
+}  // namespace ravinelo
+
+#endif  // RAVINELO_FAULT_LIBRARY
