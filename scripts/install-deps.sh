@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   tmux
   clang libclang-rt-dev
+  clang-16 libclang-rt-16-dev  # the fuzz build: std::source_location needs clang 15 or later
   clang-format
 )
 

@@ -99,6 +99,13 @@ class PictureRenderer {
   // repaint the whole screen. The next Present draws anew.
   void LeaveGraphics();
 
+  // The screen is to be drawn anew (ncurses was told to clear it): the next
+  // Present draws everything, as after a mode change.
+  void Invalidate() {
+    shown_valid_ = false;
+    shown_mode_ = -1;
+  }
+
   PictureOutput output() const { return output_; }
 
  private:

@@ -152,6 +152,7 @@ TerminalHost::TerminalHost() {
   meta(stdscr, TRUE);
   nodelay(stdscr, TRUE);  // reads never block; waiting is done with poll()
   if (has_colors()) start_color();
+  next_pair_ = COLOR_PAIRS;
   picture_ = std::make_unique<PictureRenderer>(tty_fd_);
   curs_set(0);
   cursor_visibility_ = 0;
@@ -201,6 +202,7 @@ TerminalHost::~TerminalHost() {
   }
   sigaction(SIGPIPE, &g_previous[SIGPIPE], nullptr);
   g_crash_tty_fd = -1;
+  picture_.reset();
   delscreen(screen_);
   std::fclose(tty_in_);
   std::fclose(tty_out_);  // closes tty_fd_
@@ -219,10 +221,20 @@ void TerminalHost::Present(const Pc& pc) {
                      : pc.display.current.mode == 0 ? Shown::kText
                                                     : Shown::kPicture;
   if (want != shown_ || redraw_all_) {
-    // A resize, or pixels written past ncurses: have everything sent again.
-    if (redraw_all_ || shown_ == Shown::kPicture) clearok(curscr, TRUE);
-    picture_->LeaveGraphics();
-    werase(stdscr);
+    if (shown_ == Shown::kPicture && want != Shown::kPicture) {
+      picture_->LeaveGraphics();
+    }
+    if (want == Shown::kText && shown_ != Shown::kText) {
+      // The picture may have redefined the text's colour pairs.
+      std::fill(std::begin(pairs_), std::end(pairs_), 0);
+      next_pair_ = COLOR_PAIRS;
+    }
+    if (redraw_all_) {
+      // After a resize everything is sent again.
+      clearok(curscr, TRUE);
+      picture_->Invalidate();
+    }
+    if (want != Shown::kPicture) werase(stdscr);
     redraw_all_ = false;
     shown_ = want;
   }
@@ -234,7 +246,7 @@ void TerminalHost::Present(const Pc& pc) {
       DrawText(pc);
       break;
     default:
-      DrawPicture(pc);
+      picture_->Present(pc);
       break;
   }
   ShowCursor(pc);
@@ -255,20 +267,22 @@ void TerminalHost::Present(const Pc& pc) {
   }
 }
 
-short TerminalHost::PairFor(std::uint8_t attribute) {
+int TerminalHost::PairFor(std::uint8_t attribute) {
   attribute &= 0x7F;  // blink is an attribute of its own
   // Pair 0 is light grey on black (start_color without default colours), so
   // attribute 7 costs no colour changes at all.
   if (attribute == kNormalAttribute) return 0;
   if (pairs_[attribute] != 0) return pairs_[attribute];
-  if (next_pair_ >= COLOR_PAIRS) return 0;
+  if (next_pair_ <= 1) return 0;
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   short fg = kCursesColour[foreground & 7];
   if (foreground >= 8 && COLORS >= 16) fg = static_cast<short>(fg + 8);
-  if (init_pair(next_pair_, fg, kCursesColour[background]) != OK) return 0;
-  pairs_[attribute] = next_pair_;
-  return next_pair_++;
+  const int pair = next_pair_ - 1;
+  if (init_extended_pair(pair, fg, kCursesColour[background]) != OK) return 0;
+  next_pair_ = pair;
+  pairs_[attribute] = pair;
+  return pair;
 }
 
 void TerminalHost::DrawText(const Pc& pc) {
@@ -280,7 +294,7 @@ void TerminalHost::DrawText(const Pc& pc) {
       if (column > text_columns) cell = Cell{' ', 0};
       wchar_t glyph[2] = {static_cast<wchar_t>(kCp437Glyphs[cell.byte]), 0};
       attr_t attributes = A_NORMAL;
-      short pair = 0;
+      int pair = 0;
       if (has_colors()) {
         pair = PairFor(cell.attribute);
         if ((cell.attribute & 0x08) && COLORS < 16) attributes |= A_BOLD;
@@ -289,7 +303,7 @@ void TerminalHost::DrawText(const Pc& pc) {
         if (cell.attribute & 0x08) attributes |= A_BOLD;
       }
       if (cell.attribute & 0x80) attributes |= A_BLINK;
-      setcchar(&row_cells[column - 1], glyph, attributes, pair, nullptr);
+      setcchar(&row_cells[column - 1], glyph, attributes, 0, &pair);
     }
     mvwadd_wchnstr(stdscr, row - 1, 0, row_cells, kScreenColumns);
   }
@@ -301,8 +315,6 @@ void TerminalHost::DrawNotice() {
                              std::to_string(LINES) + ")";
   mvwaddnstr(stdscr, 0, 0, notice.c_str(), COLS);
 }
-
-void TerminalHost::DrawPicture(const Pc& pc) { picture_->Present(pc); }
 
 void TerminalHost::ShowCursor(const Pc& pc) {
   const bool shown = shown_ == Shown::kText &&

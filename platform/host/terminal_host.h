@@ -8,7 +8,7 @@
 //   code-page-437 glyph, attributes in the 16 standard colours. A terminal
 //   smaller than 80 x 25 shows a notice instead until it is large enough.
 //   Only what changed is sent (ncurses compares with what it has drawn).
-// - Modes 13 and 9: the picture hook (DrawPicture).
+// - Modes 13 and 9: drawn by the PictureRenderer.
 // - Signals: SIGINT is Ctrl+Break; SIGHUP and SIGTERM make WaitInput and
 //   Sleep throw SignalStop; a crash signal gives the terminal back before the
 //   process dies. Handlers only write to a pipe; nothing is drawn from them.
@@ -65,19 +65,17 @@ class TerminalHost : public Host {
 
   void DrawText(const Pc& pc);
   void DrawNotice();
-  // Modes 13 and 9, drawn by the picture renderer.
-  void DrawPicture(const Pc& pc);
   void ShowCursor(const Pc& pc);
-  short PairFor(std::uint8_t attribute);
+  int PairFor(std::uint8_t attribute);
   void WriteTerminal(std::string_view bytes);
 
   int tty_fd_ = -1;
   std::FILE* tty_out_ = nullptr;
   std::FILE* tty_in_ = nullptr;
   screen* screen_ = nullptr;
-  std::unique_ptr<PictureRenderer> picture_;
   bool restored_ = false;
 
+  std::unique_ptr<PictureRenderer> picture_;
   ExtendedKeyCodes extended_keys_;
   std::deque<KeyEvent> pending_keys_;
   bool redraw_all_ = true;
@@ -90,9 +88,11 @@ class TerminalHost : public Host {
   int cursor_visibility_ = -1;
   int cursor_style_shown_ = -1;
 
-  // Colour pair of each attribute, 0 until allocated.
-  short pairs_[256] = {};
-  short next_pair_ = 1;
+  // Colour pair of each attribute, 0 until allocated. Text pairs are taken
+  // from the top down, the picture's from 1 up; each is defined afresh when
+  // its mode comes back.
+  int pairs_[128] = {};
+  int next_pair_ = 0;  // the last pair handed out; COLOR_PAIRS at first
 };
 
 }  // namespace ravinelo

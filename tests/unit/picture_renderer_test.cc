@@ -270,11 +270,17 @@ TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
   const auto before = out.size();
   renderer_->Present(pc_);
   EXPECT_EQ(Output().size(), before);
+  // After ncurses was told to clear the screen (a resize), the picture is
+  // sent again although it did not change.
+  renderer_->Invalidate();
+  renderer_->Present(pc_);
+  const auto redrawn = Output().size();
+  EXPECT_NE(Output().find("\x1bP", before), std::string::npos);
   // A fade step: a new picture.
   pc_.colours.SetRegister(1, {62, 62, 0});
   renderer_->Present(pc_);
   out = Output();
-  EXPECT_NE(out.find("\x1bP", before), std::string::npos);
+  EXPECT_NE(out.find("\x1bP", redrawn), std::string::npos);
 
   renderer_->LeaveGraphics();
   pc_.display.current = {0, 80, 25};
