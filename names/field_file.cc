@@ -12,6 +12,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/files.h"
 #include "platform/stops.h"
 
@@ -35,6 +39,42 @@ int DigitValue(char c) {
 }
 
 bool IsDecimalDigit(int c) { return c >= '0' && c <= '9'; }
+
+// Room after the bytes of a buffer, so that the search below may load whole
+// 32-byte blocks.
+constexpr std::size_t kPadding = 32;
+
+// The first byte in [from, to) that ends or interrupts the text of a quoted
+// field (a double quote, a NUL or 0x1A), or `to`.
+[[gnu::always_inline]] inline const char* FindQuotedStop(const char* from,
+                                                         const char* to) {
+#if defined(__SSE2__)
+  // 32 bytes a step: most names end within the first step.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i eof = _mm_set1_epi8(kEndOfFileByte);
+  auto hits = [&](const char* at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, nul)),
+        _mm_cmpeq_epi8(block, eof))));
+  };
+  for (; from < to; from += 32) {
+    const unsigned mask = hits(from) | hits(from + 16) << 16;
+    if (mask != 0) {
+      const char* hit = from + __builtin_ctz(mask);
+      return hit < to ? hit : to;
+    }
+  }
+  return to;
+#else
+  while (from < to && *from != '"' && *from != '\0' &&
+         *from != kEndOfFileByte) {
+    ++from;
+  }
+  return from;
+#endif
+}
 
 // strtod in the "C" locale, whatever the program's locale says the decimal
 // point is.
@@ -182,13 +222,13 @@ FieldReader::FieldReader(std::string_view file_name,
     fd_ = -1;
     FatalError(number, where);
   }
-  storage_ = std::make_unique<char[]>(kBufferSize);
+  storage_ = std::make_unique<char[]>(kBufferSize + kPadding);
   buffer_ = storage_.get();
 }
 
 FieldReader::FieldReader(InMemory, std::string bytes) : name_("(memory)") {
   length_ = bytes.size();
-  storage_ = std::make_unique<char[]>(length_ + 1);
+  storage_ = std::make_unique<char[]>(length_ + kPadding);
   std::memcpy(storage_.get(), bytes.data(), length_);
   buffer_ = storage_.get();
 }
@@ -264,6 +304,33 @@ std::string FieldReader::ReadField(const std::source_location& where) {
   return text;
 }
 
+void FieldReader::ReadFieldsInto(std::span<std::string> texts,
+                                 const std::source_location& where) {
+  // The common case without leaving this loop: a quoted field that closes in
+  // the buffer, with the comma or CR LF after it there too.
+  const char* at = buffer_ + position_;
+  const char* end = buffer_ + length_;
+  for (std::string& text : texts) {
+    if (end - at >= 4 && *at == '"' && !at_end_) {
+      const char* start = at + 1;
+      const char* stop = FindQuotedStop(start, end);
+      const std::size_t size = stop - start;
+      if (end - stop >= 3 && *stop == '"' && size + 1 < kFieldByteLimit &&
+          (stop[1] == ',' || stop[1] == '\r')) {
+        text.clear();
+        text.append(start, size);
+        at = stop + (stop[1] == ',' ? 2 : (stop[2] == '\n' ? 3 : 2));
+        continue;
+      }
+    }
+    position_ = at - buffer_;
+    ReadFieldInto(text, where);
+    at = buffer_ + position_;
+    end = buffer_ + length_;
+  }
+  position_ = at - buffer_;
+}
+
 void FieldReader::ReadFieldInto(std::string& text,
                                 const std::source_location& where) {
   int c = Peek(where);
@@ -288,30 +355,18 @@ void FieldReader::ReadQuoted(const std::source_location& where) {
   for (;;) {
     if (Peek(where) < 0) return;  // the file ends inside the quotes
     const char* start = buffer_ + position_;
-    std::size_t span = length_ - position_;
-    const void* quote = std::memchr(start, '"', span);
-    if (quote != nullptr) span = static_cast<const char*>(quote) - start;
-    const void* end = std::memchr(start, kEndOfFileByte, span);
-    if (end != nullptr) span = static_cast<const char*>(end) - start;
-    const char* const stop = start + span;
-    while (start < stop) {
-      const void* nul = std::memchr(start, '\0', stop - start);
-      const char* piece_end = nul ? static_cast<const char*>(nul) : stop;
-      scratch_.append(start, piece_end);
-      start = nul ? piece_end + 1 : stop;
-    }
+    const char* stop = FindQuotedStop(start, buffer_ + length_);
+    scratch_.append(start, stop);
     if (scratch_.size() + 1 >= kFieldByteLimit) {
       FatalError(error::kIllegalFunctionCall, where);
     }
-    position_ += span;
-    if (end != nullptr) {
-      at_end_ = true;
-      return;
-    }
-    if (quote != nullptr) {
-      Take();  // the closing quote
+    position_ = stop - buffer_;
+    if (position_ == length_) continue;
+    if (*stop == '"') {
+      Take();
       break;
     }
+    if (*stop == '\0') Take();  // dropped; a 0x1A is left as the end
   }
   int c = Peek(where);
   while (c == ' ') {

@@ -43,6 +43,11 @@ class FieldReader {
   // the field was read whole.
   void ReadFieldInto(std::string& text, const std::source_location& where =
                                             std::source_location::current());
+  // ReadFieldInto for each of `texts` in turn: each text is stored as soon
+  // as its field was read.
+  void ReadFieldsInto(
+      std::span<std::string> texts,
+      const std::source_location& where = std::source_location::current());
   std::int16_t ReadIntegerField(
       const std::source_location& where = std::source_location::current());
   void Close();

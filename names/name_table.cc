@@ -12,7 +12,7 @@ void LoadNameFile(NameTable& table, int alternative) {
   auto& names = table.names_.at(alternative - 1);
   FieldReader reader(NameFile(alternative));
   while (!reader.AtEnd()) {
-    for (std::string& name : names) reader.ReadFieldInto(name);
+    reader.ReadFieldsInto(names);
   }
   reader.Close();
 }

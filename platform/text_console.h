@@ -24,9 +24,9 @@ std::optional<std::string> SplitReplyField(std::string_view reply);
 
 // Converts an AskNumber reply. kRejected: not exactly one number (a comma,
 // or any other byte after the number); kOverflow: beyond the single-precision
-// range; kTypeMismatch: a "%" or "&" type mark the number does not allow. A
-// conversion error inside the number is reported before what follows it is
-// looked at.
+// range, and an "&H" or "&O" number of more than 32 bits; kTypeMismatch: a
+// "%" or "&" type mark the number does not allow. A conversion error inside
+// the number is reported before what follows it is looked at.
 struct NumberConversion {
   enum class Status { kAccepted, kRejected, kOverflow, kTypeMismatch };
   Status status = Status::kRejected;

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   tmux
-  clang libclang-rt-dev
+  clang-16 libclang-rt-16-dev  # the fuzz build: std::source_location needs clang 15 or later
   clang-format
 )
 

@@ -25,6 +25,10 @@ constexpr int kDefaultCellHeight = 16;
 // frees its data (chafa 1.12 has no sequence for it).
 constexpr char kKittyDeleteAll[] = "\x1b_Ga=d,d=A\x1b\\";
 
+// Colour pairs below this belong to the text screen: the picture takes its
+// pairs from the top down and gives back any low one that it redefined.
+constexpr int kTextPairs = 256;
+
 int RoundedQuotient(long long numerator, long long denominator) {
   return static_cast<int>((2 * numerator + denominator) / (2 * denominator));
 }
@@ -66,9 +70,11 @@ CellRect FitPicture(int columns, int rows, int cell_width, int cell_height) {
 }
 
 PictureOutput ChoosePictureOutput(const TerminalAbilities& a) {
-  if (a.kitty) return PictureOutput::kKitty;
-  if (a.sixel) return PictureOutput::kSixel;
-  if (a.iterm2) return PictureOutput::kIterm2;
+  if (!a.multiplexer) {
+    if (a.kitty) return PictureOutput::kKitty;
+    if (a.sixel) return PictureOutput::kSixel;
+    if (a.iterm2) return PictureOutput::kIterm2;
+  }
   if (a.direct_colour && a.curses_colours >= (1 << 24)) {
     return PictureOutput::kTrueColour;
   }
@@ -192,6 +198,8 @@ ChafaTermInfo* DetectTerminal(TerminalAbilities& abilities) {
       chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16);
   abilities.colours_8 =
       chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_8);
+  abilities.multiplexer =
+      g_getenv("TMUX") != nullptr || g_getenv("STY") != nullptr;
   abilities.curses_colours = has_colors() ? COLORS : 0;
   return info;
 }
@@ -215,8 +223,10 @@ PictureRenderer::PictureRenderer(int tty_fd, int cell_width, int cell_height)
   } else {
     black_ = COLOR_BLACK;
   }
-  if (output_ != PictureOutput::kTrueColour)
+  if (output_ != PictureOutput::kTrueColour) {
     indexed_pairs_.assign(256 * 256, 0);
+  }
+  next_pair_ = COLOR_PAIRS - 1;
 }
 
 PictureRenderer::~PictureRenderer() {
@@ -289,8 +299,10 @@ void PictureRenderer::Present(const Pc& pc) {
 
 void PictureRenderer::LeaveGraphics() {
   if (pixels_on_screen_) RemovePixels();
-  // Text output draws on a blank screen, whatever the picture covered.
+  // Text output draws on a blank screen, whatever the picture covered, in
+  // its own colour pairs.
   werase(stdscr);
+  ForgetPairs();
   shown_valid_ = false;
   shown_mode_ = -1;
 }
@@ -307,22 +319,39 @@ int PictureRenderer::Pair(int foreground, int background) {
     slot = &indexed_pairs_[(foreground & 0xFF) * 256 + (background & 0xFF)];
   }
   if (*slot == 0) {
-    if (next_pair_ >= COLOR_PAIRS) return 0;
+    if (next_pair_ < 1) return 0;
+    if (next_pair_ < kTextPairs) {
+      // Only on terminals with few pairs: keep the text screen's definition
+      // to give back when text returns.
+      int old_foreground = 0, old_background = 0;
+      extended_pair_content(next_pair_, &old_foreground, &old_background);
+      saved_pairs_.push_back({next_pair_, old_foreground, old_background});
+    }
     if (init_extended_pair(next_pair_, foreground, background) == ERR) {
       return 0;
     }
-    *slot = next_pair_++;
+    *slot = next_pair_--;
   }
   return *slot;
 }
 
+void PictureRenderer::ForgetPairs() {
+  for (auto it = saved_pairs_.rbegin(); it != saved_pairs_.rend(); ++it) {
+    init_extended_pair(it->pair, it->foreground, it->background);
+  }
+  saved_pairs_.clear();
+  direct_pairs_.clear();
+  std::fill(indexed_pairs_.begin(), indexed_pairs_.end(), 0);
+  next_pair_ = COLOR_PAIRS - 1;
+}
+
 void PictureRenderer::DrawSymbols(const CellRect& rect, int columns, int rows) {
   if (output_ == PictureOutput::kTrueColour &&
-      next_pair_ + rect.columns * rect.rows + 1 >= COLOR_PAIRS) {
+      next_pair_ - rect.columns * rect.rows - 1 < kTextPairs) {
     // Pairs are used up: define them afresh. Every cell is drawn again below,
     // and ncurses repaints the cells whose pair changes.
     direct_pairs_.clear();
-    next_pair_ = 1;
+    next_pair_ = COLOR_PAIRS - 1;
   }
   ChafaCanvas* canvas = canvas_->get();
   const int black_pair = Pair(black_, black_);

@@ -57,6 +57,8 @@ struct TerminalAbilities {
   bool kitty = false;
   bool sixel = false;
   bool iterm2 = false;
+  // Inside tmux or screen, which do not pass pixel pictures on reliably.
+  bool multiplexer = false;
   bool direct_colour = false;
   bool colours_256 = false;
   bool colours_16 = false;
@@ -97,8 +99,12 @@ class PictureRenderer {
   // repaint the whole screen. The next Present draws anew.
   void LeaveGraphics();
 
-  // Forces the next Present to draw even when nothing changed.
-  void Invalidate() { shown_valid_ = false; }
+  // The screen is to be drawn anew (ncurses was told to clear it): the next
+  // Present draws everything, as after a mode change.
+  void Invalidate() {
+    shown_valid_ = false;
+    shown_mode_ = -1;
+  }
 
   PictureOutput output() const { return output_; }
 
@@ -110,6 +116,7 @@ class PictureRenderer {
   void DrawBlack(int columns, int rows);
   void RemovePixels();
   int Pair(int foreground, int background);
+  void ForgetPairs();
   void WriteTerminal(const char* bytes, std::size_t size);
   void CellSize(int& width, int& height) const;
 
@@ -130,10 +137,15 @@ class PictureRenderer {
   std::array<Rgb6, 256> shown_colours_{};
   bool pixels_on_screen_ = false;
 
-  // Colour pairs of symbol output: (foreground, background) -> pair number.
+  // Colour pairs of symbol output: (foreground, background) -> pair number,
+  // taken from the last pair downwards.
   std::vector<int> indexed_pairs_;  // 256 x 256 for indexed colours
   std::unordered_map<std::uint64_t, int> direct_pairs_;  // true colour
-  int next_pair_ = 1;
+  int next_pair_ = 0;  // counts down from the last pair
+  struct SavedPair {
+    int pair, foreground, background;
+  };
+  std::vector<SavedPair> saved_pairs_;
 };
 
 }  // namespace ravinelo

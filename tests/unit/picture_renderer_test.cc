@@ -80,6 +80,12 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
   EXPECT_EQ(with([](auto& a) { a.sixel = a.iterm2 = true; }),
             PictureOutput::kSixel);
   EXPECT_EQ(with([](auto& a) { a.iterm2 = true; }), PictureOutput::kIterm2);
+  // Inside tmux: symbols, whatever the outer terminal could show.
+  EXPECT_EQ(with([](auto& a) {
+              a.sixel = a.kitty = a.multiplexer = a.colours_256 = true;
+              a.curses_colours = 256;
+            }),
+            PictureOutput::kColours240);
   EXPECT_EQ(with([](auto& a) {
               a.direct_colour = a.colours_256 = true;
               a.curses_colours = 1 << 24;
@@ -123,6 +129,8 @@ class RendererTest : public testing::Test {
     setenv("TERM", term, 1);
     unsetenv("COLORTERM");
     unsetenv("TERM_PROGRAM");
+    unsetenv("TMUX");
+    unsetenv("STY");
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
     out_ = std::tmpfile();
@@ -218,6 +226,32 @@ TEST_F(RendererTest, SymbolsShowThePictureAtFourToThreeOnBlack) {
   EXPECT_EQ(Shown(12, 40), 0);  // blank, default colours
 }
 
+TEST_F(RendererTest, TextColourPairsSurviveAPictureOnFewPairs) {
+  // 8 colours and 64 pairs: the picture needs pairs the text screen uses.
+  Start("xterm", "xterm");
+  ASSERT_EQ(renderer_->output(), PictureOutput::kColours8);
+  ASSERT_EQ(COLOR_PAIRS, 64);
+  for (short pair = 1; pair < 64; ++pair) {
+    init_pair(pair, pair % 8, (pair / 8) % 8);
+  }
+  for (int i = 0; i < kPicturePixels; ++i) {
+    pc_.frame_buffer[i] =
+        static_cast<std::uint8_t>(i % 320 / 40 + 8 * (i / 320 / 25));
+  }
+  for (int k = 0; k < 64; ++k) {
+    pc_.colours.SetRegister(k, {static_cast<std::uint8_t>(k % 8 * 9),
+                                static_cast<std::uint8_t>(k / 8 * 9), 30});
+  }
+  renderer_->Present(pc_);
+  renderer_->LeaveGraphics();
+  for (short pair = 1; pair < 64; ++pair) {
+    short foreground = -1, background = -1;
+    pair_content(pair, &foreground, &background);
+    EXPECT_EQ(foreground, pair % 8) << pair;
+    EXPECT_EQ(background, (pair / 8) % 8) << pair;
+  }
+}
+
 TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
   Start("foot");
   ASSERT_EQ(renderer_->output(), PictureOutput::kSixel);
@@ -236,11 +270,17 @@ TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
   const auto before = out.size();
   renderer_->Present(pc_);
   EXPECT_EQ(Output().size(), before);
+  // After ncurses was told to clear the screen (a resize), the picture is
+  // sent again although it did not change.
+  renderer_->Invalidate();
+  renderer_->Present(pc_);
+  const auto redrawn = Output().size();
+  EXPECT_NE(Output().find("\x1bP", before), std::string::npos);
   // A fade step: a new picture.
   pc_.colours.SetRegister(1, {62, 62, 0});
   renderer_->Present(pc_);
   out = Output();
-  EXPECT_NE(out.find("\x1bP", before), std::string::npos);
+  EXPECT_NE(out.find("\x1bP", redrawn), std::string::npos);
 
   renderer_->LeaveGraphics();
   pc_.display.current = {0, 80, 25};
