@@ -60,6 +60,8 @@ class FieldReader {
   int Peek(const std::source_location& where);
   void Take() { ++position_; }
   void Refill(const std::source_location& where);
+  // ReadFieldInto byte by byte, for every field the fast path leaves.
+  void ReadOneField(std::string& text, const std::source_location& where);
   // Appends a kept byte to scratch_, stopping with error 5 at the limit.
   void Keep(char byte, const std::source_location& where);
   void ReadQuoted(const std::source_location& where);
