@@ -1,1 +1,18 @@
-int main() { return 0; }
+// Ravinelo: the full-screen editor of the horse names of a harness-racing
+// program, on the terminal it was started from.
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/editor.h"
+#include "platform/host/terminal_host.h"
+
+int main() {
+  try {
+    ravinelo::TerminalHost host;
+    ravinelo::Pc pc;
+    return ravinelo::RunRavinelo(pc, host);
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "ravinelo: %s\n", e.what());
+    return 1;
+  }
+}

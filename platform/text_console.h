@@ -14,14 +14,19 @@
 namespace ravinelo {
 
 // The console number form of `value`: sign place and digits, without the
-// trailing space that PrintNumber adds (1 gives " 1", -2 gives "-2").
+// trailing space that PrintNumber adds (1 gives " 1", -2 gives "-2", 0.5
+// gives " .5", 12345678 gives " 1.234568E+07").
 std::string FormatConsoleNumber(float value);
 
 // Splits an AskText reply into its one field; nullopt when the reply must be
-// asked again.
+// asked again (a second field, or bytes after a closing quote).
 std::optional<std::string> SplitReplyField(std::string_view reply);
 
-// Converts an AskNumber reply.
+// Converts an AskNumber reply. kRejected: not exactly one number (a comma,
+// or any other byte after the number); kOverflow: beyond the single-precision
+// range, and an "&H" or "&O" number of more than 32 bits; kTypeMismatch: a
+// "%" or "&" type mark the number does not allow. A conversion error inside
+// the number is reported before what follows it is looked at.
 struct NumberConversion {
   enum class Status { kAccepted, kRejected, kOverflow, kTypeMismatch };
   Status status = Status::kRejected;
@@ -51,8 +56,26 @@ class TextConsole {
   Host& host() { return host_; }
 
  private:
+  enum class AskKind { kText, kNumber };
+
+  // The output rules of the text area (rows 1 to 24).
+  void WriteByte(std::uint8_t byte);
+  void WriteBytes(std::string_view bytes);
+  void WritePrintable(std::uint8_t byte);
+  void LineEnd();
+  void ScrollTextArea();
+  void WriteItem(std::string_view item);
+
+  // Asks until a reply gives one field of `kind`; the text field, or the
+  // number in `number`.
+  std::string Ask(std::string_view prompt, AskKind kind, float* number);
+  // Reads one reply line with the reply editor, from the cursor.
+  std::string ReadReply();
+  KeyEvent NextKey();
+
   Pc& pc_;
   Host& host_;
+  int scrolls_ = 0;  // text area scrolls so far, to follow a reply's start
 };
 
 }  // namespace ravinelo

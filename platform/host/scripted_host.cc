@@ -32,15 +32,18 @@ std::vector<KeyEvent> Text(std::string_view utf8) {
   while (i < utf8.size()) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     char32_t cp = c;
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
+    int extra = c < 0x80             ? 0
+                : (c & 0xE0) == 0xC0 ? 1
+                : (c & 0xF0) == 0xE0 ? 2
+                                     : 3;
     if (extra > 0) cp = c & (0x3F >> extra);
     ++i;
     for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
       cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
     }
     // Control characters are typed as their own bytes.
-    const auto byte = cp < 0x20 ? std::optional<unsigned char>(cp)
-                                : Cp437FromCodePoint(cp);
+    const auto byte =
+        cp < 0x20 ? std::optional<unsigned char>(cp) : Cp437FromCodePoint(cp);
     if (byte) result.push_back(Char(*byte));
   }
   return result;

@@ -30,7 +30,7 @@ struct Snapshot {
 
 // Key events as the keyboard delivers them.
 namespace keys {
-KeyEvent Char(unsigned char byte);  // a character key
+KeyEvent Char(unsigned char byte);    // a character key
 KeyEvent Special(std::uint8_t scan);  // a key without character code
 KeyEvent Break();
 KeyEvent Enter();

@@ -1,0 +1,495 @@
+#include "platform/host/terminal_host.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/pc/cp437.h"
+
+namespace ravinelo {
+namespace {
+
+using std::chrono::milliseconds;
+
+// ---- Signal plumbing ------------------------------------------------------
+// Handlers only write the signal number into a pipe (or, for a crash, give
+// the terminal back); the host reads the pipe when it waits.
+
+int g_signal_pipe[2] = {-1, -1};
+struct sigaction g_curses_winch;  // ncurses' own SIGWINCH handler, chained
+
+// For a crash: what gives the terminal back, prepared in advance.
+int g_crash_tty_fd = -1;
+termios g_found_termios;
+char g_crash_sequence[512];
+std::size_t g_crash_sequence_length = 0;
+
+constexpr int kStopSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGWINCH};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+struct sigaction g_previous[65];
+
+void NoteSignal(int signal_number) {
+  const int saved_errno = errno;
+  const auto byte = static_cast<unsigned char>(signal_number);
+  [[maybe_unused]] ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void OnStopSignal(int signal_number) { NoteSignal(signal_number); }
+
+void OnWindowChange(int signal_number) {
+  // ncurses notes the new size and reports it as KEY_RESIZE on the next read.
+  if (!(g_curses_winch.sa_flags & SA_SIGINFO) &&
+      g_curses_winch.sa_handler != SIG_DFL &&
+      g_curses_winch.sa_handler != SIG_IGN) {
+    g_curses_winch.sa_handler(signal_number);
+  }
+  NoteSignal(signal_number);
+}
+
+void OnCrash(int signal_number) {
+  if (g_crash_tty_fd >= 0) {
+    [[maybe_unused]] ssize_t ignored =
+        write(g_crash_tty_fd, g_crash_sequence, g_crash_sequence_length);
+    tcsetattr(g_crash_tty_fd, TCSANOW, &g_found_termios);
+  }
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+void Install(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, &g_previous[signal_number]);
+}
+
+// ---- Terminal capabilities ------------------------------------------------
+
+// A string capability of the terminal, empty when it has none.
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+void AppendCrashSequence(const std::string& bytes) {
+  const std::size_t room = sizeof g_crash_sequence - g_crash_sequence_length;
+  if (bytes.size() > room) return;
+  std::memcpy(g_crash_sequence + g_crash_sequence_length, bytes.data(),
+              bytes.size());
+  g_crash_sequence_length += bytes.size();
+}
+
+// The key code ncurses gives the extended key `name`, defining one when the
+// terminal describes the key but ncurses has not bound it.
+int ExtendedKey(const char* name, int spare_code) {
+  const std::string sequence = Capability(name);
+  if (sequence.empty()) return 0;
+  const int code = key_defined(sequence.c_str());
+  if (code > 0) return code;
+  if (code == 0 && define_key(sequence.c_str(), spare_code) == OK) {
+    return spare_code;
+  }
+  return 0;
+}
+
+// Curses colour of a PC colour 0 to 7.
+constexpr short kCursesColour[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                    COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                    COLOR_YELLOW, COLOR_WHITE};
+
+constexpr int kUnderlineCursor = 4;  // Ss: steady underline
+constexpr int kBlockCursor = 2;      // Ss: steady block
+
+}  // namespace
+
+TerminalHost::TerminalHost() {
+  tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty_fd_ < 0) {
+    throw std::runtime_error(std::string("ravinelo: needs a terminal (") +
+                             std::strerror(errno) + " on /dev/tty)");
+  }
+  if (tcgetattr(tty_fd_, &g_found_termios) != 0) {
+    close(tty_fd_);
+    throw std::runtime_error("ravinelo: /dev/tty is not a terminal");
+  }
+  std::setlocale(LC_ALL, "");
+
+  const int in_fd = dup(tty_fd_);
+  tty_out_ = fdopen(tty_fd_, "w");
+  tty_in_ = in_fd >= 0 ? fdopen(in_fd, "r") : nullptr;
+  if (tty_out_ != nullptr && tty_in_ != nullptr) {
+    screen_ = newterm(nullptr, tty_out_, tty_in_);
+  }
+  if (screen_ == nullptr) {
+    if (tty_in_ != nullptr) std::fclose(tty_in_);
+    if (tty_out_ != nullptr) std::fclose(tty_out_);
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("ravinelo: cannot use the terminal") +
+                             (term ? std::string(" type ") + term : "") +
+                             " (TERM)");
+  }
+  set_term(screen_);
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  nodelay(stdscr, TRUE);  // reads never block; waiting is done with poll()
+  if (has_colors()) start_color();
+  next_pair_ = COLOR_PAIRS;
+  picture_ = std::make_unique<PictureRenderer>(tty_fd_);
+  curs_set(0);
+  cursor_visibility_ = 0;
+
+  cursor_style_ = Capability("Ss");
+  cursor_style_reset_ = Capability("Se");
+  extended_keys_ = {.ctrl_left = ExtendedKey("kLFT5", KEY_MAX + 1),
+                    .ctrl_right = ExtendedKey("kRIT5", KEY_MAX + 2),
+                    .ctrl_end = ExtendedKey("kEND5", KEY_MAX + 3),
+                    .ctrl_pgdn = ExtendedKey("kNXT5", KEY_MAX + 4),
+                    .ctrl_home = ExtendedKey("kHOM5", KEY_MAX + 5),
+                    .ctrl_pgup = ExtendedKey("kPRV5", KEY_MAX + 6)};
+
+  // What a crash writes before the process dies.
+  g_crash_sequence_length = 0;
+  AppendCrashSequence(Capability("sgr0"));
+  AppendCrashSequence(cursor_style_reset_);
+  AppendCrashSequence(Capability("cnorm"));
+  AppendCrashSequence(Capability("rmkx"));
+  AppendCrashSequence(Capability("rmcup"));
+  g_crash_tty_fd = tty_fd_;
+
+  if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_signal_pipe[0] = g_signal_pipe[1] = -1;
+  }
+  // ncurses has installed its handlers by now; these replace them, and
+  // SIGWINCH passes on to ncurses' own.
+  sigaction(SIGWINCH, nullptr, &g_curses_winch);
+  for (int signal_number : kStopSignals) {
+    Install(signal_number,
+            signal_number == SIGWINCH ? OnWindowChange : OnStopSignal,
+            SA_RESTART);
+  }
+  for (int signal_number : kCrashSignals) {
+    Install(signal_number, OnCrash, SA_RESETHAND | SA_NODEFER);
+  }
+  Install(SIGPIPE, SIG_IGN, 0);
+}
+
+TerminalHost::~TerminalHost() {
+  Restore();
+  for (int signal_number : kStopSignals) {
+    sigaction(signal_number, &g_previous[signal_number], nullptr);
+  }
+  for (int signal_number : kCrashSignals) {
+    sigaction(signal_number, &g_previous[signal_number], nullptr);
+  }
+  sigaction(SIGPIPE, &g_previous[SIGPIPE], nullptr);
+  g_crash_tty_fd = -1;
+  picture_.reset();
+  delscreen(screen_);
+  std::fclose(tty_in_);
+  std::fclose(tty_out_);  // closes tty_fd_
+  for (int& fd : g_signal_pipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+// ---- Output ---------------------------------------------------------------
+
+void TerminalHost::Present(const Pc& pc) {
+  if (restored_) return;
+  const bool too_small = LINES < kScreenRows || COLS < kScreenColumns;
+  const Shown want = too_small                      ? Shown::kNotice
+                     : pc.display.current.mode == 0 ? Shown::kText
+                                                    : Shown::kPicture;
+  if (want != shown_ || redraw_all_) {
+    if (shown_ == Shown::kPicture && want != Shown::kPicture) {
+      picture_->LeaveGraphics();
+    }
+    if (want == Shown::kText && shown_ != Shown::kText) {
+      // The picture may have redefined the text's colour pairs.
+      std::fill(std::begin(pairs_), std::end(pairs_), 0);
+      next_pair_ = COLOR_PAIRS;
+    }
+    if (redraw_all_) {
+      // After a resize everything is sent again.
+      clearok(curscr, TRUE);
+      picture_->Invalidate();
+    }
+    if (want != Shown::kPicture) werase(stdscr);
+    redraw_all_ = false;
+    shown_ = want;
+  }
+  switch (want) {
+    case Shown::kNotice:
+      DrawNotice();
+      break;
+    case Shown::kText:
+      DrawText(pc);
+      break;
+    default:
+      picture_->Present(pc);
+      break;
+  }
+  ShowCursor(pc);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (want == Shown::kText && cursor_visibility_ != 0 &&
+      !cursor_style_.empty()) {
+    const int style = pc.screen.cursor_shape() == CursorShape::kLowerHalf
+                          ? kBlockCursor
+                          : kUnderlineCursor;
+    if (style != cursor_style_shown_) {
+      if (const char* bytes = tiparm(cursor_style_.c_str(), style)) {
+        WriteTerminal(bytes);
+      }
+      cursor_style_shown_ = style;
+      cursor_style_changed_ = true;
+    }
+  }
+}
+
+int TerminalHost::PairFor(std::uint8_t attribute) {
+  attribute &= 0x7F;  // blink is an attribute of its own
+  // Pair 0 is light grey on black (start_color without default colours), so
+  // attribute 7 costs no colour changes at all.
+  if (attribute == kNormalAttribute) return 0;
+  if (pairs_[attribute] != 0) return pairs_[attribute];
+  if (next_pair_ <= 1) return 0;
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  short fg = kCursesColour[foreground & 7];
+  if (foreground >= 8 && COLORS >= 16) fg = static_cast<short>(fg + 8);
+  const int pair = next_pair_ - 1;
+  if (init_extended_pair(pair, fg, kCursesColour[background]) != OK) return 0;
+  next_pair_ = pair;
+  pairs_[attribute] = pair;
+  return pair;
+}
+
+void TerminalHost::DrawText(const Pc& pc) {
+  const int text_columns = std::min(pc.screen.columns(), kScreenColumns);
+  cchar_t row_cells[kScreenColumns + 1] = {};
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      Cell cell = pc.screen.At(row, column);
+      if (column > text_columns) cell = Cell{' ', 0};
+      wchar_t glyph[2] = {static_cast<wchar_t>(kCp437Glyphs[cell.byte]), 0};
+      attr_t attributes = A_NORMAL;
+      int pair = 0;
+      if (has_colors()) {
+        pair = PairFor(cell.attribute);
+        if ((cell.attribute & 0x08) && COLORS < 16) attributes |= A_BOLD;
+      } else {
+        if (cell.attribute & 0x70) attributes |= A_REVERSE;
+        if (cell.attribute & 0x08) attributes |= A_BOLD;
+      }
+      if (cell.attribute & 0x80) attributes |= A_BLINK;
+      setcchar(&row_cells[column - 1], glyph, attributes, 0, &pair);
+    }
+    mvwadd_wchnstr(stdscr, row - 1, 0, row_cells, kScreenColumns);
+  }
+}
+
+void TerminalHost::DrawNotice() {
+  const std::string notice = "Please make the terminal 80 x 25 (now " +
+                             std::to_string(COLS) + " x " +
+                             std::to_string(LINES) + ")";
+  mvwaddnstr(stdscr, 0, 0, notice.c_str(), COLS);
+}
+
+void TerminalHost::ShowCursor(const Pc& pc) {
+  const bool shown = shown_ == Shown::kText &&
+                     pc.screen.cursor_shape() != CursorShape::kHidden;
+  int visibility = 0;
+  if (shown) {
+    // Without a cursor-style capability the block is the "very visible"
+    // cursor.
+    visibility = cursor_style_.empty() &&
+                         pc.screen.cursor_shape() == CursorShape::kLowerHalf
+                     ? 2
+                     : 1;
+    const int text_columns = std::min(pc.screen.columns(), kScreenColumns);
+    const int row = std::clamp(pc.screen.cursor_row(), 1, kScreenRows);
+    const int column = std::clamp(pc.screen.cursor_column(), 1, text_columns);
+    wmove(stdscr, row - 1, column - 1);
+  }
+  if (visibility != cursor_visibility_) {
+    curs_set(visibility);
+    cursor_visibility_ = visibility;
+  }
+}
+
+void TerminalHost::WriteTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(tty_fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone: nothing to show it on
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void TerminalHost::Bell() {
+  if (restored_) {
+    WriteTerminal("\a");
+  } else {
+    beep();
+  }
+}
+
+void TerminalHost::WriteStdout(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a closed or failing standard output loses the rest
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool TerminalHost::StdinIsConsole() const { return isatty(STDIN_FILENO) == 1; }
+bool TerminalHost::StdoutIsConsole() const {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
+void TerminalHost::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  endwin();  // primary screen, cursor shown, the modes found at start
+  if (cursor_style_changed_) {
+    if (!cursor_style_reset_.empty()) {
+      WriteTerminal(cursor_style_reset_);
+    } else if (const char* bytes = tiparm(cursor_style_.c_str(), 0)) {
+      WriteTerminal(bytes);
+    }
+  }
+  g_crash_tty_fd = -1;
+}
+
+// ---- Input ----------------------------------------------------------------
+
+void TerminalHost::TakeSignals() {
+  int stop = 0;
+  unsigned char signals[64];
+  while (true) {
+    const ssize_t n = read(g_signal_pipe[0], signals, sizeof signals);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (signals[i] == SIGINT) {
+        pending_keys_.push_back(KeyEvent{0, 0, true});
+      } else if ((signals[i] == SIGHUP || signals[i] == SIGTERM) && !stop) {
+        stop = signals[i];
+      }
+      // SIGWINCH: ncurses reports the new size as KEY_RESIZE.
+    }
+  }
+  if (stop != 0) throw SignalStop{stop};
+}
+
+void TerminalHost::ReadTerminal() {
+  if (restored_) return;
+  std::vector<TerminalInput> inputs;
+  wint_t value = 0;
+  int kind = 0;
+  while ((kind = wget_wch(stdscr, &value)) != ERR) {
+    inputs.push_back({kind == KEY_CODE_YES, static_cast<std::uint32_t>(value)});
+  }
+  for (const DecodedInput& decoded : DecodeInputs(inputs, extended_keys_)) {
+    switch (decoded.kind) {
+      case DecodedInput::Kind::kKey:
+        pending_keys_.push_back(decoded.key);
+        break;
+      case DecodedInput::Kind::kBell:
+        beep();
+        break;
+      case DecodedInput::Kind::kResize:
+        redraw_all_ = true;
+        break;
+      case DecodedInput::Kind::kIgnored:
+        break;
+    }
+  }
+}
+
+void TerminalHost::Pump() {
+  TakeSignals();
+  ReadTerminal();
+}
+
+bool TerminalHost::Poll(bool with_terminal,
+                        std::optional<milliseconds> timeout) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point{};
+  pollfd fds[2] = {{g_signal_pipe[0], POLLIN, 0}, {tty_fd_, POLLIN, 0}};
+  while (true) {
+    int wait_ms = -1;
+    if (timeout) {
+      const auto left =
+          std::chrono::ceil<milliseconds>(deadline - Clock::now());
+      wait_ms = static_cast<int>(std::max<milliseconds::rep>(left.count(), 0));
+    }
+    const int ready = poll(fds, with_terminal ? 2 : 1, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    if (with_terminal && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+        !(fds[1].revents & POLLIN)) {
+      // The terminal has gone away: end as a hang-up does.
+      throw SignalStop{SIGHUP};
+    }
+    return true;
+  }
+}
+
+void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
+  Pump();
+  const auto deliver = [&] {
+    const bool any = !pending_keys_.empty();
+    for (const KeyEvent& key : pending_keys_) pc.keys.Push(key);
+    pending_keys_.clear();
+    return any;
+  };
+  if (deliver() || (timeout && timeout->count() == 0)) return;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point{};
+  while (true) {
+    Present(pc);
+    std::optional<milliseconds> left;
+    if (timeout) {
+      left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+      if (left->count() <= 0) return;
+    }
+    if (!Poll(true, left)) return;
+    Pump();
+    if (deliver()) return;
+  }
+}
+
+void TerminalHost::Sleep(milliseconds duration) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + duration;
+  while (true) {
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return;
+    if (Poll(false, left)) TakeSignals();
+  }
+}
+
+}  // namespace ravinelo

@@ -1,0 +1,100 @@
+// The real host: presents the emulated PC on the controlling terminal
+// through ncursesw and feeds it the terminal's keys.
+//
+// - The terminal is /dev/tty, so standard input and output may be
+//   redirected. Without a terminal the constructor throws
+//   std::runtime_error with a one-line message.
+// - Text mode: the 25 x 80 cells at the top left, each byte as its
+//   code-page-437 glyph, attributes in the 16 standard colours. A terminal
+//   smaller than 80 x 25 shows a notice instead until it is large enough.
+//   Only what changed is sent (ncurses compares with what it has drawn).
+// - Modes 13 and 9: drawn by the PictureRenderer.
+// - Signals: SIGINT is Ctrl+Break; SIGHUP and SIGTERM make WaitInput and
+//   Sleep throw SignalStop; a crash signal gives the terminal back before the
+//   process dies. Handlers only write to a pipe; nothing is drawn from them.
+#ifndef RAVINELO_PLATFORM_HOST_TERMINAL_HOST_H_
+#define RAVINELO_PLATFORM_HOST_TERMINAL_HOST_H_
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host/host.h"
+#include "platform/host/key_decoder.h"
+#include "platform/host/picture_renderer.h"
+
+// ncurses' SCREEN, without its macros in every includer.
+struct screen;
+
+namespace ravinelo {
+
+class TerminalHost : public Host {
+ public:
+  TerminalHost();
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  void Present(const Pc& pc) override;
+  void WaitInput(Pc& pc,
+                 std::optional<std::chrono::milliseconds> timeout) override;
+  void Sleep(std::chrono::milliseconds duration) override;
+  void Bell() override;
+  void WriteStdout(std::string_view bytes) override;
+  bool StdinIsConsole() const override;
+  bool StdoutIsConsole() const override;
+  void Restore() override;
+
+ private:
+  enum class Shown { kNothing, kText, kPicture, kNotice };
+
+  // Takes what the signal handlers and the terminal have delivered: break
+  // and keys into pending_keys_, resizes into redraw_all_. Throws SignalStop
+  // for SIGHUP and SIGTERM.
+  void Pump();
+  void TakeSignals();
+  void ReadTerminal();
+  // Waits until the terminal (when `with_terminal`) or a signal has
+  // something, at most `timeout` (for ever when absent). False on time-out.
+  bool Poll(bool with_terminal,
+            std::optional<std::chrono::milliseconds> timeout);
+
+  void DrawText(const Pc& pc);
+  void DrawNotice();
+  void ShowCursor(const Pc& pc);
+  int PairFor(std::uint8_t attribute);
+  void WriteTerminal(std::string_view bytes);
+
+  int tty_fd_ = -1;
+  std::FILE* tty_out_ = nullptr;
+  std::FILE* tty_in_ = nullptr;
+  screen* screen_ = nullptr;
+  bool restored_ = false;
+
+  std::unique_ptr<PictureRenderer> picture_;
+  ExtendedKeyCodes extended_keys_;
+  std::deque<KeyEvent> pending_keys_;
+  bool redraw_all_ = true;
+  Shown shown_ = Shown::kNothing;
+
+  // Cursor: the terminfo Ss/Se strings, and what was last shown.
+  std::string cursor_style_;        // Ss with its parameter still to apply
+  std::string cursor_style_reset_;  // Se
+  bool cursor_style_changed_ = false;
+  int cursor_visibility_ = -1;
+  int cursor_style_shown_ = -1;
+
+  // Colour pair of each attribute, 0 until allocated. Text pairs are taken
+  // from the top down, the picture's from 1 up; each is defined afresh when
+  // its mode comes back.
+  int pairs_[128] = {};
+  int next_pair_ = 0;  // the last pair handed out; COLOR_PAIRS at first
+};
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_PLATFORM_HOST_TERMINAL_HOST_H_

@@ -1,0 +1,60 @@
+// Runs the whole program under the scripted host in a temporary working
+// directory that holds the title picture and the name files.
+#ifndef RAVINELO_TESTS_SUPPORT_PROGRAM_FIXTURE_H_
+#define RAVINELO_TESTS_SUPPORT_PROGRAM_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/scripted_host.h"
+#include "platform/pc/pc.h"
+
+namespace ravinelo::testing {
+
+// A temporary directory that is the current directory while it lives.
+class TempWorkDir {
+ public:
+  TempWorkDir();
+  ~TempWorkDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+void WriteFile(const std::string& name, std::string_view bytes);
+std::string ReadFile(const std::string& name);
+
+// The bytes of a name file in the one-line form: 40 quoted fields, CR LF.
+std::string OneLineRecord(const std::vector<std::string>& names);
+
+// 40 distinct names "<prefix> 1" .. "<prefix> 40".
+std::vector<std::string> NumberedNames(std::string_view prefix);
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  // Writes a black title picture and three name files of numbered names
+  // ("Junttila 1" ..., "Vermo 1" ..., "Monaco 1" ...).
+  void SetUp() override;
+
+  // Runs the program with the script given to `host`. Returns the exit
+  // status, or nullopt when the script ran out while the program waited.
+  std::optional<int> Run();
+
+  // Adds the key that dismisses the title picture.
+  void DismissTitle() { host.Add(keys::Char(' ')); }
+
+  TempWorkDir dir;
+  Pc pc;
+  ScriptedHost host;
+  std::array<std::vector<std::string>, 3> initial_names;
+};
+
+}  // namespace ravinelo::testing
+
+#endif  // RAVINELO_TESTS_SUPPORT_PROGRAM_FIXTURE_H_

@@ -1,0 +1,42 @@
+// A text console on an emulated PC with a scripted host, for the console
+// tests.
+#ifndef RAVINELO_TESTS_UNIT_CONSOLE_FIXTURE_H_
+#define RAVINELO_TESTS_UNIT_CONSOLE_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/host/scripted_host.h"
+#include "platform/pc/pc.h"
+#include "platform/text_console.h"
+
+namespace ravinelo {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ConsoleTest() { console.ClearScreen(); }
+
+  // The row as the screen shows it, trailing blanks removed, in UTF-8.
+  std::string Row(int row) const { return ScriptedHost::Capture(pc).Row(row); }
+  int CursorRow() const { return pc.screen.cursor_row(); }
+  int CursorColumn() const { return pc.screen.cursor_column(); }
+  // Fills rows 1 to 25 with their own numbers, so moves can be seen.
+  void NumberRows() {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      const std::string label = "row " + std::to_string(row);
+      for (std::size_t k = 0; k < label.size(); ++k) {
+        pc.screen.At(row, static_cast<int>(k) + 1).byte =
+            static_cast<std::uint8_t>(label[k]);
+      }
+    }
+  }
+
+  Pc pc;
+  ScriptedHost host;
+  TextConsole console{pc, host};
+};
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_TESTS_UNIT_CONSOLE_FIXTURE_H_

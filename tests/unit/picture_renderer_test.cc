@@ -1,0 +1,295 @@
+#include "platform/host/picture_renderer.h"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace ravinelo {
+namespace {
+
+TEST(PictureRgbTest, SixBitComponentsSpanTheEightBitRange) {
+  const struct {
+    int six, eight;
+  } cases[] = {{0, 0}, {1, 4}, {31, 125}, {32, 129}, {62, 250}, {63, 255}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Component8(static_cast<std::uint8_t>(c.six)), c.eight) << c.six;
+  }
+}
+
+TEST(PictureRgbTest, EachPixelShowsTheRegisterItNames) {
+  FrameBuffer frame_buffer{};
+  ColourRegisters colours;
+  colours.SetRegister(0, {0, 0, 0});
+  colours.SetRegister(7, {63, 32, 1});
+  colours.SetRegister(255, {10, 20, 30});
+  frame_buffer[1] = 7;                  // row 0, column 1
+  frame_buffer[199 * 320 + 319] = 255;  // last pixel
+  frame_buffer[64000] = 7;              // beyond the picture: not shown
+  const auto rgb = PictureRgb(frame_buffer, colours);
+  ASSERT_EQ(rgb.size(), 320u * 200u * 3u);
+  EXPECT_EQ(std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 6),
+            (std::vector<std::uint8_t>{0, 0, 0, 255, 129, 4}));
+  EXPECT_EQ(std::vector<std::uint8_t>(rgb.end() - 3, rgb.end()),
+            (std::vector<std::uint8_t>{40, 80, 121}));
+  // A register change recolours every pixel naming it.
+  colours.SetRegister(0, {63, 63, 63});
+  EXPECT_EQ(PictureRgb(frame_buffer, colours)[0], 255);
+}
+
+TEST(FitPictureTest, LargestCentredFourToThreeRectangle) {
+  const struct {
+    int columns, rows, cell_width, cell_height;
+    CellRect fit;
+  } cases[] = {
+      // 80 x 25 cells of 1:2: the height decides, 66.7 columns round to 67.
+      {80, 25, 8, 16, {6, 0, 67, 25}},
+      {80, 25, 10, 20, {6, 0, 67, 25}},
+      // Tall terminal: the width decides, the picture is centred vertically.
+      {80, 60, 8, 16, {0, 15, 80, 30}},
+      {200, 50, 9, 18, {33, 0, 133, 50}},
+      // Square cells of one pixel: exactly 4:3.
+      {640, 480, 1, 1, {0, 0, 640, 480}},
+      {1000, 480, 1, 1, {180, 0, 640, 480}},
+      // Unknown cell size counts as 1:2.
+      {80, 25, 0, 0, {6, 0, 67, 25}},
+      // Tiny and empty terminals.
+      {1, 1, 8, 16, {0, 0, 1, 1}},
+      {0, 25, 8, 16, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitPicture(c.columns, c.rows, c.cell_width, c.cell_height), c.fit)
+        << c.columns << "x" << c.rows << " cells of " << c.cell_width << "x"
+        << c.cell_height;
+  }
+}
+
+TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
+  auto with = [](auto change) {
+    TerminalAbilities a;
+    change(a);
+    return ChoosePictureOutput(a);
+  };
+  EXPECT_EQ(with([](auto& a) {
+              a.kitty = a.sixel = a.iterm2 = true;
+              a.curses_colours = 8;
+            }),
+            PictureOutput::kKitty);
+  EXPECT_EQ(with([](auto& a) { a.sixel = a.iterm2 = true; }),
+            PictureOutput::kSixel);
+  EXPECT_EQ(with([](auto& a) { a.iterm2 = true; }), PictureOutput::kIterm2);
+  // Inside tmux: symbols, whatever the outer terminal could show.
+  EXPECT_EQ(with([](auto& a) {
+              a.sixel = a.kitty = a.multiplexer = a.colours_256 = true;
+              a.curses_colours = 256;
+            }),
+            PictureOutput::kColours240);
+  EXPECT_EQ(with([](auto& a) {
+              a.direct_colour = a.colours_256 = true;
+              a.curses_colours = 1 << 24;
+            }),
+            PictureOutput::kTrueColour);
+  // chafa sees true colour, terminfo offers 256: symbols in 256 colours.
+  EXPECT_EQ(with([](auto& a) {
+              a.direct_colour = a.colours_256 = a.colours_16 = true;
+              a.curses_colours = 256;
+            }),
+            PictureOutput::kColours240);
+  EXPECT_EQ(with([](auto& a) {
+              a.colours_256 = a.colours_16 = a.colours_8 = true;
+              a.curses_colours = 16;
+            }),
+            PictureOutput::kColours16);
+  EXPECT_EQ(with([](auto& a) {
+              a.colours_16 = a.colours_8 = true;
+              a.curses_colours = 256;
+            }),
+            PictureOutput::kColours16);
+  EXPECT_EQ(with([](auto& a) {
+              a.colours_256 = a.colours_16 = a.colours_8 = true;
+              a.curses_colours = 8;
+            }),
+            PictureOutput::kColours8);
+  // chafa's fallback claims colours on a terminal without any.
+  EXPECT_EQ(with([](auto& a) {
+              a.colours_256 = a.colours_16 = a.colours_8 = true;
+              a.curses_colours = 0;
+            }),
+            PictureOutput::kMonochrome);
+}
+
+// A renderer on an ncurses screen of 80 x 25 that writes into a file.
+class RendererTest : public testing::Test {
+ protected:
+  // `term` is what chafa sees, `terminfo` what ncurses uses.
+  void Start(const char* term, const char* terminfo = "xterm-256color") {
+    if (const char* old = std::getenv("TERM")) old_term_ = old;
+    setenv("TERM", term, 1);
+    unsetenv("COLORTERM");
+    unsetenv("TERM_PROGRAM");
+    unsetenv("TMUX");
+    unsetenv("STY");
+    setenv("LINES", "25", 1);
+    setenv("COLUMNS", "80", 1);
+    out_ = std::tmpfile();
+    in_ = std::fopen("/dev/null", "r");
+    screen_ = newterm(terminfo, out_, in_);
+    ASSERT_NE(screen_, nullptr);
+    start_color();
+    renderer_ = std::make_unique<PictureRenderer>(fileno(out_));
+    pc_.display.current = {13, 40, 25};
+  }
+  void TearDown() override {
+    renderer_.reset();
+    if (screen_) {
+      endwin();
+      delscreen(screen_);
+    }
+    if (out_) std::fclose(out_);
+    if (in_) std::fclose(in_);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    if (old_term_.empty()) {
+      unsetenv("TERM");
+    } else {
+      setenv("TERM", old_term_.c_str(), 1);
+    }
+  }
+
+  // The colour number that shows in the cell at row y, column x.
+  int Shown(int y, int x) {
+    cchar_t cell;
+    mvwin_wch(stdscr, y, x, &cell);
+    wchar_t text[CCHARW_MAX + 1];
+    attr_t attributes;
+    short short_pair;
+    int pair = 0;
+    getcchar(&cell, text, &attributes, &short_pair, &pair);
+    int foreground = 0, background = 0;
+    extended_pair_content(pair, &foreground, &background);
+    if (text[0] == L' ') return background;
+    if (text[0] == L'\u2588') return foreground;
+    return foreground == background ? foreground : -1;
+  }
+
+  std::string Output() {
+    std::fflush(out_);
+    std::string bytes;
+    std::rewind(out_);
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, out_)) > 0) {
+      bytes.append(buffer, n);
+    }
+    return bytes;
+  }
+
+  Pc pc_;
+  std::string old_term_;
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+  SCREEN* screen_ = nullptr;
+  std::unique_ptr<PictureRenderer> renderer_;
+};
+
+TEST_F(RendererTest, SymbolsShowThePictureAtFourToThreeOnBlack) {
+  Start("xterm-256color");
+  ASSERT_EQ(renderer_->output(), PictureOutput::kColours240);
+  pc_.frame_buffer.fill(4);
+  pc_.colours.SetRegister(4, {63, 0, 0});
+  renderer_->Present(pc_);
+  // Columns 6 to 72 hold the picture, pure red (196 of the 256 colours).
+  for (int y : {0, 12, 24}) {
+    EXPECT_EQ(Shown(y, 5), 16) << y;
+    EXPECT_EQ(Shown(y, 6), 196) << y;
+    EXPECT_EQ(Shown(y, 72), 196) << y;
+    EXPECT_EQ(Shown(y, 73), 16) << y;
+  }
+  // A register change alone shows: the fade changes nothing else.
+  pc_.colours.SetRegister(4, {0, 63, 0});
+  renderer_->Present(pc_);
+  EXPECT_EQ(Shown(12, 40), 46);
+  // So does a frame buffer change alone.
+  pc_.frame_buffer.fill(5);
+  pc_.colours.SetRegister(5, {0, 0, 63});
+  renderer_->Present(pc_);
+  EXPECT_EQ(Shown(12, 40), 21);
+
+  pc_.display.current = {9, 80, 25};
+  renderer_->Present(pc_);
+  EXPECT_EQ(Shown(12, 40), 16);
+  EXPECT_EQ(Shown(0, 0), 16);
+
+  renderer_->LeaveGraphics();
+  EXPECT_EQ(Shown(12, 40), 0);  // blank, default colours
+}
+
+TEST_F(RendererTest, TextColourPairsSurviveAPictureOnFewPairs) {
+  // 8 colours and 64 pairs: the picture needs pairs the text screen uses.
+  Start("xterm", "xterm");
+  ASSERT_EQ(renderer_->output(), PictureOutput::kColours8);
+  ASSERT_EQ(COLOR_PAIRS, 64);
+  for (short pair = 1; pair < 64; ++pair) {
+    init_pair(pair, pair % 8, (pair / 8) % 8);
+  }
+  for (int i = 0; i < kPicturePixels; ++i) {
+    pc_.frame_buffer[i] =
+        static_cast<std::uint8_t>(i % 320 / 40 + 8 * (i / 320 / 25));
+  }
+  for (int k = 0; k < 64; ++k) {
+    pc_.colours.SetRegister(k, {static_cast<std::uint8_t>(k % 8 * 9),
+                                static_cast<std::uint8_t>(k / 8 * 9), 30});
+  }
+  renderer_->Present(pc_);
+  renderer_->LeaveGraphics();
+  for (short pair = 1; pair < 64; ++pair) {
+    short foreground = -1, background = -1;
+    pair_content(pair, &foreground, &background);
+    EXPECT_EQ(foreground, pair % 8) << pair;
+    EXPECT_EQ(background, (pair / 8) % 8) << pair;
+  }
+}
+
+TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
+  Start("foot");
+  ASSERT_EQ(renderer_->output(), PictureOutput::kSixel);
+  pc_.frame_buffer.fill(1);
+  pc_.colours.SetRegister(1, {63, 63, 0});
+  renderer_->Present(pc_);
+  std::string out = Output();
+  // 24 rows of 16 pixels give 512 x 384 pixels: 64 columns from column 8.
+  const auto sixel = out.find("\x1bP");
+  ASSERT_NE(sixel, std::string::npos);
+  EXPECT_NE(out.rfind("\x1b[1;9H", sixel), std::string::npos);
+  // ncurses holds a black screen under the picture.
+  EXPECT_EQ(Shown(12, 40), 16);
+
+  // The same picture again: nothing is sent.
+  const auto before = out.size();
+  renderer_->Present(pc_);
+  EXPECT_EQ(Output().size(), before);
+  // After ncurses was told to clear the screen (a resize), the picture is
+  // sent again although it did not change.
+  renderer_->Invalidate();
+  renderer_->Present(pc_);
+  const auto redrawn = Output().size();
+  EXPECT_NE(Output().find("\x1bP", before), std::string::npos);
+  // A fade step: a new picture.
+  pc_.colours.SetRegister(1, {62, 62, 0});
+  renderer_->Present(pc_);
+  out = Output();
+  EXPECT_NE(out.find("\x1bP", redrawn), std::string::npos);
+
+  renderer_->LeaveGraphics();
+  pc_.display.current = {0, 80, 25};
+  const auto after_picture = Output().size();
+  mvwaddstr(stdscr, 0, 0, "text");
+  wrefresh(stdscr);
+  // The whole screen is cleared, not only the changed cells sent.
+  EXPECT_NE(Output().find("\x1b[H\x1b[2J", after_picture), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ravinelo

@@ -1,0 +1,80 @@
+#include "title/title_sequence.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/display.h"
+#include "title/title_picture.h"
+
+namespace ravinelo {
+namespace {
+
+constexpr std::chrono::microseconds kPassSlot = kFadeDuration / kFadePasses;
+
+std::uint8_t StepDown(std::uint8_t component) {
+  return static_cast<std::uint8_t>(std::abs(component - 1));
+}
+
+}  // namespace
+
+void ShowTitle(Pc& pc, Host& host, TextConsole& console) {
+  SetDisplayMode(pc, 13);
+  ShowPicture(pc, host, "ravinelo");
+  // Wait for one key. While none is queued the host blocks until input comes,
+  // so the wait costs no processor time; a Ctrl+Break is taken by PollKey and
+  // does not end the wait.
+  while (console.PollKey().empty()) {
+    if (pc.keys.Empty()) host.WaitInput(pc, std::nullopt);
+  }
+  FadeOut(pc, host);
+  SetDisplayMode(pc, 9);
+  SetDisplayMode(pc, 0);
+}
+
+void FadePass(ColourRegisters& colours) {
+  for (int k = 0; k < 256; ++k) {
+    const auto index = static_cast<std::uint8_t>(k);
+    colours.WritePort(ColourRegisters::kReadIndexPort, index);
+    const std::uint8_t red = colours.ReadPort(ColourRegisters::kDataPort);
+    const std::uint8_t green = colours.ReadPort(ColourRegisters::kDataPort);
+    const std::uint8_t blue = colours.ReadPort(ColourRegisters::kDataPort);
+    colours.WritePort(ColourRegisters::kWriteIndexPort, index);
+    colours.WritePort(ColourRegisters::kDataPort, StepDown(red));
+    colours.WritePort(ColourRegisters::kDataPort, StepDown(green));
+    colours.WritePort(ColourRegisters::kDataPort, StepDown(blue));
+  }
+}
+
+void FadeOut(Pc& pc, Host& host) {
+  using Clock = std::chrono::steady_clock;
+  // Time owed to the passes so far that has not been slept yet: the host
+  // sleeps whole milliseconds, and a slot is not one.
+  std::chrono::microseconds owed{0};
+  for (int pass = 0; pass < kFadePasses; ++pass) {
+    const Clock::time_point pass_start = Clock::now();
+    FadePass(pc.colours);
+    host.Present(pc);
+    // Sleep only for what is left of this pass's slot: a slow display makes
+    // the fade longer but never loses a pass.
+    owed += kPassSlot - std::chrono::duration_cast<std::chrono::microseconds>(
+                            Clock::now() - pass_start);
+    if (owed <= std::chrono::microseconds::zero()) {
+      owed = std::chrono::microseconds::zero();
+      continue;
+    }
+    const auto sleep = std::chrono::floor<std::chrono::milliseconds>(owed);
+    if (sleep.count() > 0) {
+      const Clock::time_point sleep_start = Clock::now();
+      host.Sleep(sleep);
+      // A sleep that overran is paid back by the next pass; a host with
+      // virtual time returns at once and counts as having slept in full.
+      owed -= std::max<std::chrono::microseconds>(
+          sleep, std::chrono::duration_cast<std::chrono::microseconds>(
+                     Clock::now() - sleep_start));
+    }
+  }
+}
+
+}  // namespace ravinelo

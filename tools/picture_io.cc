@@ -1,0 +1,302 @@
+#include "tools/picture_io.h"
+
+#include <libimagequant.h>
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "names/field_file.h"
+#include "platform/host/picture_renderer.h"
+#include "platform/stops.h"
+
+namespace ravinelo {
+
+namespace {
+
+constexpr int kPixels = kPictureWidth * kPictureHeight;
+constexpr std::uint8_t kPictureHeader[7] = {0xFD, 0x00, 0xA0, 0x00,
+                                            0x00, 0x00, 0xFA};
+
+std::string SystemError(const std::string& path) {
+  return path + ": " + std::strerror(errno);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File Open(const std::string& path, const char* mode) {
+  File file(std::fopen(path.c_str(), mode));
+  if (!file) throw ToolError(SystemError(path));
+  return file;
+}
+
+void Close(File file, const std::string& path) {
+  if (std::fclose(file.release()) != 0) throw ToolError(SystemError(path));
+}
+
+// libpng reports errors through a callback and longjmp; the message is kept
+// here. Only trivially destructible locals live in the frames that setjmp
+// returns to.
+struct PngError {
+  char message[256] = "";
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+  std::snprintf(error->message, sizeof error->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The PNG as libpng decodes it: palette indices of a palette PNG, 8-bit
+// RGBA for any other.
+struct DecodedPng {
+  png_uint_32 width = 0, height = 0;
+  bool paletted = false;
+  Palette palette{};
+  std::vector<std::uint8_t> samples;
+  std::vector<png_bytep> rows;
+};
+
+bool DecodePng(std::FILE* file, DecodedPng* out, PngError* error) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error,
+                                           OnPngError, OnPngWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_sig_bytes(png, 8);
+  png_read_info(png, info);
+  out->width = png_get_image_width(png, info);
+  out->height = png_get_image_height(png, info);
+  if (out->width != kPictureWidth || out->height != kPictureHeight) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;  // the caller reports the size
+  }
+  const int colour_type = png_get_color_type(png, info);
+  const int bit_depth = png_get_bit_depth(png, info);
+  int channels = 4;
+  if (colour_type == PNG_COLOR_TYPE_PALETTE) {
+    out->paletted = true;
+    channels = 1;
+    png_colorp entries = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &entries, &count);
+    for (int i = 0; i < count && i < 256; ++i) {
+      out->palette[i] = {Component6(entries[i].red),
+                         Component6(entries[i].green),
+                         Component6(entries[i].blue)};
+    }
+    if (bit_depth < 8) png_set_packing(png);
+  } else {
+    if (bit_depth == 16) png_set_strip_16(png);
+    if (!(colour_type & PNG_COLOR_MASK_COLOR)) {
+      if (bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+      png_set_gray_to_rgb(png);
+    }
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (!(colour_type & PNG_COLOR_MASK_ALPHA)) {
+      png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const std::size_t row_bytes = png_get_rowbytes(png, info);
+  if (row_bytes != static_cast<std::size_t>(kPictureWidth * channels)) {
+    std::snprintf(error->message, sizeof error->message,
+                  "unexpected decoded row size");
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  out->samples.resize(row_bytes * kPictureHeight);
+  out->rows.resize(kPictureHeight);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    out->rows[y] = out->samples.data() + y * row_bytes;
+  }
+  png_read_image(png, out->rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+bool EncodePalettePng(std::FILE* file, const png_color* colours,
+                      png_bytep* rows, PngError* error) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error,
+                                            OnPngError, OnPngWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, kPictureWidth, kPictureHeight, 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colours, 256);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// Reduces 8-bit RGBA to 256 colours with libimagequant.
+void Quantise(DecodedPng& decoded, IndexedPicture& picture,
+              const std::string& path) {
+  liq_attr* attr = liq_attr_create();
+  liq_set_max_colors(attr, 256);
+  liq_image* image = liq_image_create_rgba(attr, decoded.samples.data(),
+                                           kPictureWidth, kPictureHeight, 0);
+  liq_result* result = nullptr;
+  const bool ok =
+      image != nullptr && liq_image_quantize(image, attr, &result) == LIQ_OK;
+  if (ok) {
+    liq_set_dithering_level(result, 1.0f);
+    liq_write_remapped_image(result, image, picture.pixels.data(),
+                             picture.pixels.size());
+    const liq_palette* colours = liq_get_palette(result);
+    for (unsigned i = 0; i < colours->count && i < 256; ++i) {
+      picture.palette[i] = {Component6(colours->entries[i].r),
+                            Component6(colours->entries[i].g),
+                            Component6(colours->entries[i].b)};
+    }
+    liq_result_destroy(result);
+  }
+  if (image != nullptr) liq_image_destroy(image);
+  liq_attr_destroy(attr);
+  if (!ok) throw ToolError(path + ": cannot reduce the picture to 256 colours");
+}
+
+}  // namespace
+
+Palette ReadPaletteFile(const std::string& path) {
+  Palette palette{};
+  try {
+    FieldReader reader(path);
+    for (int k = 0; k < 256; ++k) {
+      std::uint8_t component[3];
+      for (auto& c : component) {
+        // The register keeps the low 6 bits of the low byte written.
+        c = static_cast<std::uint8_t>(reader.ReadIntegerField()) & 0x3F;
+      }
+      palette[k] = {component[0], component[1], component[2]};
+    }
+    reader.Close();
+  } catch (const Stop& stop) {
+    throw ToolError(path + ": " + std::string(ErrorMessage(stop.error_number)));
+  }
+  return palette;
+}
+
+void WritePaletteFile(const std::string& path, const Palette& palette) {
+  std::string text;
+  for (const Rgb6& c : palette) {
+    text += std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+            std::to_string(c.blue) + "\r\n";
+  }
+  File file = Open(path, "wb");
+  if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
+    throw ToolError(SystemError(path));
+  }
+  Close(std::move(file), path);
+}
+
+std::vector<std::uint8_t> ReadPictureFile(const std::string& path) {
+  File file = Open(path, "rb");
+  std::uint8_t header[7];
+  if (std::fread(header, 1, 7, file.get()) != 7) {
+    throw ToolError(path + ": shorter than the 7-byte picture file header");
+  }
+  const unsigned segment = header[1] | header[2] << 8;
+  const unsigned offset = header[3] | header[4] << 8;
+  const unsigned length = header[5] | header[6] << 8;
+  if (segment != 0xA000) {
+    char text[64];
+    std::snprintf(text, sizeof text, ": names segment %04X, not A000", segment);
+    throw ToolError(path + text);
+  }
+  if (offset + length > kFrameBufferSize) {
+    throw ToolError(path +
+                    ": its data run past the end of the graphics window");
+  }
+  std::vector<std::uint8_t> frame_buffer(kFrameBufferSize, 0);
+  const std::size_t got =
+      std::fread(frame_buffer.data() + offset, 1, length, file.get());
+  if (got != length) {
+    throw ToolError(path + ": holds " + std::to_string(got) +
+                    " data bytes, its header says " + std::to_string(length));
+  }
+  frame_buffer.resize(kPixels);
+  return frame_buffer;
+}
+
+void WritePictureFile(const std::string& path,
+                      const std::vector<std::uint8_t>& pixels) {
+  File file = Open(path, "wb");
+  if (std::fwrite(kPictureHeader, 1, 7, file.get()) != 7 ||
+      std::fwrite(pixels.data(), 1, kPixels, file.get()) != kPixels) {
+    throw ToolError(SystemError(path));
+  }
+  Close(std::move(file), path);
+}
+
+void WritePalettePng(const std::string& path, const IndexedPicture& picture) {
+  png_color colours[256];
+  for (int k = 0; k < 256; ++k) {
+    colours[k] = {Component8(picture.palette[k].red),
+                  Component8(picture.palette[k].green),
+                  Component8(picture.palette[k].blue)};
+  }
+  std::vector<std::uint8_t> pixels = picture.pixels;
+  std::vector<png_bytep> rows(kPictureHeight);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    rows[y] = pixels.data() + y * kPictureWidth;
+  }
+  File file = Open(path, "wb");
+  PngError error;
+  if (!EncodePalettePng(file.get(), colours, rows.data(), &error)) {
+    throw ToolError(path + ": " + error.message);
+  }
+  Close(std::move(file), path);
+}
+
+IndexedPicture ReadPng(const std::string& path) {
+  File file = Open(path, "rb");
+  png_byte signature[8];
+  if (std::fread(signature, 1, 8, file.get()) != 8 ||
+      png_sig_cmp(signature, 0, 8) != 0) {
+    throw ToolError(path + ": not a PNG file");
+  }
+  DecodedPng decoded;
+  PngError error;
+  if (!DecodePng(file.get(), &decoded, &error)) {
+    throw ToolError(path + ": " + error.message);
+  }
+  if (decoded.width != kPictureWidth || decoded.height != kPictureHeight) {
+    throw ToolError(path + ": the picture is " + std::to_string(decoded.width) +
+                    " x " + std::to_string(decoded.height) +
+                    " pixels; a title picture must be 320 x 200");
+  }
+  IndexedPicture picture;
+  if (decoded.paletted) {
+    picture.palette = decoded.palette;
+    picture.pixels = std::move(decoded.samples);
+  } else {
+    Quantise(decoded, picture, path);
+  }
+  return picture;
+}
+
+}  // namespace ravinelo

@@ -1,0 +1,58 @@
+// The title picture's two files (the palette file of 768 integer fields and
+// the memory-image picture file) and PNG, for the tools beside the editor.
+// Every failure throws a ToolError whose text says what is wrong.
+#ifndef RAVINELO_TOOLS_PICTURE_IO_H_
+#define RAVINELO_TOOLS_PICTURE_IO_H_
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/pc/colour_registers.h"
+#include "platform/pc/pc.h"
+
+namespace ravinelo {
+
+struct ToolError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+using Palette = std::array<Rgb6, 256>;
+
+// A 320 x 200 picture of colour register numbers with its palette.
+struct IndexedPicture {
+  Palette palette{};
+  std::vector<std::uint8_t> pixels =
+      std::vector<std::uint8_t>(kPictureWidth * kPictureHeight);
+};
+
+// An 8-bit component scaled to 6 bits, rounded: the inverse of 255 / 63.
+constexpr std::uint8_t Component6(std::uint8_t component8) {
+  return static_cast<std::uint8_t>((component8 * 63 + 127) / 255);
+}
+
+// Reads 768 integer fields as the title loader does: each register component
+// keeps the low 6 bits of its value (64 shows as 0, -1 as 63).
+Palette ReadPaletteFile(const std::string& path);
+// One register per line, "red,green,blue" and CR LF.
+void WritePaletteFile(const std::string& path, const Palette& palette);
+
+// The 64000 pixels that a picture file puts on the screen after a mode
+// switch (which clears the frame buffer to 0). The header must name segment
+// 0xA000 and a range inside the 65536-byte window.
+std::vector<std::uint8_t> ReadPictureFile(const std::string& path);
+// FD 00 A0 00 00 00 FA and the 64000 pixels.
+void WritePictureFile(const std::string& path,
+                      const std::vector<std::uint8_t>& pixels);
+
+// An 8-bit palette PNG of all 256 registers (components * 255 / 63).
+void WritePalettePng(const std::string& path, const IndexedPicture& picture);
+// A 320 x 200 PNG. A palette PNG keeps its indices and colours exactly; any
+// other is reduced to 256 colours by libimagequant.
+IndexedPicture ReadPng(const std::string& path);
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_TOOLS_PICTURE_IO_H_
