@@ -587,7 +587,7 @@ FieldWriter::FieldWriter(std::string_view file_name,
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
       // Keeping the owner is possible only for the superuser; otherwise the
       // file becomes the saver's, as a file written anew would.
-      if (::fchown(fd_, old.st_uid, old.st_gid) != 0) errno = 0;
+      [[maybe_unused]] const int kept = ::fchown(fd_, old.st_uid, old.st_gid);
     }
     if (::fchmod(fd_, old.st_mode & 07777) != 0) {
       Fail(FileErrorNumber(errno, FileAccess::kCreate, target_), where);
