@@ -40,41 +40,111 @@ int DigitValue(char c) {
 
 bool IsDecimalDigit(int c) { return c >= '0' && c <= '9'; }
 
-// Room after the bytes of a buffer, so that the search below may load whole
-// 32-byte blocks.
-constexpr std::size_t kPadding = 32;
+// Room after the bytes of a buffer, so that the searches below may load
+// whole 64-byte blocks.
+constexpr std::size_t kPadding = 64;
 
-// The first byte in [from, to) that ends or interrupts the text of a quoted
-// field (a double quote, a NUL or 0x1A), or `to`.
-[[gnu::always_inline]] inline const char* FindQuotedStop(const char* from,
-                                                         const char* to) {
+// One bit for each of the 64 bytes at `block` that ends or interrupts the
+// text of a quoted field: a double quote, a NUL or 0x1A.
+[[gnu::always_inline]] inline std::uint64_t QuotedStopBits(const char* block) {
 #if defined(__SSE2__)
-  // 32 bytes a step: most names end within the first step.
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i nul = _mm_setzero_si128();
   const __m128i eof = _mm_set1_epi8(kEndOfFileByte);
-  auto hits = [&](const char* at) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, nul)),
-        _mm_cmpeq_epi8(block, eof))));
-  };
-  for (; from < to; from += 32) {
-    const unsigned mask = hits(from) | hits(from + 16) << 16;
-    if (mask != 0) {
-      const char* hit = from + __builtin_ctz(mask);
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, nul)),
+        _mm_cmpeq_epi8(bytes, eof));
+    bits |= static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(hits)))
+            << (16 * i);
+  }
+  return bits;
+#else
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i) {
+    const char c = block[i];
+    if (c == '"' || c == '\0' || c == kEndOfFileByte) bits |= 1ull << i;
+  }
+  return bits;
+#endif
+}
+
+// The first byte in [from, to) that ends or interrupts the text of a quoted
+// field, or `to`. [from, to) lies in a buffer with kPadding bytes after it.
+const char* FindQuotedStop(const char* from, const char* to) {
+  for (; from < to; from += 64) {
+    const std::uint64_t bits = QuotedStopBits(from);
+    if (bits != 0) {
+      const char* hit = from + __builtin_ctzll(bits);
       return hit < to ? hit : to;
     }
   }
   return to;
-#else
-  while (from < to && *from != '"' && *from != '\0' &&
-         *from != kEndOfFileByte) {
-    ++from;
-  }
-  return from;
-#endif
 }
+
+// text = [from, from + size), copying short texts without a call when
+// `text` already has room.
+[[gnu::always_inline]] inline void AssignText(std::string& text,
+                                              const char* from,
+                                              std::size_t size) {
+  if (size > text.size() || size < 4) {
+    text.assign(from, size);
+    return;
+  }
+  text.resize(size);  // shorter or the same: no allocation, no fill
+  char* to = text.data();
+  // Two overlapping copies of the same width cover any size in its range.
+  if (size >= 16) {
+    for (std::size_t i = 0; i + 16 < size; i += 16) {
+      __builtin_memcpy(to + i, from + i, 16);
+    }
+    __builtin_memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    __builtin_memcpy(to, from, 8);
+    __builtin_memcpy(to + size - 8, from + size - 8, 8);
+  } else {
+    __builtin_memcpy(to, from, 4);
+    __builtin_memcpy(to + size - 4, from + size - 4, 4);
+  }
+}
+
+// Finds the quoted-field stops of a buffer from bit masks of its 64-byte
+// blocks, each computed once, so that finding the end of the next field
+// does not wait for loads of its bytes.
+class QuotedStopFinder {
+ public:
+  QuotedStopFinder(const char* buffer, std::size_t length)
+      : buffer_(buffer), length_(length) {}
+
+  // The index of the first stop at or after `from`, or the length.
+  std::size_t Next(std::size_t from) {
+    std::size_t block = from / 64;
+    if (block != block_) Load(block);
+    std::uint64_t bits = bits_ & (~0ull << (from % 64));
+    while (bits == 0) {
+      if ((block + 1) * 64 >= length_) return length_;
+      Load(++block);
+      bits = bits_;
+    }
+    const std::size_t hit = block * 64 + __builtin_ctzll(bits);
+    return hit < length_ ? hit : length_;
+  }
+
+ private:
+  void Load(std::size_t block) {
+    block_ = block;
+    bits_ = QuotedStopBits(buffer_ + block * 64);
+  }
+
+  const char* buffer_;
+  std::size_t length_;
+  std::size_t block_ = static_cast<std::size_t>(-1);
+  std::uint64_t bits_ = 0;
+};
 
 // strtod in the "C" locale, whatever the program's locale says the decimal
 // point is.
@@ -307,32 +377,50 @@ std::string FieldReader::ReadField(const std::source_location& where) {
 void FieldReader::ReadFieldsInto(std::span<std::string> texts,
                                  const std::source_location& where) {
   // The common case without leaving this loop: a quoted field that closes in
-  // the buffer, with the comma or CR LF after it there too.
-  const char* at = buffer_ + position_;
-  const char* end = buffer_ + length_;
+  // the buffer, with the comma or CR LF after it there too. The buffer's
+  // state is kept in locals here, as the texts cannot change it.
+  std::size_t position = position_;
+  const char* buffer = buffer_;
+  std::size_t length = at_end_ ? 0 : length_;
+  QuotedStopFinder stops(buffer, length);
   for (std::string& text : texts) {
-    if (end - at >= 4 && *at == '"' && !at_end_) {
-      const char* start = at + 1;
-      const char* stop = FindQuotedStop(start, end);
-      const std::size_t size = stop - start;
-      if (end - stop >= 3 && *stop == '"' && size + 1 < kFieldByteLimit &&
-          (stop[1] == ',' || stop[1] == '\r')) {
-        text.clear();
-        text.append(start, size);
-        at = stop + (stop[1] == ',' ? 2 : (stop[2] == '\n' ? 3 : 2));
-        continue;
+    if (position + 4 <= length && buffer[position] == '"') {
+      const std::size_t stop = stops.Next(position + 1);
+      const std::size_t size = stop - position - 1;
+      if (length - stop >= 3 && buffer[stop] == '"' &&
+          size + 1 < kFieldByteLimit) {
+        // Branches rather than arithmetic on the byte after the quote: the
+        // next field's position then need not wait for that byte's load.
+        const char after = buffer[stop + 1];
+        if (__builtin_expect(after == ',', 1)) {
+          AssignText(text, buffer + position + 1, size);
+          position = stop + 2;
+          continue;
+        }
+        if (after == '\r') {
+          AssignText(text, buffer + position + 1, size);
+          position = buffer[stop + 2] == '\n' ? stop + 3 : stop + 2;
+          continue;
+        }
       }
     }
-    position_ = at - buffer_;
-    ReadFieldInto(text, where);
-    at = buffer_ + position_;
-    end = buffer_ + length_;
+    position_ = position;
+    ReadOneField(text, where);  // may refill the buffer
+    position = position_;
+    buffer = buffer_;
+    length = at_end_ ? 0 : length_;
+    stops = QuotedStopFinder(buffer, length);
   }
-  position_ = at - buffer_;
+  position_ = position;
 }
 
 void FieldReader::ReadFieldInto(std::string& text,
                                 const std::source_location& where) {
+  ReadFieldsInto(std::span(&text, 1), where);
+}
+
+void FieldReader::ReadOneField(std::string& text,
+                               const std::source_location& where) {
   int c = Peek(where);
   while (c == ' ') {
     Take();
@@ -499,7 +587,7 @@ FieldWriter::FieldWriter(std::string_view file_name,
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
       // Keeping the owner is possible only for the superuser; otherwise the
       // file becomes the saver's, as a file written anew would.
-      if (::fchown(fd_, old.st_uid, old.st_gid) != 0) errno = 0;
+      [[maybe_unused]] const int kept = ::fchown(fd_, old.st_uid, old.st_gid);
     }
     if (::fchmod(fd_, old.st_mode & 07777) != 0) {
       Fail(FileErrorNumber(errno, FileAccess::kCreate, target_), where);

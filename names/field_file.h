@@ -60,6 +60,8 @@ class FieldReader {
   int Peek(const std::source_location& where);
   void Take() { ++position_; }
   void Refill(const std::source_location& where);
+  // ReadFieldInto byte by byte, for every field the fast path leaves.
+  void ReadOneField(std::string& text, const std::source_location& where);
   // Appends a kept byte to scratch_, stopping with error 5 at the limit.
   void Keep(char byte, const std::source_location& where);
   void ReadQuoted(const std::source_location& where);
@@ -77,9 +79,15 @@ class FieldReader {
   std::string scratch_;
 };
 
+// The new content goes to a temporary file beside the target, which replaces
+// the target by rename only once it is complete and on disk, so a failure
+// at any step leaves the old file exactly as it was. The target keeps its
+// permission bits; a symbolic link is written through to the file it names.
 class FieldWriter {
  public:
-  // Creates the file, or prepares to replace the existing one whole.
+  // Creates the file, or prepares to replace the existing one whole. A file
+  // without any write permission bit is refused with 75, also for the
+  // superuser, before anything is written.
   explicit FieldWriter(
       std::string_view file_name,
       const std::source_location& where = std::source_location::current());

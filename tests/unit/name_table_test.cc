@@ -146,6 +146,39 @@ TEST(NameFileTest, LoadForms) {
   }
 }
 
+// Many records over many buffer fills, with names of every length from 0
+// to well past one 64-byte block, some unquoted: the last record wins, and a
+// record cut short at the end leaves the slots before the cut filled.
+TEST(NameFileTest, LargeFileOfManyRecords) {
+  ScratchDir dir;
+  std::string bytes;
+  std::vector<std::string> record(kNamesPerAlternative);
+  std::size_t cut = 0;  // inside the 21st field of the last record
+  for (int r = 0; r < 2000; ++r) {
+    for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
+      const int length = (r * 7 + slot * 13) % 150;
+      record[slot] = std::string(length, static_cast<char>('a' + slot % 26));
+      if (length > 3) record[slot][length / 2] = ',';
+      const bool quoted = (r + slot) % 17 != 0 || length == 0;
+      if (!quoted) record[slot][length / 2] = ' ';
+      if (slot == 20) cut = bytes.size() + 1;
+      bytes += quoted ? '"' + record[slot] + '"' : record[slot];
+      bytes += slot + 1 < kNamesPerAlternative ? "," : "\r\n";
+    }
+  }
+  WriteBytes("HORSES1.DAT", bytes);
+  NameTable table;
+  LoadNameFile(table, 1);
+  EXPECT_EQ(Names(table, 1), record);
+
+  WriteBytes("HORSES1.DAT", bytes.substr(0, cut));
+  NameTable cut_table;
+  EXPECT_EQ(FatalErrorOf([&] { LoadNameFile(cut_table, 1); }),
+            error::kInputPastEnd);
+  EXPECT_EQ(cut_table.Get(1, 19), record[19]);
+  EXPECT_NE(cut_table.Get(1, 20), record[20]);
+}
+
 TEST(NameFileTest, EmptyFileChangesNothing) {
   ScratchDir dir;
   for (const char* bytes : {"", "\x1A", "\x1A\"x\"\r\n"}) {

@@ -1,0 +1,122 @@
+// The name files through the real program on a real terminal (tmux, 80 x
+// 25): an edit saved with 8 and A reaches the disk byte for byte, and a
+// malformed or missing name file stops the program with its report.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/tmux_session.h"
+
+namespace ravinelo::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kDeadline{8000};
+
+class NameFilesE2eTest : public ::testing::Test {
+ protected:
+  // The shipped samples and title picture, with `skip` left out.
+  void CopySamples(std::string_view skip = {}) {
+    for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                             "ravinelo.pal", "ravinelo.kuv"}) {
+      if (name != skip) tmux_.CopyDataFile(name);
+    }
+  }
+
+  // Starts the program and, once the title picture shows, dismisses it
+  // with a key.
+  void StartPastTitle() {
+    tmux_.Start();
+    ASSERT_TRUE(tmux_.WaitForChange(std::vector<std::string>(25), kDeadline))
+        << tmux_.Capture();
+    tmux_.SendText(" ");
+  }
+
+  void Answer(std::string_view utf8) {
+    tmux_.SendText(utf8);
+    tmux_.SendKeys({"Enter"});
+  }
+
+  std::string Sample(std::string_view name) {
+    return RunCommand({"cat", DataFile(name).string()}).output;
+  }
+
+  TmuxSession tmux_;
+};
+
+TEST_F(NameFilesE2eTest, EditSavedWithEightAndAReachesAllThreeFiles) {
+  CopySamples();
+  StartPastTitle();
+  ASSERT_TRUE(tmux_.WaitForText("Poistu", kDeadline)) << tmux_.Capture();
+
+  // Race 2, horse 3 of alternative 1 gets a new name; the others keep theirs.
+  Answer("3");
+  ASSERT_TRUE(tmux_.WaitForText("1. hevonen", kDeadline)) << tmux_.Capture();
+  Answer("");
+  Answer("");
+  ASSERT_TRUE(tmux_.WaitForText("3. hevonen", kDeadline)) << tmux_.Capture();
+  Answer("Sähäkkä Sälli");
+  for (int horse = 4; horse <= 8; ++horse) Answer("");
+  ASSERT_TRUE(tmux_.WaitForText("Poistu", kDeadline)) << tmux_.Capture();
+
+  Answer("8");
+  ASSERT_TRUE(tmux_.WaitForText("Tallenna k[A]ikki", kDeadline))
+      << tmux_.Capture();
+  Answer("A");
+  ASSERT_TRUE(tmux_.WaitForText("Poistu", kDeadline)) << tmux_.Capture();
+  Answer("9");
+  ASSERT_EQ(tmux_.WaitForExit(kDeadline), 0) << tmux_.Capture();
+
+  // Slot 10 of alternative 1 held "Hurja Hessu".
+  std::string expected = Sample("HORSES1.DAT");
+  const std::string old_field = "\"Hurja Hessu\"";
+  const auto at = expected.find(old_field);
+  ASSERT_NE(at, std::string::npos);
+  expected.replace(at, old_field.size(), "\"S\x84h\x84kk\x84 S\x84lli\"");
+  EXPECT_EQ(tmux_.ReadFile("HORSES1.DAT"), expected);
+  EXPECT_EQ(tmux_.ReadFile("HORSES2.DAT"), Sample("HORSES2.DAT"));
+  EXPECT_EQ(tmux_.ReadFile("HORSES3.DAT"), Sample("HORSES3.DAT"));
+}
+
+TEST_F(NameFilesE2eTest, ThirtyNineFieldsStopWithTheReport) {
+  CopySamples();
+  std::string record = Sample("HORSES1.DAT");
+  // Drop the last field and its comma: 39 fields.
+  record.erase(record.rfind(",\""));
+  tmux_.WriteFile("HORSES1.DAT", record + "\r\n");
+  StartPastTitle();
+  ASSERT_TRUE(tmux_.WaitForText("Hit any key to return to system", kDeadline))
+      << tmux_.Capture();
+  EXPECT_TRUE(std::regex_search(
+      tmux_.Capture(),
+      std::regex("Input past end of file in module RAVINELO at address "
+                 "[0-9A-F]{4}:[0-9A-F]{4}")))
+      << tmux_.Capture();
+  tmux_.SendText("x");
+  EXPECT_EQ(tmux_.WaitForExit(kDeadline), 1);
+  // Nothing was written.
+  EXPECT_EQ(tmux_.ReadFile("HORSES1.DAT"), record + "\r\n");
+}
+
+TEST_F(NameFilesE2eTest, MissingFirstFileReportsOnRowTwo) {
+  CopySamples("HORSES1.DAT");
+  StartPastTitle();
+  ASSERT_TRUE(tmux_.WaitForRow(4, "Hit any key to return to system", kDeadline))
+      << tmux_.Capture();
+  EXPECT_TRUE(std::regex_match(
+      tmux_.Row(2), std::regex("File not found in module RAVINELO at address "
+                               "[0-9A-F]{4}:[0-9A-F]{4}")))
+      << tmux_.Capture();
+  EXPECT_EQ(tmux_.Row(1), "");
+  EXPECT_EQ(tmux_.Row(3), "");
+  tmux_.SendText("x");
+  EXPECT_EQ(tmux_.WaitForExit(kDeadline), 1);
+  EXPECT_FALSE(tmux_.ReadFile("HORSES1.DAT").has_value());
+}
+
+}  // namespace
+}  // namespace ravinelo::testing
