@@ -23,7 +23,7 @@ class RaceEditorTest : public ProgramTest {
     host.AddLine("9");
   }
   std::string File(int alternative) {
-    return ReadFile("HORSES" + std::to_string(alternative) + ".DAT");
+    return ReadBytes("HORSES" + std::to_string(alternative) + ".DAT");
   }
   // The label rows shown in the snapshots, in order.
   std::vector<std::string> Labels() {
@@ -78,7 +78,7 @@ TEST_F(RaceEditorTest, FirstScreenOfRaceOne) {
 TEST_F(RaceEditorTest, FortyByteNameStartsOnTheNextRow) {
   auto names = initial_names[0];
   names[0] = std::string(40, 'N');
-  WriteFile("HORSES1.DAT", OneLineRecord(names));
+  WriteBytes("HORSES1.DAT", OneLineRecord(names));
   DismissTitle();
   host.AddLine("2");
   EXPECT_EQ(Run(), std::nullopt);
@@ -165,7 +165,7 @@ TEST_F(RaceEditorTest, SaveScopeAnswers) {
     for (int a = 1; a <= 3; ++a) {
       std::string lines;
       for (const auto& name : initial_names[a - 1]) lines += name + "\r\n";
-      WriteFile("HORSES" + std::to_string(a) + ".DAT", lines);
+      WriteBytes("HORSES" + std::to_string(a) + ".DAT", lines);
     }
     const std::string unquoted_3 = File(3);
     DismissTitle();
@@ -213,7 +213,7 @@ TEST_F(RaceEditorTest, RestoringAllThrowsAwayEveryEdit) {
 }
 
 TEST_F(RaceEditorTest, RestoringFromAnEmptyFileKeepsTheNamesInMemory) {
-  WriteFile("HORSES1.DAT", "");
+  WriteBytes("HORSES1.DAT", "");
   DismissTitle();
   host.AddLine("2");
   AddRaceReplies({"Eka", "", "", "", "", "", "", ""});

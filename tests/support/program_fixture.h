@@ -12,23 +12,9 @@
 
 #include "platform/host/scripted_host.h"
 #include "platform/pc/pc.h"
+#include "support/scratch_dir.h"
 
 namespace ravinelo::testing {
-
-// A temporary directory that is the current directory while it lives.
-class TempWorkDir {
- public:
-  TempWorkDir();
-  ~TempWorkDir();
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::string previous_;
-};
-
-void WriteFile(const std::string& name, std::string_view bytes);
-std::string ReadFile(const std::string& name);
 
 // The bytes of a name file in the one-line form: 40 quoted fields, CR LF.
 std::string OneLineRecord(const std::vector<std::string>& names);
@@ -49,7 +35,7 @@ class ProgramTest : public ::testing::Test {
   // Adds the key that dismisses the title picture.
   void DismissTitle() { host.Add(keys::Char(' ')); }
 
-  TempWorkDir dir;
+  ScratchDir dir;
   Pc pc;
   ScriptedHost host;
   std::array<std::vector<std::string>, 3> initial_names;
