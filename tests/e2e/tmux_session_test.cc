@@ -47,7 +47,8 @@ TEST(TmuxSessionTest, SeesTerminalLeftRawOnAlternateScreen) {
 TEST(TmuxSessionTest, SignalReachesTheProgramAndResizeTheTerminal) {
   TmuxSession tmux;
   tmux.Start(
-      Program("sh -c 'trap \"stty size > size.txt\" WINCH; echo up; "
+      Program("sh -c 'trap \"stty size > s.tmp; mv s.tmp size.txt\" WINCH; "
+              "echo up; "
               "while :; do sleep 0.01; done'"));
   ASSERT_TRUE(tmux.WaitForText("up"));
   tmux.Resize(100, 30);
