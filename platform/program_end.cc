@@ -23,6 +23,7 @@ void KeyWait(TextConsole& console) {
   if (!host.StdinIsConsole() || !host.StdoutIsConsole()) return;
   console.WriteStandardOutput(kLineEnd);
   console.WriteStandardOutput("Hit any key to return to system");
+  host.Present(console.pc());  // the report shows during the pause
   host.Sleep(kPauseBeforeKeyWait);
   DiscardKeys(console);
   Pc& pc = console.pc();

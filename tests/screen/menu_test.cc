@@ -158,6 +158,27 @@ TEST_F(MenuTest, MissingFirstNameFileGivesTheReportAndKeyWait) {
   EXPECT_EQ(host.stdout_bytes(), wait.Row(2) + "\n");
 }
 
+TEST_F(MenuTest, KeysTypedBeforeTheKeyWaitDoNotEndIt) {
+  std::remove("HORSES1.DAT");
+  bool typed = false;
+  int pictures = 0;
+  host.set_on_present([&typed, &pictures](Pc& pc) {
+    // Typed while the title fades (the first picture is the one that waits
+    // for a key), before the report is written.
+    if (pc.display.current.mode == 13 && ++pictures == 3) {
+      pc.keys.Push(keys::Char('a'));
+      pc.keys.Push(keys::Char('b'));
+      typed = true;
+    }
+  });
+  DismissTitle();
+  host.Add(keys::Char('x'));
+  EXPECT_EQ(Run(), 1);
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(host.keys_left(), 0u);  // the wait took a key of its own
+  EXPECT_EQ(host.last().Row(4), "Hit any key to return to system");
+}
+
 TEST_F(MenuTest, FatalReportWithRedirectedOutputGoesOnlyThereWithoutKeyWait) {
   std::remove("HORSES1.DAT");
   host.set_stdout_is_console(false);
