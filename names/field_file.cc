@@ -98,17 +98,17 @@ const char* FindQuotedStop(const char* from, const char* to) {
   text.resize(size);  // shorter or the same: no allocation, no fill
   char* to = text.data();
   // Two overlapping copies of the same width cover any size in its range.
-  if (size >= 16) {
+  if (size - 8 <= 8) {
+    __builtin_memcpy(to, from, 8);
+    __builtin_memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size < 8) {
+    __builtin_memcpy(to, from, 4);
+    __builtin_memcpy(to + size - 4, from + size - 4, 4);
+  } else {
     for (std::size_t i = 0; i + 16 < size; i += 16) {
       __builtin_memcpy(to + i, from + i, 16);
     }
     __builtin_memcpy(to + size - 16, from + size - 16, 16);
-  } else if (size >= 8) {
-    __builtin_memcpy(to, from, 8);
-    __builtin_memcpy(to + size - 8, from + size - 8, 8);
-  } else {
-    __builtin_memcpy(to, from, 4);
-    __builtin_memcpy(to + size - 4, from + size - 4, 4);
   }
 }
 
@@ -131,7 +131,7 @@ class QuotedStops {
       if (block_ >= length_) return length_;
       bits_ = Load();
     }
-    return block_ + __builtin_ctzll(bits_);
+    return block_ + static_cast<unsigned>(__builtin_ctzll(bits_));
   }
   // Takes the stop that Next gave (not the length).
   void Take() { bits_ &= bits_ - 1; }
@@ -139,7 +139,7 @@ class QuotedStops {
   std::size_t TakeAndNext() {
     if (__builtin_expect((bits_ & (bits_ - 1)) != 0, 1)) {
       Take();
-      return block_ + __builtin_ctzll(bits_);
+      return block_ + static_cast<unsigned>(__builtin_ctzll(bits_));
     }
     Next();
     Take();
@@ -404,7 +404,7 @@ void FieldReader::ReadFieldsInto(std::span<std::string> texts,
       const std::size_t stop = stops.TakeAndNext();
       const std::size_t size = stop - position - 1;
       if (length - stop >= 3 && buffer[stop] == '"' &&
-          size + 1 < kFieldByteLimit) {
+          stop - position < kFieldByteLimit) {
         // Branches rather than arithmetic on the byte after the quote: the
         // next field's position then need not wait for that byte's load.
         const char after = buffer[stop + 1];
