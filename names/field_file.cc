@@ -98,52 +98,66 @@ const char* FindQuotedStop(const char* from, const char* to) {
   text.resize(size);  // shorter or the same: no allocation, no fill
   char* to = text.data();
   // Two overlapping copies of the same width cover any size in its range.
-  if (size >= 16) {
+  if (size - 8 <= 8) {
+    __builtin_memcpy(to, from, 8);
+    __builtin_memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size < 8) {
+    __builtin_memcpy(to, from, 4);
+    __builtin_memcpy(to + size - 4, from + size - 4, 4);
+  } else {
     for (std::size_t i = 0; i + 16 < size; i += 16) {
       __builtin_memcpy(to + i, from + i, 16);
     }
     __builtin_memcpy(to + size - 16, from + size - 16, 16);
-  } else if (size >= 8) {
-    __builtin_memcpy(to, from, 8);
-    __builtin_memcpy(to + size - 8, from + size - 8, 8);
-  } else {
-    __builtin_memcpy(to, from, 4);
-    __builtin_memcpy(to + size - 4, from + size - 4, 4);
   }
 }
 
-// Finds the quoted-field stops of a buffer from bit masks of its 64-byte
-// blocks, each computed once, so that finding the end of the next field
-// does not wait for loads of its bytes.
-class QuotedStopFinder {
+// The quoted-field stops of a buffer in order, from bit masks of its 64-byte
+// blocks, each computed once. Taking a stop clears its bit, so that finding
+// the next stop does not wait for the position of the last one.
+class QuotedStops {
  public:
-  QuotedStopFinder(const char* buffer, std::size_t length)
-      : buffer_(buffer), length_(length) {}
+  // The stops at or after `from` in a buffer of `length` bytes, which has
+  // kPadding bytes after them.
+  QuotedStops(const char* buffer, std::size_t length, std::size_t from)
+      : buffer_(buffer), length_(length), block_(from & ~std::size_t{63}) {
+    bits_ = from < length ? Load() & (~0ull << (from % 64)) : 0;
+  }
 
-  // The index of the first stop at or after `from`, or the length.
-  std::size_t Next(std::size_t from) {
-    std::size_t block = from / 64;
-    if (block != block_) Load(block);
-    std::uint64_t bits = bits_ & (~0ull << (from % 64));
-    while (bits == 0) {
-      if ((block + 1) * 64 >= length_) return length_;
-      Load(++block);
-      bits = bits_;
+  // The index of the next stop, or the length when there is none.
+  std::size_t Next() {
+    while (bits_ == 0) {
+      block_ += 64;
+      if (block_ >= length_) return length_;
+      bits_ = Load();
     }
-    const std::size_t hit = block * 64 + __builtin_ctzll(bits);
-    return hit < length_ ? hit : length_;
+    return block_ + static_cast<unsigned>(__builtin_ctzll(bits_));
+  }
+  // Takes the stop that Next gave (not the length).
+  void Take() { bits_ &= bits_ - 1; }
+  // Takes the next stop and gives the one after it.
+  std::size_t TakeAndNext() {
+    if (__builtin_expect((bits_ & (bits_ - 1)) != 0, 1)) {
+      Take();
+      return block_ + static_cast<unsigned>(__builtin_ctzll(bits_));
+    }
+    Next();
+    Take();
+    return Next();
   }
 
  private:
-  void Load(std::size_t block) {
-    block_ = block;
-    bits_ = QuotedStopBits(buffer_ + block * 64);
+  // The stops of the block at block_, none past the length.
+  std::uint64_t Load() const {
+    const std::uint64_t bits = QuotedStopBits(buffer_ + block_);
+    const std::size_t left = length_ - block_;
+    return left < 64 ? bits & ((1ull << left) - 1) : bits;
   }
 
   const char* buffer_;
   std::size_t length_;
-  std::size_t block_ = static_cast<std::size_t>(-1);
-  std::uint64_t bits_ = 0;
+  std::size_t block_;
+  std::uint64_t bits_;
 };
 
 // strtod in the "C" locale, whatever the program's locale says the decimal
@@ -378,26 +392,30 @@ void FieldReader::ReadFieldsInto(std::span<std::string> texts,
                                  const std::source_location& where) {
   // The common case without leaving this loop: a quoted field that closes in
   // the buffer, with the comma or CR LF after it there too. The buffer's
-  // state is kept in locals here, as the texts cannot change it.
+  // state is kept in locals here, as the texts cannot change it. `stops`
+  // holds every stop at or after `position`, and none lies before it.
   std::size_t position = position_;
   const char* buffer = buffer_;
   std::size_t length = at_end_ ? 0 : length_;
-  QuotedStopFinder stops(buffer, length);
+  QuotedStops stops(buffer, length, position);
   for (std::string& text : texts) {
     if (position + 4 <= length && buffer[position] == '"') {
-      const std::size_t stop = stops.Next(position + 1);
+      // The opening quote is a stop itself.
+      const std::size_t stop = stops.TakeAndNext();
       const std::size_t size = stop - position - 1;
       if (length - stop >= 3 && buffer[stop] == '"' &&
-          size + 1 < kFieldByteLimit) {
+          stop - position < kFieldByteLimit) {
         // Branches rather than arithmetic on the byte after the quote: the
         // next field's position then need not wait for that byte's load.
         const char after = buffer[stop + 1];
         if (__builtin_expect(after == ',', 1)) {
+          stops.Take();
           AssignText(text, buffer + position + 1, size);
           position = stop + 2;
           continue;
         }
         if (after == '\r') {
+          stops.Take();
           AssignText(text, buffer + position + 1, size);
           position = buffer[stop + 2] == '\n' ? stop + 3 : stop + 2;
           continue;
@@ -409,7 +427,7 @@ void FieldReader::ReadFieldsInto(std::span<std::string> texts,
     position = position_;
     buffer = buffer_;
     length = at_end_ ? 0 : length_;
-    stops = QuotedStopFinder(buffer, length);
+    stops = QuotedStops(buffer, length, position);
   }
   position_ = position;
 }

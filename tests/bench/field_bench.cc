@@ -1,7 +1,9 @@
 // Loading a large name file against a plain scan of the same bytes (read in
 // 64 KiB blocks and memchr for the line ends), at two file sizes to show that
 // loading is linear in the size, with the process's peak memory, which stays
-// that of the table whatever the size of the file.
+// that of the table whatever the size of the file. Both read the same files
+// from the page cache, with the same repetitions taken in random order, and
+// the medians of their throughputs are compared at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +27,10 @@ namespace {
 constexpr long kMegabyte = 1'000'000;
 // Alternative 1's file holds about 100 MB, alternative 2's about 200 MB.
 constexpr long kFileSizes[] = {100 * kMegabyte, 200 * kMegabyte};
+constexpr double kGibibyte = 1024.0 * 1024.0 * 1024.0;
+constexpr int kRepetitions = 7;
+constexpr int kIterations = 8;
+constexpr std::size_t kScanBlock = 64 * 1024;
 
 double PeakMemoryMiB() {
   rusage usage;
@@ -64,12 +71,12 @@ void BM_LoadNameFile(benchmark::State& state) {
 void BM_ReadAndMemchrScan(benchmark::State& state) {
   const std::string name = NameFile(static_cast<int>(state.range(0)));
   const auto bytes = std::filesystem::file_size(name);
-  auto buffer = std::make_unique<char[]>(64 * 1024);
+  auto buffer = std::make_unique<char[]>(kScanBlock);
   long lines = 0;
   for (auto _ : state) {
     const int fd = ::open(name.c_str(), O_RDONLY);
     ssize_t count;
-    while ((count = ::read(fd, buffer.get(), 64 * 1024)) > 0) {
+    while ((count = ::read(fd, buffer.get(), kScanBlock)) > 0) {
       const char* p = buffer.get();
       const char* end = p + count;
       while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p)))) {
@@ -86,15 +93,86 @@ void BM_ReadAndMemchrScan(benchmark::State& state) {
   state.counters["peak_RSS_MiB"] = PeakMemoryMiB();
 }
 
-BENCHMARK(BM_LoadNameFile)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndMemchrScan)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadNameFile)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kIterations)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadAndMemchrScan)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kIterations)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// Reads the whole file once, so that every measured pass finds it in the
+// page cache.
+void ReadWhole(const std::string& name) {
+  auto buffer = std::make_unique<char[]>(kScanBlock);
+  const int fd = ::open(name.c_str(), O_RDONLY);
+  while (::read(fd, buffer.get(), kScanBlock) > 0) {
+  }
+  ::close(fd);
+}
+
+// The console report, keeping the median throughput of each benchmark.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  MedianReporter()
+      : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular
+                                                : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") {
+        continue;
+      }
+      const auto rate = run.counters.find("bytes_per_second");
+      if (rate != run.counters.end()) {
+        medians[run.run_name.function_name + "/" + run.run_name.args] =
+            rate->second.value;
+      }
+    }
+  }
+
+  std::map<std::string, double> medians;
+};
+
+// Loading's median throughput against the scan's, for each file.
+void PrintRatios(const std::map<std::string, double>& medians) {
+  std::printf("\nmedians of %d repetitions of %d passes:\n", kRepetitions,
+              kIterations);
+  for (int alternative = 1; alternative <= 2; ++alternative) {
+    const std::string arg = std::to_string(alternative);
+    const auto load = medians.find("BM_LoadNameFile/" + arg);
+    const auto scan = medians.find("BM_ReadAndMemchrScan/" + arg);
+    if (load == medians.end() || scan == medians.end()) continue;
+    std::printf(
+        "%s (%ld MB): load %.3f GiB/s, read+memchr scan %.3f GiB/s, "
+        "load/scan %.1f%%\n",
+        NameFile(alternative).c_str(), kFileSizes[alternative - 1] / kMegabyte,
+        load->second / kGibibyte, scan->second / kGibibyte,
+        100.0 * load->second / scan->second);
+  }
+}
 
 }  // namespace
 }  // namespace ravinelo
 
 int main(int argc, char** argv) {
   using namespace ravinelo;
-  benchmark::Initialize(&argc, argv);
+  // Repetitions in random order, so that a change in the machine's load
+  // falls on loading and scanning alike; a later flag may say otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int arg_count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&arg_count, args.data());
   const std::filesystem::path samples_dir =
       std::filesystem::path(RAVINELO_SOURCE_DIR) / "data";
   const char* tmp = std::getenv("TMPDIR");
@@ -108,8 +186,12 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(pattern);
   MakeNameFile(1, kFileSizes[0], samples);
   MakeNameFile(2, kFileSizes[1], samples);
+  ReadWhole(NameFile(1));
+  ReadWhole(NameFile(2));
   std::printf("peak RSS after making the files: %.1f MiB\n", PeakMemoryMiB());
-  benchmark::RunSpecifiedBenchmarks();
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(reporter.medians);
   benchmark::Shutdown();
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(pattern);

@@ -145,6 +145,54 @@ TEST(FieldReaderTest, FieldsAcrossBufferRefills) {
   EXPECT_TRUE(reader.AtEnd());
 }
 
+// Records read 40 fields at a time, as a name file is loaded: short quoted
+// fields at every offset within the reader's blocks and across its buffer
+// refills, mixed with fields that take the byte-by-byte path (spaces before
+// the quote, NUL bytes inside, unquoted texts, a lone CR as line end).
+TEST(FieldReaderTest, RecordsOfShortFieldsInGroups) {
+  ScratchDir dir;
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; bytes.size() < 300'000; ++i) {
+    const int length = i * 7 % 71;
+    std::string text(length, static_cast<char>('A' + i % 26));
+    switch (i % 97) {
+      case 5:
+        bytes += "  \"" + text + '"';
+        break;
+      case 11:
+        bytes += '"' + text + '\0' + "n\"";
+        text += 'n';
+        break;
+      case 23:
+        bytes += text + " ";  // unquoted: the trailing space goes
+        break;
+      default:
+        bytes += '"' + text + '"';
+    }
+    expected.push_back(text);
+    if (i % 40 == 39) {
+      bytes += i % 3 == 0 ? "\r" : "\r\n";
+    } else {
+      bytes += ',';
+    }
+  }
+  expected.resize(expected.size() / 40 * 40);
+  bytes.resize(bytes.rfind('\r') + 1);
+  WriteBytes("RECORDS.DAT", bytes);
+
+  FieldReader reader("RECORDS.DAT");
+  std::vector<std::string> record(40);
+  for (std::size_t first = 0; first < expected.size(); first += 40) {
+    ASSERT_FALSE(reader.AtEnd());
+    reader.ReadFieldsInto(record);
+    for (std::size_t i = 0; i < 40; ++i) {
+      ASSERT_EQ(record[i], expected[first + i]) << "field " << first + i;
+    }
+  }
+  EXPECT_TRUE(reader.AtEnd());
+}
+
 TEST(FieldReaderTest, FieldLengthLimit) {
   // Error 5 at 32,767 kept bytes; a quoted field counts its opening quote.
   struct Case {
