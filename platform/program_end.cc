@@ -23,7 +23,8 @@ void KeyWait(TextConsole& console) {
   if (!host.StdinIsConsole() || !host.StdoutIsConsole()) return;
   console.WriteStandardOutput(kLineEnd);
   console.WriteStandardOutput("Hit any key to return to system");
-  host.Present(console.pc());  // the report shows during the pause
+  // The prompt shows once the wait begins, so that a key pressed after it
+  // appeared is never one of those discarded.
   host.Sleep(kPauseBeforeKeyWait);
   DiscardKeys(console);
   Pc& pc = console.pc();
