@@ -378,6 +378,19 @@ void FieldReader::TakeLineEnd(const std::source_location& where) {
   if (Peek(where) == '\n') Take();
 }
 
+void FieldReader::TakeSeparatorAfterSpaces(const std::source_location& where) {
+  int c = Peek(where);
+  while (c == ' ') {
+    Take();
+    c = Peek(where);
+  }
+  if (c == ',') {
+    Take();
+  } else if (c == '\r') {
+    TakeLineEnd(where);
+  }
+}
+
 bool FieldReader::AtEnd(const std::source_location& where) {
   return Peek(where) < 0;
 }
@@ -474,17 +487,7 @@ void FieldReader::ReadQuoted(const std::source_location& where) {
     }
     if (*stop == '\0') Take();  // dropped; a 0x1A is left as the end
   }
-  int c = Peek(where);
-  while (c == ' ') {
-    Take();
-    c = Peek(where);
-  }
-  if (c == ',') {
-    Take();
-  } else if (c == '\r') {
-    TakeLineEnd(where);
-  }
-  // Any other byte begins the next field.
+  TakeSeparatorAfterSpaces(where);
 }
 
 void FieldReader::ReadUnquoted(const std::source_location& where) {
@@ -546,15 +549,7 @@ std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
       break;
     }
     if (c == ' ') {
-      while (c == ' ') {
-        Take();
-        c = Peek(where);
-      }
-      if (c == ',') {
-        Take();
-      } else if (c == '\r') {
-        TakeLineEnd(where);
-      }
+      TakeSeparatorAfterSpaces(where);
       break;
     }
     Take();

@@ -68,6 +68,9 @@ class FieldReader {
   void ReadUnquoted(const std::source_location& where);
   // Takes a CR and an LF directly after it.
   void TakeLineEnd(const std::source_location& where);
+  // Skips spaces, then takes a comma or a line end if one follows; any other
+  // byte is left for the next field.
+  void TakeSeparatorAfterSpaces(const std::source_location& where);
 
   std::string name_;
   int fd_ = -1;
