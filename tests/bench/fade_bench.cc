@@ -7,25 +7,11 @@
 #include <thread>
 
 #include "platform/host/host.h"
+#include "support/paced_host.h"
 #include "title/title_sequence.h"
 
 namespace ravinelo {
 namespace {
-
-// A host whose display costs nothing and whose sleeps take real time.
-class NullDisplayHost : public Host {
- public:
-  void Present(const Pc&) override {}
-  void WaitInput(Pc&, std::optional<std::chrono::milliseconds>) override {}
-  void Sleep(std::chrono::milliseconds duration) override {
-    std::this_thread::sleep_for(duration);
-  }
-  void Bell() override {}
-  void WriteStdout(std::string_view) override {}
-  bool StdinIsConsole() const override { return true; }
-  bool StdoutIsConsole() const override { return true; }
-  void Restore() override {}
-};
 
 void FillColours(ColourRegisters& colours) {
   for (int k = 0; k < 256; ++k) {
@@ -65,7 +51,7 @@ BENCHMARK(BM_FadeComputation64Passes)->Unit(benchmark::kMicrosecond);
 // target of about one second.
 void BM_FadeOutPaced(benchmark::State& state) {
   Pc pc;
-  NullDisplayHost host;
+  testing::PacedHost host;
   for (auto _ : state) {
     FillColours(pc.colours);
     FadeOut(pc, host);

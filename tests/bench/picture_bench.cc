@@ -23,6 +23,7 @@
 #include "platform/display.h"
 #include "platform/host/picture_renderer.h"
 #include "platform/host/scripted_host.h"
+#include "support/paced_host.h"
 #include "title/title_picture.h"
 #include "title/title_sequence.h"
 
@@ -180,31 +181,14 @@ void BM_FadePassSymbols240x67(benchmark::State& state) {
 BENCHMARK(BM_FadePassSymbols240x67)->Unit(benchmark::kMillisecond);
 
 // FadeOut as the program runs it: passes drawn on the terminal, sleeps real.
-class RendererHost : public Host {
- public:
-  explicit RendererHost(PictureRenderer& renderer) : renderer_(renderer) {}
-  void Present(const Pc& pc) override { renderer_.Present(pc); }
-  void WaitInput(Pc&, std::optional<std::chrono::milliseconds>) override {}
-  void Sleep(std::chrono::milliseconds duration) override {
-    std::this_thread::sleep_for(duration);
-  }
-  void Bell() override {}
-  void WriteStdout(std::string_view) override {}
-  bool StdinIsConsole() const override { return true; }
-  bool StdoutIsConsole() const override { return true; }
-  void Restore() override {}
-
- private:
-  PictureRenderer& renderer_;
-};
-
 void WholeFadeOnTerminal(benchmark::State& state, const char* term) {
   PtyScreen screen(term, 80, 25);
   if (!screen.ok()) {
     state.SkipWithError("no pseudo-terminal");
     return;
   }
-  RendererHost host(screen.renderer());
+  testing::PacedHost host(
+      [&screen](const Pc& pc) { screen.renderer().Present(pc); });
   const Pc title = TitlePc();
   for (auto _ : state) {
     state.PauseTiming();
