@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -175,23 +176,42 @@ PtyProgram& Program(benchmark::State& state) {
   return *programs[index];
 }
 
-// One character typed into the menu reply, then removed again (the removal
-// is not counted).
-void BM_BytesPerTypedCharacter(benchmark::State& state) {
+// Counts, per iteration, the bytes the program sends in answer to
+// `measured`; what `before` and `after` cause is not counted.
+void CountReplyBytes(benchmark::State& state,
+                     const std::function<void(PtyProgram&)>& before,
+                     const std::function<void(PtyProgram&)>& measured,
+                     const std::function<void(PtyProgram&)>& after) {
   PtyProgram& program = Program(state);
   if (!program.at_menu)
     state.SkipWithError("the program did not reach its menu");
   std::size_t bytes = 0;
   for (auto _ : state) {
-    program.Write("5");
+    state.PauseTiming();
+    if (before) {
+      before(program);
+      program.Reply(nullptr);
+    }
+    state.ResumeTiming();
+    measured(program);
     bytes += program.Reply(nullptr).size();
     state.PauseTiming();
-    program.Write("\x7f");
-    program.Reply(nullptr);
+    if (after) {
+      after(program);
+      program.Reply(nullptr);
+    }
     state.ResumeTiming();
   }
   state.counters["bytes"] = benchmark::Counter(
       static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+
+// One character typed into the menu reply, then removed again (the removal
+// is not counted).
+void BM_BytesPerTypedCharacter(benchmark::State& state) {
+  CountReplyBytes(
+      state, nullptr, [](PtyProgram& p) { p.Write("5"); },
+      [](PtyProgram& p) { p.Write("\x7f"); });
   state.counters["target"] = 48;
 }
 BENCHMARK(BM_BytesPerTypedCharacter)
@@ -201,20 +221,9 @@ BENCHMARK(BM_BytesPerTypedCharacter)
 
 // The menu drawn again after choice 1: the Enter of the reply "1".
 void BM_BytesPerMenuRedraw(benchmark::State& state) {
-  PtyProgram& program = Program(state);
-  if (!program.at_menu)
-    state.SkipWithError("the program did not reach its menu");
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    program.Write("1");
-    program.Reply(nullptr);
-    state.ResumeTiming();
-    program.Write("\r");
-    bytes += program.Reply(nullptr).size();
-  }
-  state.counters["bytes"] = benchmark::Counter(
-      static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  CountReplyBytes(
+      state, [](PtyProgram& p) { p.Write("1"); },
+      [](PtyProgram& p) { p.Write("\r"); }, nullptr);
   state.counters["target"] = 160;
 }
 BENCHMARK(BM_BytesPerMenuRedraw)
@@ -224,20 +233,9 @@ BENCHMARK(BM_BytesPerMenuRedraw)
 
 // Baseline: the same menu repainted whole, as after a resize.
 void BM_BytesPerFullRepaint(benchmark::State& state) {
-  PtyProgram& program = Program(state);
-  if (!program.at_menu)
-    state.SkipWithError("the program did not reach its menu");
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    program.Resize(25, 81);
-    program.Reply(nullptr);
-    state.ResumeTiming();
-    program.Resize(25, 80);
-    bytes += program.Reply(nullptr).size();
-  }
-  state.counters["bytes"] = benchmark::Counter(
-      static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  CountReplyBytes(
+      state, [](PtyProgram& p) { p.Resize(25, 81); },
+      [](PtyProgram& p) { p.Resize(25, 80); }, nullptr);
 }
 BENCHMARK(BM_BytesPerFullRepaint)
     ->DenseRange(0, 1)
