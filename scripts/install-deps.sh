@@ -8,9 +8,11 @@ packages=(
   libncurses-dev
   libchafa-dev libglib2.0-dev
   libpng-dev libimagequant-dev
+  libsdl2-dev unifont  # the window host; its font is made from unifont.hex
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   tmux
+  xvfb xdotool imagemagick  # the window host's end-to-end tests
   clang-16 libclang-rt-16-dev  # the fuzz build: std::source_location needs clang 15 or later
   clang-format
 )
