@@ -154,10 +154,10 @@ void PrintRatios(const std::map<std::string, double>& medians) {
     const double bytes =
         static_cast<double>(std::filesystem::file_size(NameFile(alternative)));
     std::printf(
-        "%s (%.0f bytes): load %.3f GiB/s (%.2f ms a file, %.2f ns a byte), "
+        "%s (%.0f bytes): load %.3f GiB/s (%.1f us a file, %.2f ns a byte), "
         "read+memchr scan %.3f GiB/s, load/scan %.1f%%\n",
         NameFile(alternative).c_str(), bytes, load->second / kGibibyte,
-        1e3 * bytes / load->second, 1e9 / load->second,
+        1e6 * bytes / load->second, 1e9 / load->second,
         scan->second / kGibibyte, 100.0 * load->second / scan->second);
   }
 }
