@@ -29,7 +29,7 @@ test-fast: build
 
 test-asan: deps
 	@cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DRAVINELO_SANITIZE=ON >/dev/null
-	@cmake --build build-asan -j $(JOBS) --target unit_tests screen_tests
+	@cmake --build build-asan -j $(JOBS) --target unit_tests screen_tests terminal_tests
 	@ctest --test-dir build-asan -j $(JOBS) -L 'unit|screen' --output-on-failure
 
 fuzz: deps

@@ -1,10 +1,11 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <strings.h>
 
 #include "platform/stops.h"
 
@@ -84,6 +85,16 @@ std::string ResolveFileName(std::string_view name) {
   return slash == std::string_view::npos
              ? found
              : std::string(name.substr(0, slash + 1)) + found;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 }  // namespace ravinelo

@@ -9,10 +9,10 @@
 namespace ravinelo {
 
 enum class FileAccess {
-  kOpenRead,    // opening an existing file to read
-  kCreate,      // creating or replacing a file to write
-  kRead,        // reading an open file
-  kWrite,       // writing, flushing or finishing a file being written
+  kOpenRead,  // opening an existing file to read
+  kCreate,    // creating or replacing a file to write
+  kRead,      // reading an open file
+  kWrite,     // writing, flushing or finishing a file being written
 };
 
 // The error number for a failed file operation with errno `errno_value` on
@@ -24,6 +24,11 @@ int FileErrorNumber(int errno_value, FileAccess access, std::string_view name);
 // (files copied from old media often come in small letters); otherwise
 // `name` unchanged.
 std::string ResolveFileName(std::string_view name);
+
+// Writes all of `bytes` to the descriptor `fd`: a short or interrupted write
+// is carried on until done. False when a write fails (errno tells why) or
+// writes nothing.
+bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace ravinelo
 

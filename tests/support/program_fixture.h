@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/scripted_host.h"
 #include "platform/pc/pc.h"
 #include "support/scratch_dir.h"
+#include "tests/support/scripted_host.h"
 
 namespace ravinelo::testing {
 
