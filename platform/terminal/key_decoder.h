@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/pc/key_queue.h"
+#include "platform/pc/key_events.h"
 
 namespace ravinelo {
 
