@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "names/name_table.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/pc/pc.h"
 #include "platform/text_console.h"
 

@@ -34,6 +34,11 @@ std::string PathBeside(std::string_view path, std::string_view name);
 // `name` unchanged.
 std::string ResolveFileName(std::string_view name);
 
+// Writes all of `bytes` to the descriptor `fd`: a short or interrupted write
+// is carried on until done. False when a write fails (errno tells why; ENOSPC
+// for a write that takes nothing).
+bool WriteAll(int fd, std::string_view bytes);
+
 }  // namespace ravinelo
 
 #endif  // RAVINELO_PLATFORM_FILES_H_

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/host/picture_renderer.h"
 #include "platform/pc/default_palette.h"
+#include "platform/pc/picture.h"
 #include "platform/window/glyphs.h"
 
 namespace ravinelo {
