@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   tmux
-  xvfb xdotool imagemagick  # the window host's end-to-end tests
+  xvfb x11-xkb-utils xdotool imagemagick  # the window host's end-to-end tests
   clang-16 libclang-rt-16-dev  # the fuzz build: std::source_location needs clang 15 or later
   clang-format
 )

@@ -353,13 +353,9 @@ bool TerminalHost::Poll(bool with_terminal,
 
 void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
   Pump();
-  const auto deliver = [&] {
-    const bool any = !pending_keys_.empty();
-    for (const KeyEvent& key : pending_keys_) pc.keys.Push(key);
-    pending_keys_.clear();
-    return any;
-  };
-  if (deliver() || (timeout && timeout->count() == 0)) return;
+  if (pc.keys.TakeAll(pending_keys_) || (timeout && timeout->count() == 0)) {
+    return;
+  }
   const auto deadline = timeout ? Now() + *timeout : Clock::time_point{};
   while (true) {
     Present(pc);
@@ -370,7 +366,7 @@ void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
     }
     if (!Poll(true, left)) return;
     Pump();
-    if (deliver()) return;
+    if (pc.keys.TakeAll(pending_keys_)) return;
   }
 }
 

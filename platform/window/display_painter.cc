@@ -168,71 +168,102 @@ void PaintDisplay(const Pc& pc, BlinkPhase phase, SDL_Surface* surface) {
 
 // ---- Scaling ------------------------------------------------------------
 
-DisplayScaler::~DisplayScaler() {
-  if (source_ != nullptr) SDL_DestroyTexture(source_);
-  if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+std::vector<DisplayScaler::Tap> DisplayScaler::Taps(int source, int target) {
+  // Enlarged by `factor`, then sampled linearly at each output pixel's
+  // centre; every enlarged pixel is a copy of source pixel t / factor.
+  const int factor = (target + source - 1) / source;
+  const long long enlarged = static_cast<long long>(factor) * source;
+  std::vector<Tap> taps(static_cast<std::size_t>(target));
+  for (int o = 0; o < target; ++o) {
+    // u = (o + 0.5) * enlarged / target - 0.5, in 1/256ths of a pixel.
+    const long long u256 = ((2LL * o + 1) * enlarged * 256 / target - 256) / 2;
+    const long long left =
+        std::clamp<long long>(u256 >= 0 ? u256 / 256 : -1, 0, enlarged - 1);
+    const long long right = std::min(left + 1, enlarged - 1);
+    const int first = static_cast<int>(left / factor);
+    const int second = static_cast<int>(right / factor);
+    const int weight =
+        second == first || u256 < 0 ? 0 : static_cast<int>(u256 % 256);
+    taps[o] = {first, weight};
+  }
+  return taps;
 }
 
-bool DisplayScaler::Ensure(SDL_Texture*& texture, int access, int width,
-                           int height) {
-  if (texture != nullptr) {
-    int w = 0, h = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    if (w == width && h == height) return true;
-    SDL_DestroyTexture(texture);
-  }
-  texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access,
-                              width, height);
-  return texture != nullptr;
+namespace {
+
+// `a` mixed with `weight` of 256 of `b`: red and blue together, then green.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
+  if (weight == 0) return a;
+  const auto keep = static_cast<std::uint32_t>(256 - weight);
+  const auto take = static_cast<std::uint32_t>(weight);
+  const std::uint32_t red_blue =
+      (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * take) >> 8) & 0xFF00FFu;
+  const std::uint32_t green =
+      (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * take) >> 8) & 0x00FF00u;
+  return kOpaque | red_blue | green;
 }
 
-bool DisplayScaler::Draw(SDL_Surface* picture, int width, int height) {
-  int output_width = 0, output_height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) !=
-      0) {
-    return false;
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const CellRect fit = FitPicture(output_width, output_height, 1, 1);
-  if (fit.columns <= 0 || fit.rows <= 0) return true;
-  if (!Ensure(source_, SDL_TEXTUREACCESS_STREAMING, width, height)) {
-    return false;
-  }
-  SDL_UpdateTexture(source_, nullptr, picture->pixels, picture->pitch);
-  SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-  const SDL_Rect target{fit.left, fit.top, fit.columns, fit.rows};
+}  // namespace
 
-  // Whole-number factors that reach the target size, within what the
-  // renderer can hold.
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_, &info);
-  const int max_width =
-      info.max_texture_width > 0 ? info.max_texture_width : 8192;
-  const int max_height =
-      info.max_texture_height > 0 ? info.max_texture_height : 8192;
-  const int x_factor = std::clamp((fit.columns + width - 1) / width, 1,
-                                  std::max(max_width / width, 1));
-  const int y_factor = std::clamp((fit.rows + height - 1) / height, 1,
-                                  std::max(max_height / height, 1));
-  const bool exact =
-      x_factor * width == fit.columns && y_factor * height == fit.rows;
-  if (exact || !SDL_RenderTargetSupported(renderer_) ||
-      !Ensure(enlarged_, SDL_TEXTUREACCESS_TARGET, x_factor * width,
-              y_factor * height)) {
-    // Whole-number sizes need no smoothing; a renderer without target
-    // textures gets the plain smooth scaling.
-    SDL_SetTextureScaleMode(source_,
-                            exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    return SDL_RenderCopy(renderer_, source_, nullptr, &target) == 0;
+void DisplayScaler::Draw(const SDL_Surface* picture, int width, int height,
+                         SDL_Surface* out) {
+  const CellRect fit = FitPicture(out->w, out->h, 1, 1);
+  if (fit.columns <= 0 || fit.rows <= 0 || width <= 0 || height <= 0) {
+    SDL_FillRect(out, nullptr, kOpaque);
+    return;
   }
-  SDL_SetRenderTarget(renderer_, enlarged_);
-  const bool enlarged =
-      SDL_RenderCopy(renderer_, source_, nullptr, nullptr) == 0;
-  SDL_SetRenderTarget(renderer_, nullptr);
-  if (!enlarged) return false;
-  SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-  return SDL_RenderCopy(renderer_, enlarged_, nullptr, &target) == 0;
+  // Black bars beside or above and below the picture.
+  const SDL_Rect bars[] = {
+      {0, 0, out->w, fit.top},
+      {0, fit.top + fit.rows, out->w, out->h - fit.top - fit.rows},
+      {0, fit.top, fit.left, fit.rows},
+      {fit.left + fit.columns, fit.top, out->w - fit.left - fit.columns,
+       fit.rows}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(out, &bar, kOpaque);
+  }
+  if (width != width_ || height != height_ || fit.columns != target_width_ ||
+      fit.rows != target_height_) {
+    width_ = width;
+    height_ = height;
+    target_width_ = fit.columns;
+    target_height_ = fit.rows;
+    columns_ = Taps(width, fit.columns);
+    rows_ = Taps(height, fit.rows);
+    for (auto& row : row_cache_) row.assign(fit.columns, 0);
+  }
+  cached_source_row_[0] = cached_source_row_[1] = -1;
+  // One source row scaled across, kept for the output rows that need it.
+  const auto scaled_row = [&](int y) -> const std::uint32_t* {
+    for (int slot = 0; slot < 2; ++slot) {
+      if (cached_source_row_[slot] == y) return row_cache_[slot].data();
+    }
+    const int slot = cached_source_row_[0] < cached_source_row_[1] ? 0 : 1;
+    cached_source_row_[slot] = y;
+    const auto* in = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch);
+    std::uint32_t* row = row_cache_[slot].data();
+    for (int x = 0; x < fit.columns; ++x) {
+      const Tap& tap = columns_[x];
+      row[x] = Mix(in[tap.first], in[std::min(tap.first + 1, width - 1)],
+                   tap.weight);
+    }
+    return row;
+  };
+  for (int y = 0; y < fit.rows; ++y) {
+    const Tap& tap = rows_[y];
+    std::uint32_t* dest = Row(out, fit.top + y) + fit.left;
+    const std::uint32_t* upper = scaled_row(tap.first);
+    if (tap.weight == 0) {
+      std::copy(upper, upper + fit.columns, dest);
+      continue;
+    }
+    const std::uint32_t* lower =
+        scaled_row(std::min(tap.first + 1, height - 1));
+    for (int x = 0; x < fit.columns; ++x) {
+      dest[x] = Mix(upper[x], lower[x], tap.weight);
+    }
+  }
 }
 
 }  // namespace ravinelo

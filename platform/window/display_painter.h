@@ -9,6 +9,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
+#include <vector>
 
 #include "platform/pc/pc.h"
 
@@ -43,30 +45,34 @@ SDL_Point DisplaySize(const Pc& pc);
 // least DisplaySize(pc) large, from its top left.
 void PaintDisplay(const Pc& pc, BlinkPhase phase, SDL_Surface* surface);
 
-// Shows a painted display through an SDL renderer: centred at 4:3 in the
-// renderer's output, black around it. The picture is first enlarged by whole
-// numbers of pixels (the smallest that reach the output size) and then
-// reduced smoothly to the exact size, so each pixel's edge blurs over at most
-// one output pixel.
+// Shows a painted display on a surface (the window's): centred at 4:3, black
+// around it. As if the picture were first enlarged by whole numbers of
+// pixels (the smallest that reach the target size) and then reduced
+// smoothly to the exact size, so that each pixel's edge blurs over at most
+// one output pixel. The weights of each output column and row are worked out
+// once per size.
 class DisplayScaler {
  public:
-  explicit DisplayScaler(SDL_Renderer* renderer) : renderer_(renderer) {}
-  ~DisplayScaler();
-  DisplayScaler(const DisplayScaler&) = delete;
-  DisplayScaler& operator=(const DisplayScaler&) = delete;
-
-  // Draws the top-left `width` x `height` pixels of `picture` into the
-  // renderer's output (not yet presented). False when the renderer failed.
-  bool Draw(SDL_Surface* picture, int width, int height);
+  // Draws the top-left `width` x `height` pixels of `picture` (ARGB8888)
+  // onto `out`, a 32-bit surface with the colour in its low 24 bits (ARGB8888
+  // or RGB888), locked by the caller where it must be.
+  void Draw(const SDL_Surface* picture, int width, int height,
+            SDL_Surface* out);
 
  private:
-  // Makes `texture` a texture of `width` x `height` with `access`, anew when
-  // its size differs.
-  bool Ensure(SDL_Texture*& texture, int access, int width, int height);
+  // Output pixel i shows source pixel `first` mixed with `first` + 1 by
+  // `weight` of 256.
+  struct Tap {
+    int first = 0;
+    int weight = 0;
+  };
+  static std::vector<Tap> Taps(int source, int target);
 
-  SDL_Renderer* renderer_;
-  SDL_Texture* source_ = nullptr;    // the display at its own size
-  SDL_Texture* enlarged_ = nullptr;  // enlarged by whole numbers
+  int width_ = 0, height_ = 0;  // what the taps were made for
+  int target_width_ = 0, target_height_ = 0;
+  std::vector<Tap> columns_, rows_;
+  std::vector<std::uint32_t> row_cache_[2];
+  int cached_source_row_[2] = {-1, -1};
 };
 
 }  // namespace ravinelo

@@ -238,7 +238,7 @@ TEST(BlinksTest, OnlyAVisibleCursorOrABlinkingCellNeedsRedrawing) {
   EXPECT_FALSE(Blinks(pc));
 }
 
-// The title picture through the software renderer onto a plain surface.
+// The title picture scaled onto a plain surface.
 class ScalerTest : public ::testing::Test {
  protected:
   // Columns of the picture alternate between two colours, the hardest case
@@ -261,19 +261,13 @@ class ScalerTest : public ::testing::Test {
   Surface Scale(int width, int height) {
     Surface out = NewSurface(width, height);
     SDL_FillRect(out.get(), nullptr, Argb(0, 255, 0));
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(out.get());
-    EXPECT_NE(renderer, nullptr) << SDL_GetError();
-    {
-      DisplayScaler scaler(renderer);
-      EXPECT_TRUE(scaler.Draw(picture_.get(), 320, 200)) << SDL_GetError();
-    }
-    SDL_RenderPresent(renderer);
-    SDL_DestroyRenderer(renderer);
+    scaler_.Draw(picture_.get(), 320, 200, out.get());
     return out;
   }
 
   Pc pc_;
   Surface picture_;
+  DisplayScaler scaler_;  // one for all sizes: its weights follow the size
 };
 
 TEST_F(ScalerTest, FourToThreeCentredWithSharpPixels) {
