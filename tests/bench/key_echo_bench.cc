@@ -129,8 +129,7 @@ void MeasureBytes(const char* term) {
     std::printf("%s: the menu was not drawn from the top left\n", term);
     return;
   }
-  const std::size_t full_repaint =
-      menu.bytes.size() - home + rest.bytes.size();
+  const std::size_t full_repaint = menu.bytes.size() - home + rest.bytes.size();
 
   std::vector<std::size_t> typed, backspace, redraw;
   for (int i = 0; i < 10; ++i) {

@@ -1,9 +1,9 @@
-#include "platform/host/symbol_layout.h"
+#include "platform/terminal/symbol_layout.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/host/picture_renderer.h"
+#include "platform/pc/picture.h"
 
 namespace ravinelo {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host/picture_renderer.h"
+#include "platform/terminal/picture_renderer.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -9,63 +9,6 @@
 
 namespace ravinelo {
 namespace {
-
-TEST(PictureRgbTest, SixBitComponentsSpanTheEightBitRange) {
-  const struct {
-    int six, eight;
-  } cases[] = {{0, 0}, {1, 4}, {31, 125}, {32, 129}, {62, 250}, {63, 255}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(Component8(static_cast<std::uint8_t>(c.six)), c.eight) << c.six;
-  }
-}
-
-TEST(PictureRgbTest, EachPixelShowsTheRegisterItNames) {
-  FrameBuffer frame_buffer{};
-  ColourRegisters colours;
-  colours.SetRegister(0, {0, 0, 0});
-  colours.SetRegister(7, {63, 32, 1});
-  colours.SetRegister(255, {10, 20, 30});
-  frame_buffer[1] = 7;                  // row 0, column 1
-  frame_buffer[199 * 320 + 319] = 255;  // last pixel
-  frame_buffer[64000] = 7;              // beyond the picture: not shown
-  const auto rgb = PictureRgb(frame_buffer, colours);
-  ASSERT_EQ(rgb.size(), 320u * 200u * 3u);
-  EXPECT_EQ(std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 6),
-            (std::vector<std::uint8_t>{0, 0, 0, 255, 129, 4}));
-  EXPECT_EQ(std::vector<std::uint8_t>(rgb.end() - 3, rgb.end()),
-            (std::vector<std::uint8_t>{40, 80, 121}));
-  // A register change recolours every pixel naming it.
-  colours.SetRegister(0, {63, 63, 63});
-  EXPECT_EQ(PictureRgb(frame_buffer, colours)[0], 255);
-}
-
-TEST(FitPictureTest, LargestCentredFourToThreeRectangle) {
-  const struct {
-    int columns, rows, cell_width, cell_height;
-    CellRect fit;
-  } cases[] = {
-      // 80 x 25 cells of 1:2: the height decides, 66.7 columns round to 67.
-      {80, 25, 8, 16, {6, 0, 67, 25}},
-      {80, 25, 10, 20, {6, 0, 67, 25}},
-      // Tall terminal: the width decides, the picture is centred vertically.
-      {80, 60, 8, 16, {0, 15, 80, 30}},
-      {200, 50, 9, 18, {33, 0, 133, 50}},
-      // Square cells of one pixel: exactly 4:3.
-      {640, 480, 1, 1, {0, 0, 640, 480}},
-      {1000, 480, 1, 1, {180, 0, 640, 480}},
-      // Unknown cell size counts as 1:2.
-      {80, 25, 0, 0, {6, 0, 67, 25}},
-      // Tiny and empty terminals.
-      {1, 1, 8, 16, {0, 0, 1, 1}},
-      {0, 25, 8, 16, {0, 0, 0, 0}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FitPicture(c.columns, c.rows, c.cell_width, c.cell_height), c.fit)
-        << c.columns << "x" << c.rows << " cells of " << c.cell_width << "x"
-        << c.cell_height;
-  }
-}
-
 TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
   auto with = [](auto change) {
     TerminalAbilities a;
@@ -91,9 +34,15 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
               a.curses_colours = 1 << 24;
             }),
             PictureOutput::kTrueColour);
-  // chafa sees true colour, terminfo offers 256: symbols in 256 colours.
+  // chafa sees true colour (COLORTERM or its database), terminfo offers
+  // 256: symbols go to the terminal directly, in true colour.
   EXPECT_EQ(with([](auto& a) {
               a.direct_colour = a.colours_256 = a.colours_16 = true;
+              a.curses_colours = 256;
+            }),
+            PictureOutput::kTrueColour);
+  EXPECT_EQ(with([](auto& a) {
+              a.colours_256 = a.colours_16 = true;
               a.curses_colours = 256;
             }),
             PictureOutput::kColours240);
@@ -124,10 +73,15 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
 class RendererTest : public testing::Test {
  protected:
   // `term` is what chafa sees, `terminfo` what ncurses uses.
-  void Start(const char* term, const char* terminfo = "xterm-256color") {
+  void Start(const char* term, const char* terminfo = "xterm-256color",
+             const char* colorterm = nullptr) {
     if (const char* old = std::getenv("TERM")) old_term_ = old;
     setenv("TERM", term, 1);
-    unsetenv("COLORTERM");
+    if (colorterm != nullptr) {
+      setenv("COLORTERM", colorterm, 1);
+    } else {
+      unsetenv("COLORTERM");
+    }
     unsetenv("TERM_PROGRAM");
     unsetenv("TMUX");
     unsetenv("STY");
@@ -138,7 +92,7 @@ class RendererTest : public testing::Test {
     screen_ = newterm(terminfo, out_, in_);
     ASSERT_NE(screen_, nullptr);
     start_color();
-    renderer_ = std::make_unique<PictureRenderer>(fileno(out_));
+    renderer_ = std::make_unique<PictureRenderer>(fileno(out_), pairs_);
     pc_.display.current = {13, 40, 25};
   }
   void TearDown() override {
@@ -151,6 +105,7 @@ class RendererTest : public testing::Test {
     if (in_) std::fclose(in_);
     unsetenv("LINES");
     unsetenv("COLUMNS");
+    unsetenv("COLORTERM");
     if (old_term_.empty()) {
       unsetenv("TERM");
     } else {
@@ -191,31 +146,42 @@ class RendererTest : public testing::Test {
   FILE* out_ = nullptr;
   FILE* in_ = nullptr;
   SCREEN* screen_ = nullptr;
+  ColourPairs pairs_;
   std::unique_ptr<PictureRenderer> renderer_;
 };
 
-TEST_F(RendererTest, SymbolsShowThePictureAtFourToThreeOnBlack) {
-  Start("xterm-256color");
+TEST_F(RendererTest, SymbolsGoToTheTerminalAtFourToThreeOnBlack) {
+  Start("tmux-256color");  // chafa: 256 colours, no true colour
   ASSERT_EQ(renderer_->output(), PictureOutput::kColours240);
   pc_.frame_buffer.fill(4);
   pc_.colours.SetRegister(4, {63, 0, 0});
   renderer_->Present(pc_);
-  // Columns 6 to 72 hold the picture, pure red (196 of the 256 colours).
-  for (int y : {0, 12, 24}) {
-    EXPECT_EQ(Shown(y, 5), 16) << y;
-    EXPECT_EQ(Shown(y, 6), 196) << y;
-    EXPECT_EQ(Shown(y, 72), 196) << y;
-    EXPECT_EQ(Shown(y, 73), 16) << y;
+  std::string out = Output();
+  // Columns 7 to 73 of every row hold the picture, pure red (196 of the 256
+  // colours); ncurses holds a black screen around and under it.
+  for (const char* row_start : {"\x1b[1;7H", "\x1b[13;7H", "\x1b[25;7H"}) {
+    EXPECT_NE(out.find(row_start), std::string::npos) << row_start + 1;
   }
-  // A register change alone shows: the fade changes nothing else.
+  EXPECT_NE(out.find("48;5;196m"), std::string::npos);
+  EXPECT_EQ(Shown(12, 40), 16);
+  EXPECT_EQ(Shown(12, 5), 16);
+
+  // A register change alone: the new colour, and the cells again.
+  std::size_t before = out.size();
   pc_.colours.SetRegister(4, {0, 63, 0});
   renderer_->Present(pc_);
-  EXPECT_EQ(Shown(12, 40), 46);
-  // So does a frame buffer change alone.
+  out = Output();
+  EXPECT_NE(out.find("48;5;46m", before), std::string::npos);
+  EXPECT_NE(out.find("\x1b[13;7H", before), std::string::npos);
+  // The same colours again: nothing is sent.
+  before = out.size();
+  renderer_->Present(pc_);
+  EXPECT_EQ(Output().size(), before);
+  // A frame buffer change alone shows too.
   pc_.frame_buffer.fill(5);
   pc_.colours.SetRegister(5, {0, 0, 63});
   renderer_->Present(pc_);
-  EXPECT_EQ(Shown(12, 40), 21);
+  EXPECT_NE(Output().find("48;5;21m", before), std::string::npos);
 
   pc_.display.current = {9, 80, 25};
   renderer_->Present(pc_);
@@ -226,13 +192,53 @@ TEST_F(RendererTest, SymbolsShowThePictureAtFourToThreeOnBlack) {
   EXPECT_EQ(Shown(12, 40), 0);  // blank, default colours
 }
 
-TEST_F(RendererTest, TextColourPairsSurviveAPictureOnFewPairs) {
-  // 8 colours and 64 pairs: the picture needs pairs the text screen uses.
+TEST_F(RendererTest, TrueColourSymbolsAreDirectColourSequences) {
+  Start("tmux-256color", "xterm-256color", "truecolor");
+  ASSERT_EQ(renderer_->output(), PictureOutput::kTrueColour);
+  pc_.frame_buffer.fill(4);
+  pc_.colours.SetRegister(4, {63, 32, 0});
+  renderer_->Present(pc_);
+  const std::string out = Output();
+  EXPECT_NE(out.find("48;2;255;129;0m"), std::string::npos);
+  // No colour pair was defined for the picture's colours: only the black.
+  EXPECT_EQ(Shown(12, 40), 16);
+}
+
+TEST(NearestColourTest, TheCubeTheGreyRampAndTheStandardColours) {
+  const struct {
+    Rgb8 colour;
+    int of_240, of_16, of_8;
+  } cases[] = {
+      {{0, 0, 0}, 16, 0, 0},      {{255, 255, 255}, 231, 15, 7},
+      {{255, 0, 0}, 196, 9, 1},   {{95, 135, 175}, 67, 8, 6},
+      {{47, 48, 114}, 238, 8, 0}, {{128, 128, 128}, 244, 8, 3},
+      {{8, 8, 8}, 232, 0, 0},     {{238, 238, 238}, 255, 7, 7},
+      {{200, 0, 200}, 164, 5, 5},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.colour.red) + "," +
+                             std::to_string(c.colour.green) + "," +
+                             std::to_string(c.colour.blue);
+    EXPECT_EQ(Nearest240(c.colour), c.of_240) << name;
+    EXPECT_EQ(NearestStandard(c.colour, 16), c.of_16) << name;
+    EXPECT_EQ(NearestStandard(c.colour, 8), c.of_8) << name;
+  }
+}
+
+TEST_F(RendererTest, TextColoursComeBackAfterAPictureOnFewPairs) {
+  // 8 colours and 64 pairs: the text has taken them all before the picture.
   Start("xterm", "xterm");
   ASSERT_EQ(renderer_->output(), PictureOutput::kColours8);
   ASSERT_EQ(COLOR_PAIRS, 64);
-  for (short pair = 1; pair < 64; ++pair) {
-    init_pair(pair, pair % 8, (pair / 8) % 8);
+  const auto colours_of = [](int pair) {
+    int foreground = -1, background = -1;
+    extended_pair_content(pair, &foreground, &background);
+    return std::pair(foreground, background);
+  };
+  int text_pairs[64] = {};
+  for (int k = 1; k < 64; ++k) {
+    text_pairs[k] = pairs_.Get(k % 8, k / 8);
+    ASSERT_EQ(colours_of(text_pairs[k]), std::pair(k % 8, k / 8)) << k;
   }
   for (int i = 0; i < kPicturePixels; ++i) {
     pc_.frame_buffer[i] =
@@ -243,17 +249,23 @@ TEST_F(RendererTest, TextColourPairsSurviveAPictureOnFewPairs) {
                                 static_cast<std::uint8_t>(k / 8 * 9), 30});
   }
   renderer_->Present(pc_);
+  int redefined = 0;
+  for (int k = 1; k < 64; ++k) {
+    redefined += colours_of(text_pairs[k]) != std::pair(k % 8, k / 8);
+  }
+  ASSERT_GT(redefined, 0) << "the picture uses pairs the text had";
   renderer_->LeaveGraphics();
-  for (short pair = 1; pair < 64; ++pair) {
-    short foreground = -1, background = -1;
-    pair_content(pair, &foreground, &background);
-    EXPECT_EQ(foreground, pair % 8) << pair;
-    EXPECT_EQ(background, (pair / 8) % 8) << pair;
+  // Whatever pair the text is given now shows the colours it asks for.
+  for (int k = 1; k < 64; ++k) {
+    const int pair = pairs_.Get(k % 8, k / 8);
+    if (pair != 0) {
+      EXPECT_EQ(colours_of(pair), std::pair(k % 8, k / 8)) << k;
+    }
   }
 }
 
 TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
-  Start("foot");
+  Start("mlterm");
   ASSERT_EQ(renderer_->output(), PictureOutput::kSixel);
   pc_.frame_buffer.fill(1);
   pc_.colours.SetRegister(1, {63, 63, 0});

@@ -2,8 +2,8 @@
 // The pixel data (the picture scaled to its size, each pixel naming its
 // register) is encoded once; each change of the colours is the same data
 // behind a new palette.
-#ifndef RAVINELO_PLATFORM_HOST_SIXEL_IMAGE_H_
-#define RAVINELO_PLATFORM_HOST_SIXEL_IMAGE_H_
+#ifndef RAVINELO_PLATFORM_TERMINAL_SIXEL_IMAGE_H_
+#define RAVINELO_PLATFORM_TERMINAL_SIXEL_IMAGE_H_
 
 #include <array>
 #include <string>
@@ -35,4 +35,4 @@ class SixelImage {
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_PLATFORM_HOST_SIXEL_IMAGE_H_
+#endif  // RAVINELO_PLATFORM_TERMINAL_SIXEL_IMAGE_H_

@@ -1,4 +1,4 @@
-#include "platform/host/symbol_layout.h"
+#include "platform/terminal/symbol_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/host/sixel_image.h"
+#include "platform/terminal/sixel_image.h"
 
 #include <algorithm>
 #include <vector>

@@ -8,8 +8,8 @@
 // parts are its foreground. A colour is the mean, by area, of the pixels
 // behind it, so a pass of the fade costs a weighted sum per cell and nothing
 // else.
-#ifndef RAVINELO_PLATFORM_HOST_SYMBOL_LAYOUT_H_
-#define RAVINELO_PLATFORM_HOST_SYMBOL_LAYOUT_H_
+#ifndef RAVINELO_PLATFORM_TERMINAL_SYMBOL_LAYOUT_H_
+#define RAVINELO_PLATFORM_TERMINAL_SYMBOL_LAYOUT_H_
 
 #include <cstdint>
 #include <utility>
@@ -78,4 +78,4 @@ class SymbolLayout {
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_PLATFORM_HOST_SYMBOL_LAYOUT_H_
+#endif  // RAVINELO_PLATFORM_TERMINAL_SYMBOL_LAYOUT_H_
