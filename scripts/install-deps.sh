@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config git
   libncurses-dev
-  libchafa-dev libglib2.0-dev
+  libchafa-dev libglib2.0-dev zlib1g-dev
   libpng-dev libimagequant-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   tmux
+  xvfb xterm x11-apps imagemagick  # the picture in a real terminal: Xvfb, xterm, xwd, convert
   clang-16 libclang-rt-16-dev  # the fuzz build: std::source_location needs clang 15 or later
   clang-format
 )
