@@ -63,16 +63,15 @@ ChafaTermInfo* DetectTerminal(TerminalAbilities& abilities) {
 }
 
 // chafa's choice of block symbol for each cell of `rect`, from the picture
-// in its present colours.
+// in its present colours. chafa looks at 8 x 8 pixels per cell; the choice is
+// made a band of rows at a time from the picture already scaled to that
+// size, so that a large terminal needs buffers for one band, not for the
+// whole canvas.
 std::vector<char32_t> ChooseSymbols(PictureOutput output, const Pc& pc,
                                     const CellRect& rect, int cell_width,
                                     int cell_height) {
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, rect.columns, rect.rows);
-  chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
-  // The picture's own brightness must show: the fade is the point.
-  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  constexpr int kCellPixels = 8;
+  constexpr int kBandRows = 8;
   ChafaCanvasMode mode = CHAFA_CANVAS_MODE_TRUECOLOR;
   switch (output) {
     case PictureOutput::kColours240:
@@ -90,27 +89,54 @@ std::vector<char32_t> ChooseSymbols(PictureOutput output, const Pc& pc,
     default:
       break;
   }
-  chafa_canvas_config_set_canvas_mode(config, mode);
   ChafaSymbolMap* map = chafa_symbol_map_new();
   for (const auto& [first, last] : kBlockSymbolRanges) {
     chafa_symbol_map_add_by_range(map, first, last);
   }
-  chafa_canvas_config_set_symbol_map(config, map);
-  chafa_symbol_map_unref(map);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
   const std::vector<std::uint8_t> rgb = PictureRgb(pc.frame_buffer, pc.colours);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(),
-                               kPictureWidth, kPictureHeight,
-                               kPictureWidth * 3);
+  const int width = rect.columns * kCellPixels;
+  const int height = rect.rows * kCellPixels;
+  // The source column of each scaled column, taken at its centre.
+  std::vector<int> source_x(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    source_x[x] = static_cast<int>((2LL * x + 1) * kPictureWidth / (2 * width));
+  }
+  std::vector<std::uint8_t> band;
   std::vector<char32_t> symbols;
   symbols.reserve(static_cast<std::size_t>(rect.columns) * rect.rows);
-  for (int y = 0; y < rect.rows; ++y) {
-    for (int x = 0; x < rect.columns; ++x) {
-      symbols.push_back(chafa_canvas_get_char_at(canvas, x, y));
+  for (int top = 0; top < rect.rows; top += kBandRows) {
+    const int rows = std::min(kBandRows, rect.rows - top);
+    band.resize(static_cast<std::size_t>(width) * rows * kCellPixels * 3);
+    std::uint8_t* out = band.data();
+    for (int y = 0; y < rows * kCellPixels; ++y) {
+      const long long scaled_y = 1LL * top * kCellPixels + y;
+      const int sy =
+          static_cast<int>((2 * scaled_y + 1) * kPictureHeight / (2 * height));
+      const std::uint8_t* line = rgb.data() + sy * kPictureWidth * 3;
+      for (int x = 0; x < width; ++x, out += 3) {
+        std::copy_n(line + source_x[x] * 3, 3, out);
+      }
     }
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, rect.columns, rows);
+    chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
+    // The picture's own brightness must show: the fade is the point.
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa_canvas_config_set_canvas_mode(config, mode);
+    chafa_canvas_config_set_symbol_map(config, map);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, band.data(), width,
+                                 rows * kCellPixels, width * 3);
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < rect.columns; ++x) {
+        symbols.push_back(chafa_canvas_get_char_at(canvas, x, y));
+      }
+    }
+    chafa_canvas_unref(canvas);
   }
-  chafa_canvas_unref(canvas);
+  chafa_symbol_map_unref(map);
   return symbols;
 }
 
