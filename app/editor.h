@@ -31,9 +31,6 @@ class Editor {
   // Writes one or all name files.
   void SaveCommand();
 
-  int alternative_number() const { return alternative_number_; }
-  NameTable& names() { return names_; }
-
  private:
   // Asks `question`; true for all three alternatives ("a" or "A").
   bool ScopeQuestion(std::string_view question);
