@@ -8,8 +8,8 @@ FUZZ_SECONDS ?= 10
 # The project's own builds treat warnings as errors; a user's build does not.
 CHECKS := -DRAVINELO_TESTS=ON -DRAVINELO_WERROR=ON
 
-.PHONY: all deps test-deps build build-all run test test-fast test-asan fuzz \
-        release-clang bench format clean
+.PHONY: all deps test-deps build build-all run test format-check test-fast \
+        test-asan fuzz release-clang bench format clean
 
 all: build
 
@@ -32,9 +32,12 @@ build-all: test-deps
 	@cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=Release $(CHECKS) >/dev/null
 	@cmake --build build -j $(JOBS)
 
-# Every test: the normal build, the unit and screen tests again under ASan and
-# UBSan, and a short run of each fuzz target.
-test: test-fast test-asan fuzz
+# Every test: the source format, the normal build, the unit and screen tests
+# again under ASan and UBSan, and a short run of each fuzz target.
+test: format-check test-fast test-asan fuzz
+
+format-check: test-deps
+	@git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 
 test-fast: build-all
 	@RAVINELO_JOBS=$(JOBS) ctest --test-dir build -j $(JOBS) --output-on-failure
@@ -42,7 +45,7 @@ test-fast: build-all
 test-asan: test-deps
 	@cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DRAVINELO_SANITIZE=ON \
 	  $(CHECKS) >/dev/null
-	@cmake --build build-asan -j $(JOBS) --target unit_tests screen_tests
+	@cmake --build build-asan -j $(JOBS) --target unit_tests screen_tests terminal_tests
 	@ctest --test-dir build-asan -j $(JOBS) -L 'unit|screen' --output-on-failure
 
 fuzz: test-deps

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "names/name_table.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/pc/pc.h"
 #include "platform/program_end.h"
 #include "platform/text_console.h"

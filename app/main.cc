@@ -12,7 +12,7 @@
 #include "app/command_line.h"
 #include "app/editor.h"
 #include "platform/files.h"
-#include "platform/host/terminal_host.h"
+#include "platform/terminal/terminal_host.h"
 
 namespace {
 

@@ -127,18 +127,7 @@ void FieldWriter::WriteRecord(std::span<const std::string> texts,
 }
 
 void FieldWriter::Flush(const std::source_location& where) {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t count =
-        ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (count > 0) {
-      done += static_cast<std::size_t>(count);
-    } else if (count == 0 || errno != EINTR) {
-      // A write that takes nothing has run out of room.
-      const int cause = count == 0 ? ENOSPC : errno;
-      Fail(cause, FileAccess::kWrite, where);
-    }
-  }
+  if (!WriteAll(fd_, buffer_)) Fail(errno, FileAccess::kWrite, where);
   buffer_.clear();
 }
 

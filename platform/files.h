@@ -48,6 +48,11 @@ bool FileExists(std::string_view name);
 // empty when the system does not tell.
 std::string ExecutableDirectory();
 
+// Writes all of `bytes` to the descriptor `fd`: a short or interrupted write
+// is carried on until done. False when a write fails (errno tells why; ENOSPC
+// for a write that takes nothing).
+bool WriteAll(int fd, std::string_view bytes);
+
 }  // namespace ravinelo
 
 #endif  // RAVINELO_PLATFORM_FILES_H_

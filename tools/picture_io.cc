@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/field_reader.h"
-#include "platform/host/picture_renderer.h"
+#include "platform/pc/picture.h"
 #include "platform/stops.h"
 
 namespace ravinelo {

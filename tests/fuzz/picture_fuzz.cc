@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "platform/display.h"
-#include "platform/host/scripted_host.h"
 #include "platform/stops.h"
+#include "tests/support/scripted_host.h"
 #include "title/picture_format.h"
 #include "title/title_picture.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/scripted_host.h"
 #include "platform/pc/pc.h"
 #include "platform/program_end.h"
 #include "support/name_records.h"
 #include "support/scratch_dir.h"
+#include "tests/support/scripted_host.h"
 
 namespace ravinelo::testing {
 
