@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,34 @@ std::string InstalledPictureDirectory() {
   const std::string bin = ravinelo::ExecutableDirectory();
   if (bin.empty()) return {};
   return bin + "/" + RAVINELO_PICTURE_DIR_FROM_BIN;
+}
+
+// The terminal's picture output for --picture=MODE; none for auto.
+std::optional<ravinelo::PictureOutput> PictureOutputFor(
+    ravinelo::PictureMode mode) {
+  using ravinelo::PictureMode;
+  using ravinelo::PictureOutput;
+  switch (mode) {
+    case PictureMode::kAuto:
+      return std::nullopt;
+    case PictureMode::kKitty:
+      return PictureOutput::kKitty;
+    case PictureMode::kSixel:
+      return PictureOutput::kSixel;
+    case PictureMode::kIterm:
+      return PictureOutput::kIterm2;
+    case PictureMode::kTrueColour:
+      return PictureOutput::kTrueColour;
+    case PictureMode::kColours256:
+      return PictureOutput::kColours240;
+    case PictureMode::kColours16:
+      return PictureOutput::kColours16;
+    case PictureMode::kColours8:
+      return PictureOutput::kColours8;
+    case PictureMode::kNone:
+      return PictureOutput::kNone;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -52,16 +81,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   ravinelo::RunOutcome outcome;
+  std::string end_note;
   try {
-    ravinelo::TerminalHost host;
+    ravinelo::TerminalHost host(PictureOutputFor(command_line.picture));
     ravinelo::Pc pc;
     outcome = ravinelo::RunRavinelo(pc, host, InstalledPictureDirectory());
+    end_note = host.end_note();
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "ravinelo: %s\n", e.what());
     return 1;
   }
+  // The terminal is given back by now: these lines stay in the shell.
   if (!outcome.failure.empty()) {
     std::fprintf(stderr, "ravinelo: %s\n", outcome.failure.c_str());
   }
+  if (!end_note.empty()) std::fprintf(stderr, "%s\n", end_note.c_str());
   return outcome.exit_status;
 }

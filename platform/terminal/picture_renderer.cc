@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -23,7 +24,30 @@ constexpr char kKittyDeleteAll[] = "\x1b_Ga=d,d=A\x1b\\";
 
 }  // namespace
 
-PictureOutput ChoosePictureOutput(const TerminalAbilities& a) {
+bool IsPixelOutput(PictureOutput output) {
+  return output == PictureOutput::kKitty || output == PictureOutput::kSixel ||
+         output == PictureOutput::kIterm2;
+}
+
+PictureOutput ChoosePictureOutput(const TerminalAbilities& a,
+                                  std::optional<PictureOutput> requested) {
+  if (requested) {
+    if (IsPixelOutput(*requested) || *requested == PictureOutput::kNone) {
+      return *requested;
+    }
+    // Symbol depths from the deepest, with the colours ncurses needs.
+    constexpr std::pair<PictureOutput, int> kDepths[] = {
+        {PictureOutput::kTrueColour, 1 << 24},
+        {PictureOutput::kColours240, 256},
+        {PictureOutput::kColours16, 16},
+        {PictureOutput::kColours8, 8}};
+    bool reached = false;
+    for (const auto& [output, colours] : kDepths) {
+      reached = reached || output == *requested;
+      if (reached && a.curses_colours >= colours) return output;
+    }
+    return PictureOutput::kMonochrome;
+  }
   if (!a.multiplexer) {
     if (a.kitty) return PictureOutput::kKitty;
     if (a.sixel) return PictureOutput::kSixel;
@@ -38,11 +62,6 @@ PictureOutput ChoosePictureOutput(const TerminalAbilities& a) {
   if (a.colours_16 && a.curses_colours >= 16) return PictureOutput::kColours16;
   if (a.colours_8 && a.curses_colours >= 8) return PictureOutput::kColours8;
   return PictureOutput::kMonochrome;
-}
-
-bool IsPixelOutput(PictureOutput output) {
-  return output == PictureOutput::kKitty || output == PictureOutput::kSixel ||
-         output == PictureOutput::kIterm2;
 }
 
 // A chafa canvas of one geometry, made again when the geometry changes.
@@ -160,11 +179,12 @@ ChafaTermInfo* DetectTerminal(TerminalAbilities& abilities) {
 
 }  // namespace
 
-PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs)
+PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs,
+                                 std::optional<PictureOutput> requested)
     : tty_fd_(tty_fd), pairs_(pairs) {
   TerminalAbilities abilities;
   term_info_ = DetectTerminal(abilities);
-  output_ = ChoosePictureOutput(abilities);
+  output_ = ChoosePictureOutput(abilities, requested);
   if (output_ == PictureOutput::kTrueColour) {
     black_ = 0x000000;
   } else if (abilities.curses_colours >= 256) {
@@ -201,7 +221,7 @@ void PictureRenderer::Present(const Pc& pc) {
   getmaxyx(stdscr, rows, columns);
   const bool size_changed = columns != shown_columns_ || rows != shown_rows_;
   const bool same_mode = shown_valid_ && shown_mode_ == mode && !size_changed;
-  if (mode == 9) {
+  if (mode == 9 || output_ == PictureOutput::kNone) {
     if (same_mode) return;
     if (pixels_on_screen_) RemovePixels();
     DrawBlack(columns, rows);

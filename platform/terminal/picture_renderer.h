@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/pc/pc.h"
@@ -29,6 +30,7 @@ enum class PictureOutput {
   kColours16,
   kColours8,
   kMonochrome,
+  kNone,  // not drawn: a black screen (a slow link)
 };
 
 // What the terminal offers, as chafa detects it from the environment and as
@@ -46,9 +48,14 @@ struct TerminalAbilities {
   int curses_colours = 0;  // ncurses COLORS after start_color
 };
 
-// The best output the terminal has. Symbols use the colour depth that both
-// chafa and ncurses agree on, since they go out through ncurses.
-PictureOutput ChoosePictureOutput(const TerminalAbilities& abilities);
+// The output for `requested`, or the best the terminal has when nothing is
+// requested. Detected symbols use the colour depth that both chafa and
+// ncurses agree on. A requested pixel protocol or none is taken as it is; a
+// requested colour depth is taken down to what ncurses can draw, since
+// symbols go out through ncurses.
+PictureOutput ChoosePictureOutput(
+    const TerminalAbilities& abilities,
+    std::optional<PictureOutput> requested = std::nullopt);
 
 bool IsPixelOutput(PictureOutput output);
 
@@ -62,8 +69,9 @@ class PictureRenderer {
   // database) and from ncurses, which must be started, with start_color
   // called. Pixel output goes to `tty_fd`, whose pixel size is asked for the
   // cell size. Symbols are coloured with pairs from `pairs`, which the text
-  // screen shares.
-  PictureRenderer(int tty_fd, ColourPairs& pairs);
+  // screen shares. `requested` overrides the detection (ChoosePictureOutput).
+  PictureRenderer(int tty_fd, ColourPairs& pairs,
+                  std::optional<PictureOutput> requested = std::nullopt);
   PictureRenderer(const PictureRenderer&) = delete;
   PictureRenderer& operator=(const PictureRenderer&) = delete;
   ~PictureRenderer();

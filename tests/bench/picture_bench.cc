@@ -114,6 +114,8 @@ const char* OutputName(PictureOutput output) {
       return "8-colour symbols";
     case PictureOutput::kMonochrome:
       return "monochrome symbols";
+    case PictureOutput::kNone:
+      return "none (black)";
   }
   return "?";
 }

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/session_steps.h"
@@ -114,6 +116,60 @@ TEST(CommandLineE2eTest, FatalStopNamesTheFileOnStandardError) {
   EXPECT_EQ(tmux.ReadFile("stderr.txt"),
             "ravinelo: ravinelo.pal: No such file or directory\n");
 }
+
+// The title and its fade as --picture=MODE draws them on a 256-colour
+// terminal: what the screen shows while the title waits, and whether the
+// output used colours of the 256-colour cube other than its black, 16
+// (ncurses writes 38;5;N and 48;5;N only for N of 16 and more here).
+struct PictureCase {
+  const char* mode;
+  bool drawn;         // symbols on the screen while the title waits
+  bool cube_colours;  // colours 16 to 255 written
+};
+
+class PictureOptionE2eTest : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PictureOptionE2eTest, DrawsTheTitleAsAsked) {
+  const PictureCase& c = GetParam();
+  TmuxSession tmux;
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                           "ravinelo.pal", "ravinelo.kuv"}) {
+    tmux.CopyDataFile(name);
+  }
+  TmuxSession::Options options;
+  options.program = "'" + RavineloBinary() + "' --picture=" + c.mode;
+  tmux.Start(options);
+  tmux.RecordOutput();
+  ASSERT_TRUE(tmux.WaitForFormat("#{alternate_on}", "1", kDeadline));
+  // The title waits for a key: drawn by then, or black for good.
+  const std::vector<std::string> blank(25);
+  if (c.drawn) {
+    EXPECT_TRUE(tmux.WaitForChange(blank, kDeadline));
+  } else {
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_EQ(tmux.CaptureRows(), blank) << tmux.Capture();
+  }
+
+  tmux.SendText(" ");
+  ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+  tmux.SendText("9");
+  tmux.SendKeys({"Enter"});
+  ASSERT_EQ(tmux.WaitForExit(kDeadline), 0);
+  const std::string output = tmux.RecordedOutput();
+  EXPECT_EQ(
+      std::regex_search(
+          output, std::regex("\x1b\\[[0-9;]*[34]8;5;"
+                             "(1[7-9]|[2-9][0-9]|1[0-9][0-9]|2[0-5][0-9])")),
+      c.cube_colours);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PictureOptionE2eTest,
+                         ::testing::Values(PictureCase{"256", true, true},
+                                           PictureCase{"16", true, false},
+                                           PictureCase{"none", false, false}),
+                         [](const auto& info) {
+                           return std::string("Mode") + info.param.mode;
+                         });
 
 }  // namespace
 }  // namespace ravinelo::testing

@@ -63,6 +63,40 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
             PictureOutput::kMonochrome);
 }
 
+TEST(ChoosePictureOutputTest, RequestedOutputWithinWhatNcursesCanDraw) {
+  struct Case {
+    PictureOutput requested;
+    int curses_colours;
+    PictureOutput chosen;
+  };
+  // Nothing detected (no pixel protocol, no colours claimed, inside tmux):
+  // the request alone decides.
+  for (const Case& c : {
+           Case{PictureOutput::kKitty, 8, PictureOutput::kKitty},
+           Case{PictureOutput::kSixel, 0, PictureOutput::kSixel},
+           Case{PictureOutput::kIterm2, 256, PictureOutput::kIterm2},
+           Case{PictureOutput::kNone, 1 << 24, PictureOutput::kNone},
+           Case{PictureOutput::kTrueColour, 1 << 24,
+                PictureOutput::kTrueColour},
+           // ncurses draws symbols: no more colours than it has.
+           Case{PictureOutput::kTrueColour, 256, PictureOutput::kColours240},
+           Case{PictureOutput::kColours240, 1 << 24,
+                PictureOutput::kColours240},
+           Case{PictureOutput::kColours240, 88, PictureOutput::kColours16},
+           Case{PictureOutput::kColours16, 256, PictureOutput::kColours16},
+           Case{PictureOutput::kColours16, 8, PictureOutput::kColours8},
+           Case{PictureOutput::kColours8, 256, PictureOutput::kColours8},
+           Case{PictureOutput::kColours8, 0, PictureOutput::kMonochrome},
+           Case{PictureOutput::kMonochrome, 256, PictureOutput::kMonochrome},
+       }) {
+    TerminalAbilities abilities;
+    abilities.multiplexer = true;
+    abilities.curses_colours = c.curses_colours;
+    EXPECT_EQ(ChoosePictureOutput(abilities, c.requested), c.chosen)
+        << static_cast<int>(c.requested) << " with " << c.curses_colours;
+  }
+}
+
 // A renderer on an ncurses screen of 80 x 25 that writes into a file.
 class RendererTest : public testing::Test {
  protected:
