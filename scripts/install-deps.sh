@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config
   libncurses-dev ncurses-term  # ncurses-term: entries of kitty, foot and others
-  libchafa-dev libglib2.0-dev
+  libchafa-dev libglib2.0-dev zlib1g-dev
   libpng-dev libimagequant-dev  # the picture converter
 )
 if [[ "${1:-}" == "--test" ]]; then
@@ -17,6 +17,7 @@ if [[ "${1:-}" == "--test" ]]; then
     libgtest-dev libgmock-dev googletest
     libbenchmark-dev
     tmux
+    xvfb xterm x11-apps imagemagick  # the picture in a real terminal: Xvfb, xterm, xwd, convert
     clang-16 libclang-rt-16-dev  # std::source_location needs clang 15 or later
     clang-format
     dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps

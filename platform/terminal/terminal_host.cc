@@ -125,7 +125,8 @@ TerminalHost::TerminalHost(std::optional<PictureOutput> picture) {
   meta(stdscr, TRUE);
   nodelay(stdscr, TRUE);  // reads never block; waiting is done with poll()
   if (has_colors()) start_color();
-  picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_, picture);
+  picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_);
+  if (picture) picture_->set_output(*picture);
   curs_set(0);
   cursor_visibility_ = 0;
 
@@ -177,6 +178,7 @@ void TerminalHost::Present(const Pc& pc) {
       picture_->Invalidate();
     }
     if (want != Shown::kPicture) werase(stdscr);
+    text_drawn_ = false;
     redraw_all_ = false;
     shown_ = want;
   }
@@ -225,6 +227,10 @@ void TerminalHost::DrawText(const Pc& pc) {
   const int text_columns = std::min(pc.screen.columns(), kScreenColumns);
   cchar_t row_cells[kScreenColumns + 1] = {};
   for (int row = 1; row <= kScreenRows; ++row) {
+    if (text_drawn_ && pc.screen.changes(row) == drawn_changes_[row - 1]) {
+      continue;
+    }
+    drawn_changes_[row - 1] = pc.screen.changes(row);
     for (int column = 1; column <= kScreenColumns; ++column) {
       Cell cell = pc.screen.At(row, column);
       if (column > text_columns) cell = Cell{' ', 0};
@@ -243,6 +249,7 @@ void TerminalHost::DrawText(const Pc& pc) {
     }
     mvwadd_wchnstr(stdscr, row - 1, 0, row_cells, kScreenColumns);
   }
+  text_drawn_ = true;
 }
 
 void TerminalHost::DrawNotice() {
@@ -329,6 +336,9 @@ void TerminalHost::ReadTerminal() {
   int kind = 0;
   while ((kind = wget_wch(stdscr, &value)) != ERR) {
     inputs.push_back({kind == KEY_CODE_YES, static_cast<std::uint32_t>(value)});
+    // The resize left stdscr touched, and the next read would refresh it
+    // with the old contents: the screen is drawn once, anew, instead.
+    if (kind == KEY_CODE_YES && value == KEY_RESIZE) untouchwin(stdscr);
   }
   for (const DecodedInput& decoded : DecodeInputs(inputs, extended_keys_)) {
     switch (decoded.kind) {

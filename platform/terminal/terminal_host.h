@@ -15,6 +15,7 @@
 #ifndef RAVINELO_PLATFORM_TERMINAL_TERMINAL_HOST_H_
 #define RAVINELO_PLATFORM_TERMINAL_TERMINAL_HOST_H_
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -44,7 +45,7 @@ inline constexpr char kFallbackTerminal[] = "xterm-256color";
 
 class TerminalHost : public Host {
  public:
-  // `picture` overrides the detected picture output (ChoosePictureOutput).
+  // `picture` overrides the picture output detected for the terminal.
   explicit TerminalHost(std::optional<PictureOutput> picture = std::nullopt);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
@@ -99,6 +100,10 @@ class TerminalHost : public Host {
   std::deque<KeyEvent> pending_keys_;
   bool redraw_all_ = true;
   Shown shown_ = Shown::kNothing;
+  // The change count of each text row as it was last handed to ncurses;
+  // only rows whose count has moved since are handed again.
+  std::array<std::uint32_t, kScreenRows> drawn_changes_{};
+  bool text_drawn_ = false;
 
   // Cursor: the terminfo Ss/Se strings, and what was last shown.
   std::string cursor_style_;        // Ss with its parameter still to apply
