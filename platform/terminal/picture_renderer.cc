@@ -263,11 +263,11 @@ void PictureRenderer::Present(const Pc& pc) {
   shown_rows_ = rows;
   cell_width_ = cell_width;
   cell_height_ = cell_height;
-  if (mode == 9) {
+  if (mode == 9 || output_ == PictureOutput::kNone) {
     if (same_mode) return;
     if (picture_on_screen_) RemovePicture();
     DrawBlack(columns, rows);
-    shown_mode_ = 9;
+    shown_mode_ = mode;
     return;
   }
   const bool same_pixels =

@@ -41,6 +41,7 @@ enum class PictureOutput {
   kColours16,
   kColours8,
   kMonochrome,  // symbols in the terminal's own colours
+  kNone,        // not drawn: a black screen (a slow link)
 };
 
 // What the terminal offers, as chafa detects it from the environment (its

@@ -34,9 +34,19 @@ struct screen;
 
 namespace ravinelo {
 
+// Whether the terminal type `term` names an xterm-compatible terminal:
+// xterm-*, kitty, foot, alacritty, wezterm, ghostty and their variants
+// (xterm-kitty, foot-direct, ...).
+bool IsXtermCompatible(std::string_view term);
+
+// The terminal type used when the terminfo database has no entry for an
+// xterm-compatible TERM.
+inline constexpr char kFallbackTerminal[] = "xterm-256color";
+
 class TerminalHost : public Host {
  public:
-  TerminalHost();
+  // `picture` overrides the picture output detected for the terminal.
+  explicit TerminalHost(std::optional<PictureOutput> picture = std::nullopt);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -51,6 +61,10 @@ class TerminalHost : public Host {
   bool StdinIsConsole() const override;
   bool StdoutIsConsole() const override;
   void Restore() override;
+
+  // A line for standard error once the program has ended, empty when there
+  // is nothing to say: the terminal type that stood in for an unknown one.
+  const std::string& end_note() const { return end_note_; }
 
  private:
   enum class Shown { kNothing, kText, kPicture, kNotice };
@@ -76,6 +90,7 @@ class TerminalHost : public Host {
   std::FILE* tty_in_ = nullptr;
   screen* screen_ = nullptr;
   bool restored_ = false;
+  std::string end_note_;
 
   // The colour pairs of the text and of the picture. Text pairs are defined
   // afresh whenever text comes back.
