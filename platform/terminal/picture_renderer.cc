@@ -449,6 +449,15 @@ void PictureRenderer::AppendSymbols(const ColourRegisters& colours,
   drawn_ = cells_;
 }
 
+void PictureRenderer::set_output(PictureOutput output) {
+  ChafaTermInfo* fallback =
+      chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  chafa_term_info_supplement(term_info_, fallback);
+  chafa_term_info_unref(fallback);
+  output_ = output;
+  Invalidate();
+}
+
 void PictureRenderer::AppendSixels(const ColourRegisters& colours,
                                    std::string& out) {
   AppendSequence(out, [&](gchar* at) {

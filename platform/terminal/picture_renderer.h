@@ -98,11 +98,9 @@ class PictureRenderer {
 
   PictureOutput output() const { return output_; }
   // The output to use from now on (a choice of the user's over the
-  // detected one).
-  void set_output(PictureOutput output) {
-    output_ = output;
-    Invalidate();
-  }
+  // detected one). The sequences it needs that the detected terminal lacks
+  // come from chafa's defaults.
+  void set_output(PictureOutput output);
 
  private:
   // Works out what depends on the pixels and the size: the layout of

@@ -152,13 +152,13 @@ class XtermE2eTest : public ::testing::Test {
 };
 
 TEST_F(XtermE2eTest, TitleInItsColoursInSixelsThenTheMenu) {
-  // chafa 1.12 does not know xterm for sixels; the terminal type of a
-  // sixel terminal that chafa knows makes it choose them.
+  // chafa 1.12 does not detect xterm's sixels; the command line asks for
+  // them, as a user of such an xterm would.
   xterm_ = Spawn({"xterm", "-display", display_, "-ti", "vt340", "-xrm",
                   "XTerm*numColorRegisters: 256", "-geometry", "80x25+0+0",
                   "-e", "sh", "-c",
-                  "cd '" + dir_.string() + "' && TERM=mlterm exec " +
-                      testing::RavineloBinary()});
+                  "cd '" + dir_.string() + "' && exec " +
+                      testing::RavineloBinary() + " --picture=sixel"});
   const auto colours = TitleColours(5);
   ASSERT_EQ(colours.size(), 5u);
   // Each of the picture's five main colours covers many pixels: the
