@@ -10,7 +10,7 @@
 //     (until its menu's text arrives);
 //   - processor time while the title waits for a key (one second);
 //   - peak memory (VmHWM) at the menu, beside the terminal host's.
-// Figures are printed; nothing here fails the run.
+// bench::Spread are printed; nothing here fails the run.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/pty_program.h"
 #include "platform/pc/picture.h"
 #include "platform/window/display_painter.h"
 #include "tests/window_e2e/window_session.h"
@@ -53,42 +54,6 @@ constexpr int kKeySamples = 200;
 
 double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
-}
-
-struct Figures {
-  double median = 0, p99 = 0;
-};
-Figures Percentiles(std::vector<double> samples) {
-  if (samples.empty()) return {};
-  std::sort(samples.begin(), samples.end());
-  const auto at = [&](double q) {
-    return samples[std::min(samples.size() - 1,
-                            static_cast<std::size_t>(q * samples.size()))];
-  };
-  return {at(0.5), at(0.99)};
-}
-
-// Processor time of all threads of `pid` so far, in milliseconds.
-double CpuMs(pid_t pid) {
-  double ns = 0;
-  std::error_code ignored;
-  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : fs::directory_iterator(tasks, ignored)) {
-    std::ifstream in(task.path() / "schedstat");
-    double on_cpu = 0;
-    if (in >> on_cpu) ns += on_cpu;
-  }
-  return ns / 1e6;
-}
-
-// Peak resident memory of `pid` in kilobytes.
-long PeakKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
 }
 
 // The shipped samples in a fresh folder.
@@ -257,7 +222,7 @@ std::vector<double> KeyToPixels(XClient& x, Window window, const SDL_Rect& rect,
   return samples;
 }
 
-void Report(benchmark::State& state, const std::string& name, Figures f) {
+void Report(benchmark::State& state, const std::string& name, bench::Spread f) {
   state.counters[name + "_median_ms"] = f.median;
   state.counters[name + "_p99_ms"] = f.p99;
 }
@@ -302,8 +267,8 @@ void BM_WindowKeyToPixels(benchmark::State& state) {
     const SDL_Rect cell =
         OnWindow(size, {2 * kCellWidth, 23 * kCellHeight, kCellWidth, 13},
                  kTextWidth, kTextHeight);
-    const Figures window_figures =
-        Percentiles(KeyToPixels(x, window, cell, XK_x, XK_BackSpace));
+    const bench::Spread window_figures =
+        bench::SpreadOf(KeyToPixels(x, window, cell, XK_x, XK_BackSpace));
 
     // The floor: a key press and one look at the screen, nothing to wait
     // for (Shift changes nothing).
@@ -322,13 +287,13 @@ void BM_WindowKeyToPixels(benchmark::State& state) {
         {"xterm", "-title", "peer-xterm", "-geometry", "80x25", "-e", "cat"});
     const Window peer = x.Find("peer-xterm");
     std::this_thread::sleep_for(milliseconds(500));
-    const Figures xterm_figures =
-        Percentiles(KeyToPixels(x, peer, {2, 2, 40, 20}, XK_x, XK_BackSpace));
+    const bench::Spread xterm_figures = bench::SpreadOf(
+        KeyToPixels(x, peer, {2, 2, 40, 20}, XK_x, XK_BackSpace));
     End(xterm);
 
     Report(state, "window", window_figures);
     Report(state, "xterm", xterm_figures);
-    Report(state, "floor", Percentiles(floor));
+    Report(state, "floor", bench::SpreadOf(floor));
   }
 }
 BENCHMARK(BM_WindowKeyToPixels)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -336,54 +301,26 @@ BENCHMARK(BM_WindowKeyToPixels)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The terminal host on a pseudo-terminal of 80 x 25, for its fade and
 // memory beside the window's.
 struct TerminalRun {
-  double fade_ms = 0, cpu_ms = 0, idle_cpu_ms = 0;
-  long peak_kb = 0;
+  double key_to_menu_ms = 0, cpu_ms = 0, idle_cpu_ms = 0, peak_mib = 0;
 };
 
-TerminalRun RunTerminal(const fs::path& dir) {
+TerminalRun RunTerminal() {
   TerminalRun run;
-  int master = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    execl(RAVINELO_BINARY, RAVINELO_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string seen;
-  const auto drain = [&](milliseconds quiet) {
-    while (true) {
-      pollfd fd{master, POLLIN, 0};
-      if (poll(&fd, 1, static_cast<int>(quiet.count())) <= 0) return;
-      char buffer[65536];
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) return;
-      seen.append(buffer, static_cast<std::size_t>(n));
-    }
-  };
-  drain(milliseconds(500));
-  const double idle_start = CpuMs(pid);
-  drain(milliseconds(1000));
-  run.idle_cpu_ms = CpuMs(pid) - idle_start;
-  seen.clear();
-  const double cpu_start = CpuMs(pid);
+  bench::PtyOptions options;
+  options.argv = {RAVINELO_BINARY};
+  options.environment = {{"TERM", "xterm-256color"}};
+  bench::PtyProgram program(options);
+  if (!bench::WaitForTitle(program)) return run;
+  const double idle_start = program.ProcessorSeconds();
+  program.Drain(milliseconds(1000), milliseconds(1000));
+  run.idle_cpu_ms = 1000 * (program.ProcessorSeconds() - idle_start);
+  const double cpu_start = program.ProcessorSeconds();
   const auto start = Clock::now();
-  [[maybe_unused]] ssize_t written = write(master, " ", 1);
-  const auto end = start + milliseconds(10000);
-  while (seen.find("Poistu") == std::string::npos && Clock::now() < end) {
-    drain(milliseconds(5));
-  }
-  run.fade_ms = Ms(Clock::now() - start);
-  run.cpu_ms = CpuMs(pid) - cpu_start;
-  run.peak_kb = PeakKb(pid);
-  kill(pid, SIGTERM);
-  drain(milliseconds(100));
-  waitpid(pid, nullptr, 0);
-  close(master);
+  program.Write(" ");
+  program.ReadUntil("9. Poistu.", milliseconds(10000));
+  run.key_to_menu_ms = Ms(Clock::now() - start);
+  run.cpu_ms = 1000 * (program.ProcessorSeconds() - cpu_start);
+  run.peak_mib = program.PeakMemoryMiB();
   return run;
 }
 
@@ -398,9 +335,10 @@ void BM_FadeAndMemory(benchmark::State& state) {
     const Window window = run.window;
     const SDL_Point size = run.size;
     std::this_thread::sleep_for(milliseconds(1000));
-    const double idle_start = CpuMs(run.pid);
+    const double idle_start = bench::PtyProgram::ProcessorSecondsOf(run.pid);
     std::this_thread::sleep_for(milliseconds(1000));
-    const double idle_cpu = CpuMs(run.pid) - idle_start;
+    const double idle_cpu =
+        1000 * (bench::PtyProgram::ProcessorSecondsOf(run.pid) - idle_start);
 
     // The middle of the picture, and the menu's last row of text.
     const SDL_Rect picture = OnWindow(size, {100, 60, 120, 80}, 320, 200);
@@ -415,7 +353,7 @@ void BM_FadeAndMemory(benchmark::State& state) {
       });
     };
     x.Focus(window);
-    const double cpu_start = CpuMs(run.pid);
+    const double cpu_start = bench::PtyProgram::ProcessorSecondsOf(run.pid);
     const auto start = Clock::now();
     x.Press(XK_space);
     double fade_ms = 0, menu_ms = 0;
@@ -428,21 +366,22 @@ void BM_FadeAndMemory(benchmark::State& state) {
         break;
       }
     }
-    const double cpu = CpuMs(run.pid) - cpu_start;
-    const long peak = PeakKb(run.pid);
+    const double cpu =
+        1000 * (bench::PtyProgram::ProcessorSecondsOf(run.pid) - cpu_start);
+    const double peak = bench::PtyProgram::PeakMemoryMiBOf(run.pid);
     run.EndProgram();
 
-    const TerminalRun terminal = RunTerminal(run.dir);
+    const TerminalRun terminal = RunTerminal();
 
     state.counters["window_fade_ms"] = fade_ms;
     state.counters["window_key_to_menu_ms"] = menu_ms;
     state.counters["window_fade_cpu_ms"] = cpu;
     state.counters["window_title_idle_cpu_ms_per_s"] = idle_cpu;
-    state.counters["window_peak_kb"] = static_cast<double>(peak);
-    state.counters["terminal_key_to_menu_ms"] = terminal.fade_ms;
+    state.counters["window_peak_mib"] = peak;
+    state.counters["terminal_key_to_menu_ms"] = terminal.key_to_menu_ms;
     state.counters["terminal_fade_cpu_ms"] = terminal.cpu_ms;
     state.counters["terminal_title_idle_cpu_ms_per_s"] = terminal.idle_cpu_ms;
-    state.counters["terminal_peak_kb"] = static_cast<double>(terminal.peak_kb);
+    state.counters["terminal_peak_mib"] = terminal.peak_mib;
   }
 }
 BENCHMARK(BM_FadeAndMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
