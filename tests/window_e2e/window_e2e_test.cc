@@ -135,6 +135,29 @@ TEST_F(WindowE2eTest, TitleInItsOwnColoursThenTheMenu) {
   EXPECT_EQ(window_.WaitForExit(), 0);
 }
 
+TEST_F(WindowE2eTest, ResizedWindowKeepsFourToThree) {
+  CopySamples();
+  StartAtMenu();
+  window_.Resize(1200, 600);
+  // 800 x 600 of picture in the middle, black bars of 200 beside it.
+  ASSERT_TRUE(window_.WaitFor([&] {
+    const Screenshot shot = window_.Capture();
+    return shot.width == 1200 && shot.height == 600 &&
+           ReadTextScreen(shot).at(21) == "9. Poistu.";
+  })) << window_.Capture().width
+      << " x " << window_.Capture().height << "\n"
+      << window_.Text();
+  const Screenshot shot = window_.Capture();
+  for (const int y : {0, 300, 599}) {
+    EXPECT_EQ(shot.At(199, y), (Rgb{0, 0, 0})) << y;
+    EXPECT_EQ(shot.At(1000, y), (Rgb{0, 0, 0})) << y;
+  }
+  // The "9" of "9. Poistu." starts at the picture's left edge.
+  EXPECT_NE(shot.AtDisplayPixel(3, 21 * 16 + 4, 720, 400), (Rgb{0, 0, 0}));
+  window_.SendKeys({"9", "Return"});
+  EXPECT_EQ(window_.WaitForExit(), 0);
+}
+
 TEST_F(WindowE2eTest, EditSavedByteForByte) {
   CopySamples();
   StartAtMenu();

@@ -266,6 +266,14 @@ void WindowSession::SendText(std::string_view utf8) const {
       XCommand({"xdotool", "type", "--delay", "20", "--", std::string(utf8)}));
 }
 
+void WindowSession::Resize(int width, int height) const {
+  // At the screen's top left, so that the screenshots see all of it.
+  RunCommand(
+      XCommand({"xdotool", "windowmove", std::to_string(window_), "0", "0"}));
+  RunCommand(XCommand({"xdotool", "windowsize", std::to_string(window_),
+                       std::to_string(width), std::to_string(height)}));
+}
+
 void WindowSession::CloseWindow() const {
   Display* x = XOpenDisplay(display().c_str());
   if (x == nullptr) return;

@@ -107,6 +107,8 @@ class WindowSession {
   void SendKeys(std::initializer_list<std::string_view> keys) const;
   // Types UTF-8 text, one key press per character.
   void SendText(std::string_view utf8) const;
+  // Gives the window a new size, as a person dragging its corner does.
+  void Resize(int width, int height) const;
   // Asks the window to close, as a window manager's close button does.
   void CloseWindow() const;
 
