@@ -7,11 +7,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "platform/window/window_keys.h"
+#include "platform/window/x_errors.h"
 
 namespace ravinelo {
 namespace {
@@ -97,6 +97,9 @@ WindowHost::WindowHost() : started_(Clock::now()) {
   // The window's surface is the system's own (X11 shared memory), not a
   // texture of a graphics driver, which may be a slow software one.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Before SDL starts: it puts back the handler it found when it ends,
+  // which is when that error may come.
+  IgnoreMessagesToClosedWindows();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("cannot open a window: ") +
                              SDL_GetError());

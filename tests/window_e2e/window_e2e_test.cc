@@ -132,7 +132,7 @@ TEST_F(WindowE2eTest, TitleInItsOwnColoursThenTheMenu) {
   EXPECT_EQ(menu.AtDisplayPixel(2, 60, 720, 400), (Rgb{0, 0, 0}));
 
   window_.SendKeys({"9", "Return"});
-  EXPECT_EQ(window_.WaitForExit(), 0);
+  EXPECT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
 }
 
 TEST_F(WindowE2eTest, ResizedWindowKeepsFourToThree) {
@@ -155,7 +155,7 @@ TEST_F(WindowE2eTest, ResizedWindowKeepsFourToThree) {
   // The "9" of "9. Poistu." starts at the picture's left edge.
   EXPECT_NE(shot.AtDisplayPixel(3, 21 * 16 + 4, 720, 400), (Rgb{0, 0, 0}));
   window_.SendKeys({"9", "Return"});
-  EXPECT_EQ(window_.WaitForExit(), 0);
+  EXPECT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
 }
 
 TEST_F(WindowE2eTest, EditSavedByteForByte) {
@@ -219,7 +219,7 @@ TEST_F(WindowE2eTest, CtrlCIsTheBreakStop) {
   EXPECT_NE(window_.Text().find("? 12*Break*"), std::string::npos)
       << window_.Text();
   window_.SendKeys({"Return"});
-  EXPECT_EQ(window_.WaitForExit(), 0);
+  EXPECT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
 }
 
 TEST_F(WindowE2eTest, ClosingTheWindowEndsWithoutSaving) {
