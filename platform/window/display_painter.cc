@@ -205,25 +205,33 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
 
 }  // namespace
 
-void DisplayScaler::Draw(const SDL_Surface* picture, int width, int height,
-                         SDL_Surface* out) {
+SDL_Rect DisplayScaler::Draw(const SDL_Surface* picture, int width, int height,
+                             SDL_Surface* out, int first_row, int end_row) {
+  const SDL_Rect whole{0, 0, out->w, out->h};
   const CellRect fit = FitPicture(out->w, out->h, 1, 1);
   if (fit.columns <= 0 || fit.rows <= 0 || width <= 0 || height <= 0) {
     SDL_FillRect(out, nullptr, kOpaque);
-    return;
+    return whole;
   }
-  // Black bars beside or above and below the picture.
-  const SDL_Rect bars[] = {
-      {0, 0, out->w, fit.top},
-      {0, fit.top + fit.rows, out->w, out->h - fit.top - fit.rows},
-      {0, fit.top, fit.left, fit.rows},
-      {fit.left + fit.columns, fit.top, out->w - fit.left - fit.columns,
-       fit.rows}};
-  for (const SDL_Rect& bar : bars) {
-    if (bar.w > 0 && bar.h > 0) SDL_FillRect(out, &bar, kOpaque);
+  const bool same_size = width == width_ && height == height_ &&
+                         fit.columns == target_width_ &&
+                         fit.rows == target_height_;
+  const bool all = !same_size || first_row <= 0 || end_row >= height;
+  if (all) {
+    // Black bars beside or above and below the picture.
+    const SDL_Rect bars[] = {
+        {0, 0, out->w, fit.top},
+        {0, fit.top + fit.rows, out->w, out->h - fit.top - fit.rows},
+        {0, fit.top, fit.left, fit.rows},
+        {fit.left + fit.columns, fit.top, out->w - fit.left - fit.columns,
+         fit.rows}};
+    for (const SDL_Rect& bar : bars) {
+      if (bar.w > 0 && bar.h > 0) SDL_FillRect(out, &bar, kOpaque);
+    }
+    first_row = 0;
+    end_row = height;
   }
-  if (width != width_ || height != height_ || fit.columns != target_width_ ||
-      fit.rows != target_height_) {
+  if (!same_size) {
     width_ = width;
     height_ = height;
     target_width_ = fit.columns;
@@ -250,8 +258,14 @@ void DisplayScaler::Draw(const SDL_Surface* picture, int width, int height,
     }
     return row;
   };
+  int drawn_first = fit.rows, drawn_end = 0;
   for (int y = 0; y < fit.rows; ++y) {
     const Tap& tap = rows_[y];
+    // Only the rows that show a source row of [first_row, end_row).
+    const int last_used = tap.weight == 0 ? tap.first : tap.first + 1;
+    if (last_used < first_row || tap.first >= end_row) continue;
+    drawn_first = std::min(drawn_first, y);
+    drawn_end = y + 1;
     std::uint32_t* dest = Row(out, fit.top + y) + fit.left;
     const std::uint32_t* upper = scaled_row(tap.first);
     if (tap.weight == 0) {
@@ -264,6 +278,10 @@ void DisplayScaler::Draw(const SDL_Surface* picture, int width, int height,
       dest[x] = Mix(upper[x], lower[x], tap.weight);
     }
   }
+  if (all) return whole;
+  if (drawn_end <= drawn_first) return {fit.left, fit.top, 0, 0};
+  return {fit.left, fit.top + drawn_first, fit.columns,
+          drawn_end - drawn_first};
 }
 
 }  // namespace ravinelo

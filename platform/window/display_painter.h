@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/pc/pc.h"
@@ -55,9 +56,13 @@ class DisplayScaler {
  public:
   // Draws the top-left `width` x `height` pixels of `picture` (ARGB8888)
   // onto `out`, a 32-bit surface with the colour in its low 24 bits (ARGB8888
-  // or RGB888), locked by the caller where it must be.
-  void Draw(const SDL_Surface* picture, int width, int height,
-            SDL_Surface* out);
+  // or RGB888), locked by the caller where it must be. Where the last call
+  // drew the whole picture at this size onto the same `out`, only the output
+  // rows that show source rows [first_row, end_row) are drawn again; the rest
+  // is left as it is. Returns the rectangle of `out` that was drawn.
+  SDL_Rect Draw(const SDL_Surface* picture, int width, int height,
+                SDL_Surface* out, int first_row = 0,
+                int end_row = std::numeric_limits<int>::max());
 
  private:
   // Output pixel i shows source pixel `first` mixed with `first` + 1 by

@@ -1,5 +1,6 @@
 #include "platform/window/window_host.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,8 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/window/window_keys.h"
 #include "platform/window/x_errors.h"
@@ -19,18 +22,46 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-// Signals are only noted by their handlers and taken when the host next
-// looks at its events, at most this long after they came.
-constexpr milliseconds kSignalCheck{100};
+// The longest single wait for an event. Signals wake the wait at once
+// (below); this only bounds how long a wait may take in the worst case.
+constexpr milliseconds kLongestWait{10000};
 
 // Lock-free, so the handlers may touch them.
 std::atomic<int> g_break_signals{0};
 std::atomic<int> g_stop_signal{0};
+// The handlers write a byte here; a thread of the host turns it into an SDL
+// event, which wakes the host's wait for events (SDL's own wait does not end
+// for a signal).
+int g_signal_pipe[2] = {-1, -1};
 
-void OnBreakSignal(int) { ++g_break_signals; }
+void NoteSignal() {
+  const int saved_errno = errno;
+  const unsigned char byte = 1;
+  [[maybe_unused]] ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void OnBreakSignal(int) {
+  ++g_break_signals;
+  NoteSignal();
+}
 void OnStopSignal(int signal_number) {
   int none = 0;
   g_stop_signal.compare_exchange_strong(none, signal_number);
+  NoteSignal();
+}
+
+// Waits on the pipe and pushes an event for each signal; a 0 byte ends it.
+void WakeOnSignals(Uint32 event_type) {
+  while (true) {
+    unsigned char byte = 0;
+    const ssize_t n = read(g_signal_pipe[0], &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || byte == 0) return;
+    SDL_Event event{};
+    event.type = event_type;
+    SDL_PushEvent(&event);
+  }
 }
 
 constexpr int kHandledSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGPIPE};
@@ -122,12 +153,25 @@ WindowHost::WindowHost() : started_(Clock::now()) {
   SDL_FillRect(painted_, nullptr, 0xFF000000u);
   bell_ = std::make_unique<ravinelo::Bell>();
   SDL_StartTextInput();
+  if (pipe2(g_signal_pipe, O_CLOEXEC) == 0) {
+    const Uint32 wake = SDL_RegisterEvents(1);
+    signal_waker_ = std::thread(WakeOnSignals, wake);
+  }
   InstallSignalHandlers();
 }
 
 WindowHost::~WindowHost() {
   Restore();
   RemoveSignalHandlers();
+  if (signal_waker_.joinable()) {
+    const unsigned char end = 0;
+    [[maybe_unused]] ssize_t ignored = write(g_signal_pipe[1], &end, 1);
+    signal_waker_.join();
+  }
+  for (int& fd : g_signal_pipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
   bell_.reset();
   SDL_FreeSurface(painted_);
   SDL_FreeSurface(converted_);
@@ -140,45 +184,62 @@ std::chrono::steady_clock::time_point WindowHost::Now() const {
 
 // ---- Output ---------------------------------------------------------------
 
-bool WindowHost::Unchanged(const Pc& pc, BlinkPhase phase) const {
+WindowHost::Rows WindowHost::ChangedRows(const Pc& pc, BlinkPhase phase) const {
+  constexpr Rows kAll{0, std::numeric_limits<int>::max()};
   if (!shown_valid_ || redraw_ || pc.display.current != shown_mode_) {
-    return false;
+    return kAll;
   }
-  if (shown_blinks_ && phase != shown_phase_) return false;
   const int mode = pc.display.current.mode;
+  const int registers = mode == 13 ? 256 : 64;
+  for (int k = 0; k < registers; ++k) {
+    if (pc.colours.Register(k) != shown_colours_[k]) return kAll;
+  }
   if (mode == 13) {
-    for (int k = 0; k < 256; ++k) {
-      if (pc.colours.Register(k) != shown_colours_[k]) return false;
-    }
-    return std::equal(pc.frame_buffer.begin(),
-                      pc.frame_buffer.begin() + kPictureWidth * kPictureHeight,
-                      shown_frame_buffer_.begin());
+    const bool same =
+        std::equal(pc.frame_buffer.begin(),
+                   pc.frame_buffer.begin() + kPictureWidth * kPictureHeight,
+                   shown_frame_buffer_.begin());
+    return same ? Rows{} : kAll;
   }
-  if (mode != 0) return true;
-  for (int k = 0; k < 64; ++k) {
-    if (pc.colours.Register(k) != shown_colours_[k]) return false;
-  }
+  if (mode != 0) return {};
   const TextScreen& now = pc.screen;
   const TextScreen& shown = shown_screen_;
-  if (now.cursor_row() != shown.cursor_row() ||
-      now.cursor_column() != shown.cursor_column() ||
-      now.cursor_shape() != shown.cursor_shape() ||
-      now.columns() != shown.columns()) {
-    return false;
+  if (now.columns() != shown.columns()) return kAll;
+  Rows rows;
+  const auto add = [&](int text_row) {
+    text_row = std::clamp(text_row, 1, kScreenRows);
+    if (rows.end <= rows.first) rows = {kTextHeight, 0};
+    rows.first = std::min(rows.first, (text_row - 1) * kCellHeight);
+    rows.end = std::max(rows.end, text_row * kCellHeight);
+  };
+  const bool cursor_moved = now.cursor_row() != shown.cursor_row() ||
+                            now.cursor_column() != shown.cursor_column() ||
+                            now.cursor_shape() != shown.cursor_shape();
+  if (cursor_moved || (phase.cursor_on != shown_phase_.cursor_on &&
+                       now.cursor_shape() != CursorShape::kHidden)) {
+    add(shown.cursor_row());
+    add(now.cursor_row());
   }
+  const bool text_blinked = phase.text_on != shown_phase_.text_on;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      if (now.At(row, column) != shown.At(row, column)) return false;
+      const Cell& cell = now.At(row, column);
+      if (cell != shown.At(row, column) ||
+          (text_blinked && (cell.attribute & 0x80))) {
+        add(row);
+        break;
+      }
     }
   }
-  return true;
+  return rows;
 }
 
 void WindowHost::Present(const Pc& pc) {
   if (restored_) return;
   const BlinkPhase phase = BlinkPhaseAt(
       std::chrono::duration_cast<milliseconds>(Clock::now() - started_));
-  if (Unchanged(pc, phase)) return;
+  const Rows rows = ChangedRows(pc, phase);
+  if (rows.end <= rows.first) return;
   PaintDisplay(pc, phase, painted_);
   shown_valid_ = true;
   shown_size_ = DisplaySize(pc);
@@ -188,10 +249,11 @@ void WindowHost::Present(const Pc& pc) {
   shown_frame_buffer_ = pc.frame_buffer;
   shown_phase_ = phase;
   shown_blinks_ = Blinks(pc);
-  Show();
+  Show(rows);
 }
 
-void WindowHost::Show() {
+void WindowHost::Show(Rows rows) {
+  if (redraw_) rows = {0, std::numeric_limits<int>::max()};
   redraw_ = false;
   if (restored_) return;
   // The window's own surface, drawn by the processor and shown as it is:
@@ -200,6 +262,9 @@ void WindowHost::Show() {
   // retrace either.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
+  // A new surface (after a resize) holds nothing yet.
+  if (surface != shown_surface_) rows = {0, std::numeric_limits<int>::max()};
+  shown_surface_ = surface;
   const Uint32 format = surface->format->format;
   const bool direct =
       format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
@@ -216,10 +281,14 @@ void WindowHost::Show() {
     target = converted_;
   }
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  scaler_.Draw(painted_, shown_size_.x, shown_size_.y, target);
+  SDL_Rect drawn = scaler_.Draw(painted_, shown_size_.x, shown_size_.y, target,
+                                rows.first, rows.end);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  if (!direct) SDL_BlitSurface(converted_, nullptr, surface, nullptr);
-  SDL_UpdateWindowSurface(window_);
+  if (drawn.w <= 0 || drawn.h <= 0) return;
+  if (!direct) SDL_BlitSurface(converted_, &drawn, surface, &drawn);
+  // Only what was drawn goes to the screen: a typed character is a band of
+  // one text row.
+  SDL_UpdateWindowSurfaceRects(window_, &drawn, 1);
 }
 
 void WindowHost::Bell() {
@@ -301,12 +370,12 @@ void WindowHost::Pump() {
 void WindowHost::WaitEvent(milliseconds timeout) {
   if (restored_) {
     // No window left to wait on: only signals can come.
-    SDL_Delay(static_cast<Uint32>(std::min(timeout, kSignalCheck).count()));
+    SDL_Delay(static_cast<Uint32>(std::min(timeout, kLongestWait).count()));
     return;
   }
   SDL_Event event;
   const auto wait = std::clamp<milliseconds::rep>(
-      std::min(timeout, kSignalCheck).count(), 0, kSignalCheck.count());
+      std::min(timeout, kLongestWait).count(), 0, kLongestWait.count());
   if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
     Handle(event);
   }
@@ -321,7 +390,7 @@ void WindowHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
   while (true) {
     Present(pc);
     const auto now = Clock::now();
-    milliseconds wait = kSignalCheck;
+    milliseconds wait = kLongestWait;
     if (timeout) {
       const auto left = std::chrono::ceil<milliseconds>(deadline - now);
       if (left.count() <= 0) return;
@@ -342,7 +411,7 @@ void WindowHost::Sleep(milliseconds duration) {
   const auto deadline = Clock::now() + duration;
   while (true) {
     Pump();
-    if (redraw_) Show();
+    if (redraw_) Show({});
     const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
     WaitEvent(left);

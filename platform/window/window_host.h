@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "platform/host.h"
 #include "platform/window/bell.h"
@@ -63,15 +64,24 @@ class WindowHost : public Host {
   void Handle(const SDL_Event& event);
   // Waits at most `timeout` for an event, and takes it.
   void WaitEvent(std::chrono::milliseconds timeout);
-  // Shows the last painted display again, scaled to the window as it is now.
-  void Show();
-  bool Unchanged(const Pc& pc, BlinkPhase phase) const;
+  // A band of the display's pixel rows, [first, end).
+  struct Rows {
+    int first = 0, end = 0;
+  };
+  // The rows that differ between `pc` and what the window shows: all of
+  // them unless only text rows, the cursor or blinking text changed.
+  Rows ChangedRows(const Pc& pc, BlinkPhase phase) const;
+  // Scales `rows` of the painted display onto the window and shows them;
+  // everything after a resize, an exposure or a new window surface.
+  void Show(Rows rows);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* painted_ = nullptr;    // the display at its own size
   SDL_Surface* converted_ = nullptr;  // for a window of another pixel layout
   DisplayScaler scaler_;
+  SDL_Surface* shown_surface_ = nullptr;  // the window surface drawn last
   std::unique_ptr<ravinelo::Bell> bell_;
+  std::thread signal_waker_;  // turns signals into SDL events
   std::chrono::steady_clock::time_point started_;
   std::deque<KeyEvent> pending_keys_;
   bool redraw_ = true;

@@ -326,5 +326,33 @@ TEST_F(ScalerTest, FourToThreeCentredWithSharpPixels) {
   }
 }
 
+TEST_F(ScalerTest, RedrawingABandOfRowsGivesWhatAWholeDrawGives) {
+  Surface band = NewSurface(1000, 700);
+  scaler_.Draw(picture_.get(), 320, 200, band.get());
+  // Rows 120 to 129 of the picture change; only they are drawn again.
+  for (int y = 120; y < 130; ++y) {
+    for (int x = 0; x < 320; ++x) pc_.frame_buffer[y * 320 + x] = 2;
+  }
+  PaintDisplay(pc_, {}, picture_.get());
+  const SDL_Rect drawn =
+      scaler_.Draw(picture_.get(), 320, 200, band.get(), 120, 130);
+  // 3.5 output rows for each picture row, and at most one more at each edge.
+  EXPECT_EQ(drawn.x, 33);
+  EXPECT_EQ(drawn.w, 933);
+  EXPECT_GE(drawn.y, 120 * 7 / 2 - 1);
+  EXPECT_LE(drawn.y + drawn.h, 130 * 7 / 2 + 1);
+  EXPECT_LT(drawn.h, 40);
+
+  Surface whole = NewSurface(1000, 700);
+  DisplayScaler fresh;
+  fresh.Draw(picture_.get(), 320, 200, whole.get());
+  for (int y = 0; y < 700; ++y) {
+    for (int x = 0; x < 1000; ++x) {
+      ASSERT_EQ(PixelAt(band.get(), x, y), PixelAt(whole.get(), x, y))
+          << x << ", " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ravinelo

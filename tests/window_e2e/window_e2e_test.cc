@@ -242,6 +242,15 @@ TEST_F(WindowE2eTest, ClosingTheWindowDuringTheTitle) {
   EXPECT_EQ(window_.WaitForExit(), 128 + SIGHUP) << window_.Stderr();
 }
 
+TEST_F(WindowE2eTest, SigtermEndsTheTitleWaitAtOnce) {
+  CopySamples();
+  StartAtTitle();
+  kill(window_.pid(), SIGTERM);
+  // The wait for a key wakes for the signal; it does not poll for it.
+  EXPECT_EQ(window_.WaitForExit(std::chrono::milliseconds(1000)), 128 + SIGTERM)
+      << window_.Stderr();
+}
+
 TEST(WindowWithoutDisplayTest, SaysSoAndEndsWithStatusOne) {
   const CommandResult result =
       RunCommand({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
