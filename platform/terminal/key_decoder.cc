@@ -272,6 +272,10 @@ void KeyDecoder::Take(unsigned char byte, std::vector<KeyEvent>& keys) {
     state_ = State::kEscape;
     return;
   }
+  if (byte < 0x80 && !partial_) {
+    TakeCharacter(byte, keys);  // ASCII is itself in every locale's set
+    return;
+  }
   TakeCharacterByte(byte, keys);
 }
 
@@ -311,8 +315,10 @@ void KeyDecoder::TakeCharacter(char32_t c, std::vector<KeyEvent>& keys) {
     keys.push_back(ControlEvent(c));
     return;
   }
+  // Only characters from U+0300 on (combining marks, Hangul vowels and
+  // finals) compose with the one before.
   gunichar composed = 0;
-  if (held_ != 0 && g_unichar_compose(held_, c, &composed)) {
+  if (held_ != 0 && c >= 0x300 && g_unichar_compose(held_, c, &composed)) {
     held_ = composed;
     return;
   }

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/pc/cp437.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/size_notice.h"
 
 namespace ravinelo {
 namespace {
@@ -55,7 +56,8 @@ std::string TermName() {
 std::runtime_error DescriptionError() {
   if (OutOfFileDescriptors()) {
     return std::runtime_error(
-        "cannot read the terminal description: too many open files");
+        std::string("cannot read the terminal description: ") +
+        std::strerror(EMFILE));
   }
   return std::runtime_error("cannot use this terminal: unknown terminal type " +
                             TermName());
@@ -276,10 +278,10 @@ void TerminalHost::DrawText(const Pc& pc) {
 }
 
 void TerminalHost::DrawNotice() {
-  const std::string notice = "Please make the terminal 80 x 25 (now " +
-                             std::to_string(COLS) + " x " +
-                             std::to_string(LINES) + ")";
-  mvwaddnstr(stdscr, 0, 0, notice.c_str(), COLS);
+  const std::vector<std::string> rows = SizeNoticeRows(COLS, LINES);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    mvwaddnstr(stdscr, static_cast<int>(row), 0, rows[row].c_str(), COLS);
+  }
 }
 
 void TerminalHost::ShowCursor(const Pc& pc) {

@@ -6,8 +6,10 @@
 //   program the real binary at its main menu (the reply keeps 255 bytes and
 //           refuses the rest with the bell).
 // Per paste: wall time (the benchmark's time), MB/s, processor time of the
-// reader (all threads) and its peak resident memory (target for the program:
-// under 32 MB). Median and 99th percentile over the repetitions.
+// reader during the paste (all threads) and, for the peer and the program,
+// its peak resident memory (target
+// for the program: under 32 MB). Median and 99th percentile over the
+// repetitions.
 #include <benchmark/benchmark.h>
 #include <curses.h>
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kPasteBytes = 10 << 20;
 constexpr char kPeerFlag[] = "--ncurses-reader";
 std::string g_self;  // this program, started again as the peer
+// The program measured: the build's own, or the one named by --program=.
+std::string g_program = RAVINELO_BINARY;
 
 // The peer: reads keys with ncurses until Enter, then says so.
 int RunNcursesReader() {
@@ -54,8 +59,36 @@ int RunNcursesReader() {
   }
   mvaddstr(0, 0, "done");
   refresh();
+  wget_wch(stdscr, &key);  // alive until measured and ended
   endwin();
   return 0;
+}
+
+// Peak resident memory of a live process since its exec, in MB (VmHWM).
+double PeakMegabytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+  }
+  return 0;
+}
+
+// Processor time of a live process so far, all its threads (utime and
+// stime, fields 14 and 15 of its stat line).
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int k = 3; k <= 15 && fields >> field; ++k) {
+    if (k >= 14) ticks += std::atof(field.c_str());
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 struct Paste {
@@ -66,9 +99,10 @@ struct Paste {
 };
 
 // Runs `argv` on a new pseudo-terminal in `dir`; writes the paste once
-// `ready` shows, then Enter, and waits for `answer`.
+// `ready` shows, then Enter, and waits for `answer`. With `title`, a space
+// ends the title picture once the first output has gone quiet.
 Paste Measure(const std::vector<std::string>& argv, const fs::path& dir,
-              std::string_view ready, std::string_view answer) {
+              std::string_view ready, std::string_view answer, bool title) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -99,6 +133,7 @@ Paste Measure(const std::vector<std::string>& argv, const fs::path& dir,
   bool started = false;
   bool sent_enter = false;
   Clock::time_point start;
+  Clock::time_point last_output;
   const auto deadline = Clock::now() + std::chrono::seconds(300);
   while (Clock::now() < deadline) {
     started = started || seen.find(ready) != std::string::npos;
@@ -106,10 +141,16 @@ Paste Measure(const std::vector<std::string>& argv, const fs::path& dir,
         master,
         static_cast<short>(POLLIN | (started && !sent_enter ? POLLOUT : 0)), 0};
     if (poll(&fd, 1, 100) < 0 && errno != EINTR) break;
-    if (fd.revents & POLLIN) {
+    if (title && !seen.empty() &&
+        Clock::now() - last_output > std::chrono::milliseconds(300)) {
+      [[maybe_unused]] const ssize_t space = write(master, " ", 1);
+      title = false;
+    }
+    if (fd.revents & (POLLIN | POLLHUP | POLLERR)) {
       char buffer[65536];
       const ssize_t n = read(master, buffer, sizeof buffer);
       if (n > 0) {
+        last_output = Clock::now();
         // Only what follows the paste's start is looked at for the answer;
         // before it, enough to find `ready`.
         seen.append(buffer, static_cast<std::size_t>(n));
@@ -129,12 +170,15 @@ Paste Measure(const std::vector<std::string>& argv, const fs::path& dir,
         seen.find(answer) != std::string::npos) {
       paste.seconds =
           std::chrono::duration<double>(Clock::now() - start).count();
+      paste.cpu_seconds += CpuSeconds(pid);
+      paste.peak_mb = PeakMegabytes(pid);
       paste.ok = true;
       break;
     }
     if (started && !sent_enter && (fd.revents & POLLOUT)) {
       if (written == 0) {
         start = Clock::now();
+        paste.cpu_seconds = -CpuSeconds(pid);
         seen.clear();
       }
       const ssize_t n =
@@ -152,21 +196,23 @@ Paste Measure(const std::vector<std::string>& argv, const fs::path& dir,
   rusage usage{};
   wait4(pid, nullptr, 0, &usage);
   close(master);
-  paste.cpu_seconds =
-      static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  paste.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024;
+  if (answer.empty()) {  // the floor has ended: its whole time
+    paste.cpu_seconds =
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) /
+            1e6;
+  }
   return paste;
 }
 
-// A working directory with the shipped name files (no title picture, so the
-// program goes straight to its menu).
+// A working directory with the shipped files.
 fs::path WorkDir() {
   static const fs::path dir = [] {
     std::string pattern =
         (fs::temp_directory_path() / "ravinelo-paste-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return fs::path();
-    for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT"}) {
+    for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                             "ravinelo.pal", "ravinelo.kuv"}) {
       fs::copy_file(fs::path(RAVINELO_SOURCE_DIR) / "data" / name,
                     fs::path(pattern) / name);
     }
@@ -176,11 +222,12 @@ fs::path WorkDir() {
 }
 
 void Report(benchmark::State& state, const std::vector<std::string>& argv,
-            std::string_view ready, std::string_view answer) {
+            std::string_view ready, std::string_view answer,
+            bool title = false) {
   double cpu = 0;
   double peak = 0;
   for (auto _ : state) {
-    const Paste paste = Measure(argv, WorkDir(), ready, answer);
+    const Paste paste = Measure(argv, WorkDir(), ready, answer, title);
     if (!paste.ok) {
       state.SkipWithError("the paste was not answered");
       return;
@@ -210,7 +257,7 @@ void BM_PastePeerNcurses(benchmark::State& state) {
 }
 
 void BM_PasteProgram(benchmark::State& state) {
-  Report(state, {RAVINELO_BINARY}, "Poistu", "Redo from start");
+  Report(state, {g_program}, "Poistu", "Redo from start", true);
   state.counters["target_peak_MB"] = 32;
 }
 
@@ -248,6 +295,12 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], kPeerFlag) == 0)
     return RunNcursesReader();
   g_self = fs::canonical("/proc/self/exe").string();
+  constexpr std::string_view kProgramFlag = "--program=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]).starts_with(kProgramFlag)) {
+      g_program = argv[i] + kProgramFlag.size();
+    }
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
