@@ -24,20 +24,20 @@ FieldReader::FieldReader(std::string_view file_name,
     : name_(ResolveFileName(file_name)) {
   fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
-    FatalError(FileErrorNumber(errno, FileAccess::kOpenRead, name_), where);
+    FileFailure(errno, FileAccess::kOpenRead, name_, where);
   }
   // open(2) accepts a directory for reading; a directory is no file.
   struct stat st;
-  int number = 0;
+  int system_error = 0;
   if (::fstat(fd_, &st) != 0) {
-    number = FileErrorNumber(errno, FileAccess::kOpenRead, name_);
+    system_error = errno;
   } else if (S_ISDIR(st.st_mode)) {
-    number = error::kPathFileAccessError;
+    system_error = EISDIR;
   }
-  if (number != 0) {
+  if (system_error != 0) {
     ::close(fd_);
     fd_ = -1;
-    FatalError(number, where);
+    FileFailure(system_error, FileAccess::kOpenRead, name_, where);
   }
   storage_ = std::make_unique<char[]>(kBufferSize);
   buffer_ = storage_.get();
@@ -80,7 +80,7 @@ void FieldReader::Refill(const std::source_location& where) {
       return;
     }
     if (errno != EINTR) {
-      FatalError(FileErrorNumber(errno, FileAccess::kRead, name_), where);
+      FileFailure(errno, FileAccess::kRead, name_, where);
     }
   }
 }
@@ -102,7 +102,7 @@ int FieldReader::Peek(const std::source_location& where) {
 void FieldReader::Keep(char byte, const std::source_location& where) {
   scratch_ += byte;
   if (scratch_.size() >= kFieldByteLimit) {
-    FatalError(error::kIllegalFunctionCall, where);
+    FatalFileError(error::kIllegalFunctionCall, name_, 0, where);
   }
 }
 
@@ -146,7 +146,7 @@ void FieldReader::ReadFieldInto(std::string& text,
     Take();
     c = Peek(where);
   }
-  if (c < 0) FatalError(error::kInputPastEnd, where);
+  if (c < 0) FatalFileError(error::kInputPastEnd, name_, 0, where);
   if (c == '"') {
     Take();
     ReadQuoted(where);
@@ -167,7 +167,7 @@ void FieldReader::ReadQuoted(const std::source_location& where) {
     scratch_ += static_cast<char>(c);
     // The opening quote counts toward the limit.
     if (scratch_.size() + 1 >= kFieldByteLimit) {
-      FatalError(error::kIllegalFunctionCall, where);
+      FatalFileError(error::kIllegalFunctionCall, name_, 0, where);
     }
   }
   TakeSeparatorAfterSpaces(where);
@@ -212,7 +212,7 @@ std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
     Take();
     c = Peek(where);
   }
-  if (c < 0) FatalError(error::kInputPastEnd, where);
+  if (c < 0) FatalFileError(error::kInputPastEnd, name_, 0, where);
   scratch_.clear();
   bool after_lf = false;
   for (;;) {
@@ -240,7 +240,12 @@ std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
     after_lf = c == '\n';
     Keep(static_cast<char>(c), where);
   }
-  return ParseIntegerField(scratch_, where);
+  try {
+    return ParseIntegerField(scratch_, where);
+  } catch (Stop& stop) {
+    stop.file = name_;  // the stop names the file the number came from
+    throw;
+  }
 }
 
 }  // namespace ravinelo

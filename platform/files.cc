@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 #include "platform/stops.h"
 
@@ -72,6 +74,12 @@ int FileErrorNumber(int errno_value, FileAccess access, std::string_view name) {
   }
 }
 
+void FileFailure(int errno_value, FileAccess access, std::string_view name,
+                 const std::source_location& where) {
+  FatalFileError(FileErrorNumber(errno_value, access, name), name, errno_value,
+                 where);
+}
+
 std::string ResolveFileName(std::string_view name) {
   std::string exact(name);
   struct stat st;
@@ -91,6 +99,18 @@ std::string ResolveFileName(std::string_view name) {
   ::closedir(dir);
   if (matches != 1) return exact;
   return PathBeside(name, found);
+}
+
+bool FileExists(std::string_view name) {
+  struct stat st;
+  return ::lstat(std::string(name).c_str(), &st) == 0;
+}
+
+std::string ExecutableDirectory() {
+  std::vector<char> path(PATH_MAX);
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) == path.size()) return {};
+  return DirectoryOf(std::string_view(path.data(), length));
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

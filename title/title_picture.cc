@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <source_location>
 #include <string>
 
 #include "platform/field_reader.h"
@@ -51,12 +52,15 @@ ssize_t ReadFully(int fd, std::uint8_t* destination, std::size_t size) {
   return static_cast<ssize_t>(done);
 }
 
-// The error for a read that the system refused: a failing device is reported
-// as such, every other refusal as 54 "Bad file mode".
-int ReadErrorNumber(int errno_value, std::string_view name) {
-  return errno_value == EIO
-             ? FileErrorNumber(errno_value, FileAccess::kRead, name)
-             : error::kBadFileMode;
+// Stops for a read that the system refused: a failing device is reported as
+// such, every other refusal as 54 "Bad file mode".
+[[noreturn]] void ReadFailure(
+    int errno_value, std::string_view name,
+    const std::source_location& where = std::source_location::current()) {
+  FatalFileError(errno_value == EIO
+                     ? FileErrorNumber(errno_value, FileAccess::kRead, name)
+                     : error::kBadFileMode,
+                 name, errno_value, where);
 }
 
 }  // namespace
@@ -89,31 +93,31 @@ void LoadMemoryImage(Pc& pc, std::string_view file_name) {
   // Non-blocking, so that a FIFO of that name cannot hang the program.
   FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) {
-    FatalError(FileErrorNumber(errno, FileAccess::kOpenRead, name));
+    FileFailure(errno, FileAccess::kOpenRead, name);
   }
   struct stat status;
   if (::fstat(file.get(), &status) != 0) {
-    FatalError(FileErrorNumber(errno, FileAccess::kOpenRead, name));
+    FileFailure(errno, FileAccess::kOpenRead, name);
   }
   if (S_ISDIR(status.st_mode)) {
-    FatalError(FileErrorNumber(EISDIR, FileAccess::kOpenRead, name));
+    FileFailure(EISDIR, FileAccess::kOpenRead, name);
   }
   // Others may read the file meanwhile, but not hold it locked for writing.
   // Where the file system has no locks, the file is read unlocked.
   if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    FatalError(FileErrorNumber(errno, FileAccess::kOpenRead, name));
+    FileFailure(errno, FileAccess::kOpenRead, name);
   }
 
   std::uint8_t header_bytes[kPictureHeaderSize];
   const ssize_t header_size =
       ReadFully(file.get(), header_bytes, kPictureHeaderSize);
-  if (header_size < 0) FatalError(ReadErrorNumber(errno, name));
+  if (header_size < 0) ReadFailure(errno, name);
   if (static_cast<std::size_t>(header_size) < kPictureHeaderSize) {
-    FatalError(error::kBadFileMode);
+    FatalFileError(error::kBadFileMode, name, 0);
   }
   const PictureHeader header = ParsePictureHeader(header_bytes);
   if (CheckPictureHeader(header) != PictureFault::kNone) {
-    FatalError(error::kBadFileMode);
+    FatalFileError(error::kBadFileMode, name, 0);
   }
 
   // The data go straight into the frame buffer, as far as they arrive.
@@ -121,9 +125,9 @@ void LoadMemoryImage(Pc& pc, std::string_view file_name) {
       file.get(), pc.frame_buffer.data() + header.offset, header.length);
   const int read_errno = errno;
   file.Close();
-  if (data_size < 0) FatalError(ReadErrorNumber(read_errno, name));
+  if (data_size < 0) ReadFailure(read_errno, name);
   if (static_cast<std::size_t>(data_size) < header.length) {
-    FatalError(error::kBadFileMode);
+    FatalFileError(error::kBadFileMode, name, 0);
   }
 }
 

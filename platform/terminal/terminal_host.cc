@@ -79,7 +79,20 @@ constexpr int kBlockCursor = 2;      // Ss: steady block
 
 }  // namespace
 
-TerminalHost::TerminalHost() {
+bool IsXtermCompatible(std::string_view term) {
+  if (term.starts_with("xterm-")) return true;
+  for (std::string_view family :
+       {"xterm", "kitty", "foot", "alacritty", "wezterm", "ghostty"}) {
+    if (term == family ||
+        (term.starts_with(family) &&
+         (term[family.size()] == '-' || term[family.size()] == '+'))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TerminalHost::TerminalHost(std::optional<PictureOutput> picture) {
   tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_fd_ < 0) {
     const int error = errno;
@@ -97,14 +110,15 @@ TerminalHost::TerminalHost() {
     throw std::runtime_error("needs a terminal: /dev/tty is not one");
   }
   try {
-    Start(found_modes);
+    Start(found_modes, picture);
   } catch (...) {
     Abandon();
     throw;
   }
 }
 
-void TerminalHost::Start(const termios& found_modes) {
+void TerminalHost::Start(const termios& found_modes,
+                         std::optional<PictureOutput> picture) {
   OpenSignalPipe();
   std::setlocale(LC_ALL, "");
   // Without any locale set (the C locale, plain ASCII) ncursesw could show
@@ -126,7 +140,18 @@ void TerminalHost::Start(const termios& found_modes) {
     throw std::runtime_error(std::string("cannot open the terminal: ") +
                              std::strerror(errno));
   }
+  const char* term = std::getenv("TERM");
   screen_ = newterm(nullptr, tty_out_, tty_in_);
+  // An xterm-compatible terminal whose entry this machine lacks (kitty,
+  // foot and others ship their own) works as xterm-256color.
+  if (screen_ == nullptr && term != nullptr && IsXtermCompatible(term)) {
+    screen_ = newterm(kFallbackTerminal, tty_out_, tty_in_);
+    if (screen_ != nullptr) {
+      end_note_ = std::string("ravinelo: TERM=") + term +
+                  " has no terminfo entry here; " + kFallbackTerminal +
+                  " was used";
+    }
+  }
   if (screen_ == nullptr) throw DescriptionError();
   set_term(screen_);
   // The terminal must be able to place the cursor; without that (TERM=dumb)
@@ -144,6 +169,7 @@ void TerminalHost::Start(const termios& found_modes) {
   typeahead(-1);
   if (has_colors()) start_color();
   picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_);
+  if (picture) picture_->set_output(*picture);
   curs_set(0);
   cursor_visibility_ = 0;
 
@@ -205,6 +231,7 @@ void TerminalHost::Present(const Pc& pc) {
       picture_->Invalidate();
     }
     if (want != Shown::kPicture) werase(stdscr);
+    text_drawn_ = false;
     redraw_all_ = false;
     shown_ = want;
   }
@@ -257,6 +284,10 @@ void TerminalHost::DrawText(const Pc& pc) {
   const int text_columns = std::min(pc.screen.columns(), kScreenColumns);
   cchar_t row_cells[kScreenColumns + 1] = {};
   for (int row = 1; row <= kScreenRows; ++row) {
+    if (text_drawn_ && pc.screen.changes(row) == drawn_changes_[row - 1]) {
+      continue;
+    }
+    drawn_changes_[row - 1] = pc.screen.changes(row);
     for (int column = 1; column <= kScreenColumns; ++column) {
       Cell cell = pc.screen.At(row, column);
       if (column > text_columns) cell = Cell{' ', 0};
@@ -275,6 +306,7 @@ void TerminalHost::DrawText(const Pc& pc) {
     }
     mvwadd_wchnstr(stdscr, row - 1, 0, row_cells, kScreenColumns);
   }
+  text_drawn_ = true;
 }
 
 void TerminalHost::DrawNotice() {
