@@ -28,15 +28,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/pty_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using ravinelo::bench::Clock;
 
 constexpr std::size_t kPasteBytes = 10 << 20;
 constexpr char kPeerFlag[] = "--ncurses-reader";
@@ -64,37 +65,12 @@ int RunNcursesReader() {
   return 0;
 }
 
-// Peak resident memory of a live process since its exec, in MB (VmHWM).
-double PeakMegabytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
-  }
-  return 0;
-}
-
-// Processor time of a live process so far, all its threads (utime and
-// stime, fields 14 and 15 of its stat line).
-double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const auto close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int k = 3; k <= 15 && fields >> field; ++k) {
-    if (k >= 14) ticks += std::atof(field.c_str());
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+using ravinelo::bench::PtyProgram;
 
 struct Paste {
   double seconds = 0;
   double cpu_seconds = 0;
-  double peak_mb = 0;
+  double peak_mib = 0;
   bool ok = false;
 };
 
@@ -170,15 +146,15 @@ Paste Measure(const std::vector<std::string>& argv, const fs::path& dir,
         seen.find(answer) != std::string::npos) {
       paste.seconds =
           std::chrono::duration<double>(Clock::now() - start).count();
-      paste.cpu_seconds += CpuSeconds(pid);
-      paste.peak_mb = PeakMegabytes(pid);
+      paste.cpu_seconds += PtyProgram::ProcessorSecondsOf(pid);
+      paste.peak_mib = PtyProgram::PeakMemoryMiBOf(pid);
       paste.ok = true;
       break;
     }
     if (started && !sent_enter && (fd.revents & POLLOUT)) {
       if (written == 0) {
         start = Clock::now();
-        paste.cpu_seconds = -CpuSeconds(pid);
+        paste.cpu_seconds = -PtyProgram::ProcessorSecondsOf(pid);
         seen.clear();
       }
       const ssize_t n =
@@ -234,13 +210,13 @@ void Report(benchmark::State& state, const std::vector<std::string>& argv,
     }
     state.SetIterationTime(paste.seconds);
     cpu += paste.cpu_seconds;
-    peak = std::max(peak, paste.peak_mb);
+    peak = std::max(peak, paste.peak_mib);
   }
   state.SetBytesProcessed(
       static_cast<std::int64_t>(state.iterations() * kPasteBytes));
   state.counters["cpu_s"] =
       benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-  state.counters["peak_MB"] = peak;
+  state.counters["peak_MiB"] = peak;
 }
 
 void BM_PasteFloorCat(benchmark::State& state) {
@@ -258,7 +234,7 @@ void BM_PastePeerNcurses(benchmark::State& state) {
 
 void BM_PasteProgram(benchmark::State& state) {
   Report(state, {g_program}, "Poistu", "Redo from start", true);
-  state.counters["target_peak_MB"] = 32;
+  state.counters["target_peak_MiB"] = 32;
 }
 
 double Percentile99(const std::vector<double>& values) {
