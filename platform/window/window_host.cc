@@ -344,12 +344,8 @@ void WindowHost::Handle(const SDL_Event& event) {
       break;
     }
     case SDL_TEXTINPUT:
-      for (const auto& key : TranslateText(event.text.text)) {
-        if (key) {
-          pending_keys_.push_back(*key);
-        } else {
-          Bell();  // a character that code page 437 lacks
-        }
+      for (const KeyEvent& key : TranslateText(event.text.text)) {
+        pending_keys_.push_back(key);
       }
       break;
     default:

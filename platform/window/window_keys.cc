@@ -3,9 +3,30 @@
 namespace ravinelo {
 namespace {
 
+// A key press without a PC event is still a key press: the unlisted key.
 WindowKey Key(std::optional<KeyEvent> key) {
-  if (!key) return {};
-  return {WindowKey::Kind::kKey, *key};
+  return {WindowKey::Kind::kKey, key.value_or(kUnlistedKey)};
+}
+
+// Shift, Ctrl, Alt and the lock keys alone give the PC no key.
+bool IsModifier(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::optional<NamedKey> Named(SDL_Keycode sym, bool num_lock) {
@@ -123,19 +144,22 @@ WindowKey TranslateKeyDown(const SDL_Keysym& keysym) {
   if (auto named = Named(sym, (keysym.mod & KMOD_NUM) != 0)) {
     return Key(NamedKeyEvent(*named, modifiers));
   }
+  if (IsModifier(sym) || sym == SDLK_UNKNOWN) return {};
   const bool character =
       (sym & SDLK_SCANCODE_MASK) == 0 && sym >= ' ' && sym != SDLK_DELETE;
   const bool keypad_character = sym >= SDLK_KP_DIVIDE && sym <= SDLK_KP_PERIOD;
-  if (!character && !keypad_character) return {};
-  if (!modifiers.ctrl && !modifiers.alt) return {WindowKey::Kind::kText, {}};
-  if (!character) return {};
+  if ((character || keypad_character) && !modifiers.ctrl && !modifiers.alt) {
+    return {WindowKey::Kind::kText, {}};
+  }
+  if (!character) return Key(std::nullopt);
   return Key(CharacterKeyEvent(static_cast<char32_t>(sym), modifiers));
 }
 
-std::vector<std::optional<KeyEvent>> TranslateText(std::string_view utf8) {
-  std::vector<std::optional<KeyEvent>> keys;
+std::vector<KeyEvent> TranslateText(std::string_view utf8) {
+  std::vector<KeyEvent> keys;
   while (!utf8.empty()) {
-    keys.push_back(CharacterKeyEvent(NextCodePoint(utf8), {}));
+    keys.push_back(
+        CharacterKeyEvent(NextCodePoint(utf8), {}).value_or(kUnlistedKey));
   }
   return keys;
 }

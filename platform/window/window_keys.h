@@ -19,7 +19,7 @@ struct WindowKey {
     kKey,         // `key` goes into the keyboard queue
     kFullScreen,  // F11 or Alt+Enter: full screen on or off
     kText,        // the character comes as text input; nothing to do now
-    kIgnored,     // a key without a PC counterpart
+    kIgnored,     // Shift, Ctrl, Alt or a lock key alone
   };
   Kind kind = Kind::kIgnored;
   KeyEvent key;
@@ -30,13 +30,13 @@ struct WindowKey {
 // input instead (in the keyboard layout's characters); Ctrl or the left Alt
 // with a character key, and the keys without characters, come here. The
 // right Alt (AltGr) is left to the layout. The keypad's keys act as the
-// cursor keys while Num Lock is off. Ctrl+C and Ctrl+Break (Ctrl+Pause) are
-// the break.
+// cursor keys while Num Lock is off. Ctrl+Break is Ctrl+Pause. A key
+// without a PC event is the unlisted key.
 WindowKey TranslateKeyDown(const SDL_Keysym& keysym);
 
 // The PC key events of a text input: each character its code-page-437 byte,
-// and none (the bell) for a character that code page lacks.
-std::vector<std::optional<KeyEvent>> TranslateText(std::string_view utf8);
+// the unlisted key for a character that code page lacks.
+std::vector<KeyEvent> TranslateText(std::string_view utf8);
 
 }  // namespace ravinelo
 

@@ -60,8 +60,9 @@ TEST(WindowKeysTest, KeyPressesBecomePcKeyEvents) {
       {"Ctrl+]", Press(SDLK_RIGHTBRACKET, KMOD_LCTRL), Event(0x1D, 0x1B)},
       {"Alt+X", Press(SDLK_x, KMOD_LALT), Event(0, 0x2D)},
       {"Alt+1", Press(SDLK_1, KMOD_LALT), Event(0, 0x78)},
-      // The break.
-      {"Ctrl+C", Press(SDLK_c, KMOD_LCTRL), {Kind::kKey, KeyEvent{0, 0, true}}},
+      // Ctrl+C is its control byte, which a reply takes as the break;
+      // Ctrl+Break is an event of its own.
+      {"Ctrl+C", Press(SDLK_c, KMOD_LCTRL), Event(0x03, 0x2E)},
       {"Ctrl+Pause",
        Press(SDLK_PAUSE, KMOD_LCTRL, SDL_SCANCODE_PAUSE),
        {Kind::kKey, KeyEvent{0, 0, true}}},
@@ -73,11 +74,13 @@ TEST(WindowKeysTest, KeyPressesBecomePcKeyEvents) {
       // The window's own keys.
       {"F11", Press(SDLK_F11), Only(Kind::kFullScreen)},
       {"Alt+Enter", Press(SDLK_RETURN, KMOD_LALT), Only(Kind::kFullScreen)},
-      // Keys without a PC counterpart.
+      // Modifiers alone are no key; other keys without a PC event are the
+      // unlisted key.
       {"Shift alone", Press(SDLK_LSHIFT, KMOD_LSHIFT), Only(Kind::kIgnored)},
-      {"Print Screen", Press(SDLK_PRINTSCREEN), Only(Kind::kIgnored)},
-      {"Ctrl+F1", Press(SDLK_F1, KMOD_LCTRL), Only(Kind::kIgnored)},
-      {"Ctrl+1", Press(SDLK_1, KMOD_LCTRL), Only(Kind::kIgnored)},
+      {"Caps Lock", Press(SDLK_CAPSLOCK), Only(Kind::kIgnored)},
+      {"Print Screen", Press(SDLK_PRINTSCREEN), Event(0, 0)},
+      {"Ctrl+Enter", Press(SDLK_RETURN, KMOD_LCTRL), Event(0, 0)},
+      {"Ctrl+1", Press(SDLK_1, KMOD_LCTRL), Event(0, 0)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TranslateKeyDown(c.keysym), c.expected) << c.what;
@@ -87,16 +90,17 @@ TEST(WindowKeysTest, KeyPressesBecomePcKeyEvents) {
 TEST(WindowKeysTest, TextBecomesCodePage437Bytes) {
   const struct {
     const char* utf8;
-    std::vector<std::optional<KeyEvent>> expected;
+    std::vector<KeyEvent> expected;
   } cases[] = {
       {"a", {KeyEvent{'a', 0x1E}}},
       {"7 ", {KeyEvent{'7', 0x08}, KeyEvent{' ', 0x39}}},
       {"ä", {KeyEvent{0x84, 0}}},
       {"Ö", {KeyEvent{0x99, 0}}},
-      {"€", {std::nullopt}},  // not in code page 437: the bell
-      {"\xE4x", {std::nullopt, KeyEvent{'x', 0x2D}}},  // malformed UTF-8
-      {"\xE2\x82", {std::nullopt}},                    // cut short
-      {"😀", {std::nullopt}},
+      // Not in code page 437, malformed, cut short: the unlisted key.
+      {"€", {kUnlistedKey}},
+      {"\xE4x", {kUnlistedKey, KeyEvent{'x', 0x2D}}},
+      {"\xE2\x82", {kUnlistedKey}},
+      {"😀", {kUnlistedKey}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TranslateText(c.utf8), c.expected) << c.utf8;
