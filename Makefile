@@ -45,7 +45,7 @@ test-fast: build-all
 test-asan: test-deps
 	@cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DRAVINELO_SANITIZE=ON \
 	  $(CHECKS) >/dev/null
-	@cmake --build build-asan -j $(JOBS) --target unit_tests screen_tests terminal_tests
+	@cmake --build build-asan -j $(JOBS) --target unit_tests screen_tests terminal_tests window_tests
 	@ctest --test-dir build-asan -j $(JOBS) -L 'unit|screen' --output-on-failure
 
 fuzz: test-deps

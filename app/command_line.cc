@@ -50,6 +50,10 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       if (line.action != CommandLine::Action::kHelp) {
         line.action = CommandLine::Action::kVersion;
       }
+    } else if (!options_done && argument == "--window") {
+      line.window = true;
+    } else if (!options_done && argument == "--user-folder") {
+      line.user_folder = true;
     } else if (!options_done && (argument == "--picture" ||
                                  argument.starts_with("--picture="))) {
       std::string_view value;
@@ -81,18 +85,28 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       have_directory = true;
     }
   }
+  if (line.user_folder && have_directory) {
+    return UsageError("--user-folder or a folder, not both");
+  }
   return line;
 }
 
-std::string UsageText() { return "usage: ravinelo [--picture=MODE] [DIR]\n"; }
+std::string UsageText() {
+  return "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]\n";
+}
 
 std::string HelpText() {
   return UsageText() +
          R"(Edits the horse names in HORSES1.DAT, HORSES2.DAT and HORSES3.DAT of the
 folder DIR (the current folder without it), after the title picture.
 
-  --picture=MODE  how the title picture is drawn: auto (detected), kitty,
-                  sixel, iterm, truecolor, 256, 16, 8, or none (black)
+  --window        in a desktop window that looks like the PC, not in the
+                  terminal
+  --user-folder   in your own folder, $XDG_DATA_HOME/ravinelo (usually
+                  ~/.local/share/ravinelo), made with the samples at first
+  --picture=MODE  how the title picture is drawn in a terminal: auto
+                  (detected), kitty, sixel, iterm, truecolor, 256, 16, 8, or
+                  none (black)
   --help          show this help and exit
   --version       show the version and exit
 

@@ -1,6 +1,7 @@
-// The program's command line: `ravinelo [--picture=MODE] [DIR]`, --help and
-// --version. Without arguments the program runs in the current directory
-// with the picture output the terminal is detected to have.
+// The program's command line: `ravinelo [--window] [--picture=MODE]
+// [--user-folder | DIR]`, --help and --version. Without arguments the program
+// runs in the current directory with the picture output the terminal is
+// detected to have.
 #ifndef RAVINELO_APP_COMMAND_LINE_H_
 #define RAVINELO_APP_COMMAND_LINE_H_
 
@@ -31,6 +32,9 @@ struct CommandLine {
   Action action = Action::kRun;
   std::string directory;  // where to work; empty for the current directory
   PictureMode picture = PictureMode::kAuto;
+  bool window = false;  // --window: in a desktop window, not the terminal
+  // --user-folder: in the user's own folder (UserFolder()), not DIR.
+  bool user_folder = false;
   std::string error;  // kUsageError: what was wrong, one line
 };
 
@@ -38,7 +42,8 @@ struct CommandLine {
 // wins over the run; the first fault makes kUsageError.
 CommandLine ParseCommandLine(std::span<const char* const> arguments);
 
-// "usage: ravinelo [--picture=MODE] [DIR]" and a line end.
+// "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]" and a
+// line end.
 std::string UsageText();
 // The usage and a line for each option.
 std::string HelpText();

@@ -1,5 +1,6 @@
 // Ravinelo: the full-screen editor of the horse names of a harness-racing
-// program, on the terminal it was started from.
+// program, on the terminal it was started from, or with --window in a
+// desktop window that looks like the PC.
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,18 +13,20 @@
 
 #include "app/command_line.h"
 #include "app/editor.h"
+#include "app/user_folder.h"
 #include "platform/files.h"
 #include "platform/terminal/terminal_host.h"
+#include "platform/window/window_host.h"
 
 namespace {
 
 constexpr int kExitUsage = 2;
 
-// The installed title picture, relative to the program's own directory.
-std::string InstalledPictureDirectory() {
+// An installed folder of share/, relative to the program's own directory.
+std::string Installed(const char* from_bin) {
   const std::string bin = ravinelo::ExecutableDirectory();
   if (bin.empty()) return {};
-  return bin + "/" + RAVINELO_PICTURE_DIR_FROM_BIN;
+  return bin + "/" + from_bin;
 }
 
 // The terminal's picture output for --picture=MODE; none for auto.
@@ -74,24 +77,45 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
-  if (!command_line.directory.empty() &&
-      ::chdir(command_line.directory.c_str()) != 0) {
-    std::fprintf(stderr, "ravinelo: %s: %s\n", command_line.directory.c_str(),
+  std::string directory = command_line.directory;
+  if (command_line.user_folder) {
+    directory = ravinelo::UserFolder();
+    if (directory.empty()) {
+      std::fprintf(stderr,
+                   "ravinelo: no folder of your own: HOME is not set\n");
+      return 1;
+    }
+    const std::string error = ravinelo::PrepareUserFolder(
+        directory, Installed(RAVINELO_EXAMPLES_DIR_FROM_BIN));
+    if (!error.empty()) {
+      std::fprintf(stderr, "ravinelo: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
+    std::fprintf(stderr, "ravinelo: %s: %s\n", directory.c_str(),
                  std::strerror(errno));
     return 1;
   }
+  const std::string pictures = Installed(RAVINELO_PICTURE_DIR_FROM_BIN);
   ravinelo::RunOutcome outcome;
   std::string end_note;
   try {
-    ravinelo::TerminalHost host(PictureOutputFor(command_line.picture));
     ravinelo::Pc pc;
-    outcome = ravinelo::RunRavinelo(pc, host, InstalledPictureDirectory());
-    end_note = host.end_note();
+    if (command_line.window) {
+      ravinelo::WindowHost host;
+      outcome = ravinelo::RunRavinelo(pc, host, pictures);
+    } else {
+      ravinelo::TerminalHost host(PictureOutputFor(command_line.picture));
+      outcome = ravinelo::RunRavinelo(pc, host, pictures);
+      end_note = host.end_note();
+    }
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "ravinelo: %s\n", e.what());
     return 1;
   }
-  // The terminal is given back by now: these lines stay in the shell.
+  // The terminal is given back (the window closed) by now: these lines stay
+  // in the shell.
   if (!outcome.failure.empty()) {
     std::fprintf(stderr, "ravinelo: %s\n", outcome.failure.c_str());
   }

@@ -12,6 +12,14 @@ namespace ravinelo {
 class KeyQueue {
  public:
   void Push(KeyEvent key) { keys_.push_back(key); }
+  // Moves every key of `keys` in, in order, and empties it. True when there
+  // was any.
+  bool TakeAll(std::deque<KeyEvent>& keys) {
+    const bool any = !keys.empty();
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    keys.clear();
+    return any;
+  }
   bool Empty() const { return keys_.empty(); }
   std::optional<KeyEvent> Pop() {
     if (keys_.empty()) return std::nullopt;

@@ -50,7 +50,11 @@ TEST(CommandLineE2eTest, VersionAndHelpPrintAndExitWithoutATerminal) {
   EXPECT_EQ(out, "ravinelo 1.02\n");
   EXPECT_EQ(err, "");
   EXPECT_EQ(RunBinary("--help", out, err), 0);
-  EXPECT_EQ(out.rfind("usage: ravinelo [--picture=MODE] [DIR]\n", 0), 0u)
+  EXPECT_EQ(
+      out.rfind(
+          "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]\n",
+          0),
+      0u)
       << out;
   EXPECT_NE(out.find("--picture=MODE"), std::string::npos);
   EXPECT_EQ(err, "");
@@ -63,7 +67,8 @@ TEST(CommandLineE2eTest, WrongCommandLinesPrintTheUsageAndExitTwo) {
     EXPECT_EQ(RunBinary(arguments, out, err), 2) << arguments;
     EXPECT_EQ(out, "") << arguments;
     EXPECT_EQ(err.rfind("ravinelo: ", 0), 0u) << arguments << ": " << err;
-    EXPECT_NE(err.find("\nusage: ravinelo [--picture=MODE] [DIR]\n"),
+    EXPECT_NE(err.find("\nusage: ravinelo [--window] [--picture=MODE] "
+                       "[--user-folder | DIR]\n"),
               std::string::npos)
         << arguments << ": " << err;
   }

@@ -97,9 +97,30 @@ TEST_P(InstalledTreeTest, VersionAndHelpWithoutATerminal) {
   EXPECT_EQ(version.output, "ravinelo 1.02\n");
   const CommandResult help = RunCommand({Program().string(), "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.output.rfind("usage: ravinelo [--picture=MODE] [DIR]\n", 0),
-            0u)
+  EXPECT_EQ(
+      help.output.rfind(
+          "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]\n",
+          0),
+      0u)
       << help.output;
+}
+
+TEST_P(InstalledTreeTest, UserFolderIsMadeWithTheInstalledSamples) {
+  const fs::path data_home =
+      fs::temp_directory_path() / ("ravinelo-data-" + GetParam().name);
+  fs::remove_all(data_home);
+  // Without a display the window cannot open, but the folder is made first.
+  const CommandResult run =
+      RunCommand({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                  "XDG_DATA_HOME=" + data_home.string(), Program().string(),
+                  "--window", "--user-folder"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT"}) {
+    EXPECT_EQ(Shell("cat " + Quote(data_home / "ravinelo" / name)),
+              Shell("cat " + Quote(DataFile(name))))
+        << name;
+  }
+  fs::remove_all(data_home);
 }
 
 TEST_P(InstalledTreeTest, HoldsTheWholeLayout) {
@@ -110,7 +131,8 @@ TEST_P(InstalledTreeTest, HoldsTheWholeLayout) {
         "share/doc/ravinelo/examples/HORSES1.DAT",
         "share/doc/ravinelo/examples/HORSES2.DAT",
         "share/doc/ravinelo/examples/HORSES3.DAT",
-        "share/applications/ravinelo.desktop"}) {
+        "share/applications/ravinelo.desktop",
+        "share/applications/ravinelo-window.desktop"}) {
     EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
   }
 }
@@ -128,7 +150,7 @@ TEST(DebianPackageTest, DeclaresItsRunTimeDependencies) {
   const std::string depends = Shell("dpkg-deb -f '" + path + "' Depends");
   for (const char* library :
        {"libncursesw6", "libtinfo6", "libchafa0", "libglib2.0-0", "libpng16-16",
-        "libimagequant0", "libstdc++6"}) {
+        "libimagequant0", "libsdl2-2.0-0", "libstdc++6"}) {
     EXPECT_NE(depends.find(library), std::string::npos)
         << library << " in " << depends;
   }

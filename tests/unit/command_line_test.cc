@@ -1,5 +1,5 @@
-// The command line: the folder, --picture, --help and --version, and the
-// faults that end in the usage line.
+// The command line: the folder, --window, --user-folder, --picture, --help
+// and --version, and the faults that end in the usage line.
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +128,34 @@ TEST(CommandLineTest, EveryPictureModeIsNamed) {
     const CommandLine line = Parse({argument.c_str()});
     EXPECT_EQ(line.action, Action::kRun) << name;
     EXPECT_EQ(line.picture, mode) << name;
+  }
+}
+
+TEST(CommandLineTest, WindowAndUserFolder) {
+  const struct {
+    std::vector<const char*> arguments;
+    Action action;
+    bool window, user_folder;
+    std::string directory;
+  } cases[] = {
+      {{}, Action::kRun, false, false, ""},
+      {{"--window"}, Action::kRun, true, false, ""},
+      {{"--window", "races"}, Action::kRun, true, false, "races"},
+      {{"races", "--window"}, Action::kRun, true, false, "races"},
+      {{"--window", "--user-folder"}, Action::kRun, true, true, ""},
+      {{"--user-folder"}, Action::kRun, false, true, ""},
+      {{"--user-folder", "races"}, Action::kUsageError, false, false, ""},
+      {{"--", "--window"}, Action::kRun, false, false, "--window"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = Parse(c.arguments);
+    const std::string what =
+        c.arguments.empty() ? "none" : std::string(c.arguments[0]);
+    EXPECT_EQ(line.action, c.action) << what << " " << line.error;
+    if (c.action != Action::kRun) continue;
+    EXPECT_EQ(line.window, c.window) << what;
+    EXPECT_EQ(line.user_folder, c.user_folder) << what;
+    EXPECT_EQ(line.directory, c.directory) << what;
   }
 }
 

@@ -1,0 +1,263 @@
+// The real program in its desktop window on a private X server: the title
+// picture's colours, the menu's rows, an edit saved byte for byte, the fatal
+// report, the break, closing the window, and no display at all. Keys go in
+// through xdotool, the screen is read from screenshots of the window.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/pc/picture.h"
+#include "tests/support/tmux_session.h"
+#include "tests/window_e2e/window_session.h"
+
+namespace ravinelo::testing {
+namespace {
+
+constexpr char kMenuEnd[] = "9. Poistu.";
+
+std::string Sample(std::string_view name) {
+  return RunCommand({"cat", DataFile(name).string()}).output;
+}
+
+// The colour of title pixel (x, y) as the shipped palette and picture give
+// it: the picture file's 7-byte header, then the pixels; the palette file
+// 768 whole numbers.
+Rgb TitleColour(int x, int y) {
+  static const std::vector<int> palette = [] {
+    std::vector<int> values;
+    const std::string text = Sample("ravinelo.pal");
+    std::string number;
+    for (const char c : text + ",") {
+      if (c >= '0' && c <= '9') {
+        number += c;
+      } else if (!number.empty()) {
+        values.push_back(std::stoi(number));
+        number.clear();
+      }
+    }
+    return values;
+  }();
+  static const std::string picture = Sample("ravinelo.kuv");
+  const auto k = static_cast<unsigned char>(picture.at(7 + y * 320 + x));
+  return {Component8(static_cast<std::uint8_t>(palette.at(3 * k))),
+          Component8(static_cast<std::uint8_t>(palette.at(3 * k + 1))),
+          Component8(static_cast<std::uint8_t>(palette.at(3 * k + 2)))};
+}
+
+class WindowE2eTest : public ::testing::Test {
+ protected:
+  void CopySamples(std::string_view skip = {}) {
+    for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                             "ravinelo.pal", "ravinelo.kuv"}) {
+      if (name != skip) window_.CopyDataFile(name);
+    }
+  }
+
+  // Starts the program and waits until the title picture is on the screen.
+  void StartAtTitle() {
+    window_.Start();
+    ASSERT_NE(window_.WaitForWindow(), 0u) << window_.Stderr();
+    ASSERT_TRUE(window_.WaitFor([&] {
+      return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
+             TitleColour(160, 100);
+    })) << window_.Stderr();
+  }
+
+  void StartAtMenu() {
+    StartAtTitle();
+    window_.SendKeys({"space"});
+    ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
+  }
+
+  void Answer(std::string_view utf8) {
+    if (!utf8.empty()) window_.SendText(utf8);
+    window_.SendKeys({"Return"});
+  }
+
+  // Saves a screenshot for the documentation when RAVINELO_SCREENSHOTS
+  // names a folder.
+  void Keep(std::string_view name) {
+    if (const char* dir = std::getenv("RAVINELO_SCREENSHOTS")) {
+      window_.SavePng(std::filesystem::path(dir) / name);
+    }
+  }
+
+  WindowSession window_;
+};
+
+TEST_F(WindowE2eTest, TitleInItsOwnColoursThenTheMenu) {
+  CopySamples();
+  StartAtTitle();
+  Keep("window-title.png");
+  const Screenshot title = window_.Capture();
+  // The window keeps 4:3: 960 x 720 on this display, no bars.
+  EXPECT_EQ(title.width, 960);
+  EXPECT_EQ(title.height, 720);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+           {0, 0}, {319, 0}, {40, 150}, {160, 100}, {300, 30}, {319, 199}}) {
+    EXPECT_EQ(title.AtDisplayPixel(x, y, 320, 200), TitleColour(x, y))
+        << x << ", " << y;
+  }
+
+  window_.SendKeys({"space"});
+  ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
+  Keep("window-menu.png");
+  const std::vector<std::string> rows = window_.TextRows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0].rfind("Ravinelo Version 1.02", 0), 0u) << rows[0];
+  const std::vector<std::pair<int, std::string>> expected = {
+      {2, ""},
+      {4, "1. Vaihtoehto: 1 = Junttila"},
+      {7, "2. Muuta ensimmäinen lähtö."},
+      {9, "3. Muuta toinen lähtö."},
+      {11, "4. Muuta kolmas lähtö."},
+      {13, "5. Muuta neljäs lähtö."},
+      {15, "6. Muuta viides lähtö."},
+      {18, "7. Palauta oletukset."},
+      {20, "8. Tallenna muutokset."},
+      {22, "9. Poistu."},
+      {25, ""},
+  };
+  for (const auto& [row, text] : expected) {
+    EXPECT_EQ(rows[static_cast<std::size_t>(row - 1)], text) << "row " << row;
+  }
+  EXPECT_EQ(rows[23].rfind("?", 0), 0u) << rows[23];
+  // The text screen is light grey on black.
+  const Screenshot menu = window_.Capture();
+  EXPECT_EQ(menu.AtDisplayPixel(2, 60, 720, 400), (Rgb{0, 0, 0}));
+
+  window_.SendKeys({"9", "Return"});
+  EXPECT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
+}
+
+TEST_F(WindowE2eTest, ResizedWindowKeepsFourToThree) {
+  CopySamples();
+  StartAtMenu();
+  window_.Resize(1200, 600);
+  // 800 x 600 of picture in the middle, black bars of 200 beside it.
+  ASSERT_TRUE(window_.WaitFor([&] {
+    const Screenshot shot = window_.Capture();
+    return shot.width == 1200 && shot.height == 600 &&
+           ReadTextScreen(shot).at(21) == "9. Poistu.";
+  })) << window_.Capture().width
+      << " x " << window_.Capture().height << "\n"
+      << window_.Text();
+  const Screenshot shot = window_.Capture();
+  for (const int y : {0, 300, 599}) {
+    EXPECT_EQ(shot.At(199, y), (Rgb{0, 0, 0})) << y;
+    EXPECT_EQ(shot.At(1000, y), (Rgb{0, 0, 0})) << y;
+  }
+  // The "9" of "9. Poistu." starts at the picture's left edge.
+  EXPECT_NE(shot.AtDisplayPixel(3, 21 * 16 + 4, 720, 400), (Rgb{0, 0, 0}));
+  window_.SendKeys({"9", "Return"});
+  EXPECT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
+}
+
+TEST_F(WindowE2eTest, EditSavedByteForByte) {
+  CopySamples();
+  StartAtMenu();
+  // Race 2, horse 3 of alternative 1 gets a new name; the others keep theirs.
+  Answer("3");
+  ASSERT_TRUE(window_.WaitForText("1. hevonen")) << window_.Text();
+  Answer("");
+  Answer("");
+  ASSERT_TRUE(window_.WaitForText("3. hevonen")) << window_.Text();
+  Answer("Sähäkkä Sälli");
+  for (int horse = 4; horse <= 8; ++horse) Answer("");
+  ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
+  Answer("8");
+  ASSERT_TRUE(window_.WaitForText("Tallenna k[A]ikki")) << window_.Text();
+  Answer("");  // the current alternative only
+  ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
+  Answer("9");
+  ASSERT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
+
+  std::string expected = Sample("HORSES1.DAT");
+  const std::string old_field = "\"Hurja Hessu\"";
+  const auto at = expected.find(old_field);
+  ASSERT_NE(at, std::string::npos);
+  expected.replace(at, old_field.size(), "\"S\x84h\x84kk\x84 S\x84lli\"");
+  EXPECT_EQ(window_.ReadFile("HORSES1.DAT"), expected);
+  EXPECT_EQ(window_.ReadFile("HORSES2.DAT"), Sample("HORSES2.DAT"));
+}
+
+TEST_F(WindowE2eTest, MissingNameFileReportedInTheWindowAndOnStandardOutput) {
+  CopySamples("HORSES1.DAT");
+  StartAtTitle();
+  window_.SendKeys({"space"});
+  ASSERT_TRUE(window_.WaitForText("Hit any key to return to system"))
+      << window_.Text();
+  const std::vector<std::string> rows = window_.TextRows();
+  const std::regex report(
+      "File not found in module RAVINELO at address [0-9A-F]{4}:[0-9A-F]{4}");
+  EXPECT_TRUE(std::regex_match(rows.at(1), report)) << window_.Text();
+  EXPECT_EQ(rows.at(3), "Hit any key to return to system");
+  // The key wait holds until a key; the window is still there.
+  EXPECT_FALSE(window_.WaitForExit(std::chrono::milliseconds(500)));
+  window_.SendKeys({"x"});
+  EXPECT_EQ(window_.WaitForExit(), 1);
+  // Repeated on standard output once the window has closed.
+  EXPECT_TRUE(std::regex_match(
+      window_.Stdout(),
+      std::regex("File not found in module RAVINELO at address "
+                 "[0-9A-F]{4}:[0-9A-F]{4}\n")))
+      << window_.Stdout();
+}
+
+TEST_F(WindowE2eTest, CtrlCIsTheBreakStop) {
+  CopySamples();
+  StartAtMenu();
+  window_.SendText("12");
+  window_.SendKeys({"ctrl+c"});
+  ASSERT_TRUE(window_.WaitForText("Hit any key to return to system"))
+      << window_.Text();
+  EXPECT_NE(window_.Text().find("? 12*Break*"), std::string::npos)
+      << window_.Text();
+  window_.SendKeys({"Return"});
+  EXPECT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
+}
+
+TEST_F(WindowE2eTest, ClosingTheWindowEndsWithoutSaving) {
+  CopySamples();
+  StartAtMenu();
+  Answer("2");
+  ASSERT_TRUE(window_.WaitForText("1. hevonen")) << window_.Text();
+  Answer("Uusi Nimi");
+  ASSERT_TRUE(window_.WaitForText("2. hevonen")) << window_.Text();
+  window_.CloseWindow();
+  EXPECT_EQ(window_.WaitForExit(), 128 + SIGHUP) << window_.Stderr();
+  EXPECT_EQ(window_.ReadFile("HORSES1.DAT"), Sample("HORSES1.DAT"));
+  EXPECT_EQ(window_.Stdout(), "");
+}
+
+TEST_F(WindowE2eTest, ClosingTheWindowDuringTheTitle) {
+  CopySamples();
+  StartAtTitle();
+  window_.CloseWindow();
+  EXPECT_EQ(window_.WaitForExit(), 128 + SIGHUP) << window_.Stderr();
+}
+
+TEST_F(WindowE2eTest, SigtermEndsTheTitleWaitAtOnce) {
+  CopySamples();
+  StartAtTitle();
+  kill(window_.pid(), SIGTERM);
+  // The wait for a key wakes for the signal; it does not poll for it.
+  EXPECT_EQ(window_.WaitForExit(std::chrono::milliseconds(1000)), 128 + SIGTERM)
+      << window_.Stderr();
+}
+
+TEST(WindowWithoutDisplayTest, SaysSoAndEndsWithStatusOne) {
+  const CommandResult result =
+      RunCommand({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                  RavineloBinary(), "--window"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("DISPLAY"), std::string::npos) << result.output;
+}
+
+}  // namespace
+}  // namespace ravinelo::testing
