@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 10
 
-.PHONY: all deps build run test test-fast test-asan fuzz bench format clean
+.PHONY: all deps build run test format-check test-fast test-asan fuzz bench format clean
 
 all: build
 
@@ -20,16 +20,19 @@ build: deps
 run: build
 	@bash scripts/run.sh build/ravinelo
 
-# Every test: the normal build, the unit and screen tests again under ASan and
-# UBSan, and a short run of each fuzz target.
-test: test-fast test-asan fuzz
+# Every test: the source format, the normal build, the unit and screen tests
+# again under ASan and UBSan, and a short run of each fuzz target.
+test: format-check test-fast test-asan fuzz
+
+format-check: deps
+	@git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 
 test-fast: build
 	@ctest --test-dir build -j $(JOBS) --output-on-failure
 
 test-asan: deps
 	@cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DRAVINELO_SANITIZE=ON >/dev/null
-	@cmake --build build-asan -j $(JOBS) --target unit_tests screen_tests
+	@cmake --build build-asan -j $(JOBS) --target unit_tests screen_tests terminal_tests
 	@ctest --test-dir build-asan -j $(JOBS) -L 'unit|screen' --output-on-failure
 
 fuzz: deps

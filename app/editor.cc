@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "platform/field_writer.h"
 #include "platform/pc/cp437.h"
 #include "platform/program_end.h"
 #include "platform/stops.h"
@@ -17,18 +18,6 @@ constexpr std::string_view kVersionLine =
 constexpr std::array<std::string_view, 5> kRaceOrdinals = {
     "Ensimmäinen"_cp437, "Toinen"_cp437, "Kolmas"_cp437, "Neljäs"_cp437,
     "Viides"_cp437};
-
-// Bytes that a name file cannot carry: a double quote ends a quoted field,
-// 0x1A ends the file and NUL is dropped when read back.
-bool FitsNameFile(char c) { return c != '"' && c != '\x1A' && c != '\0'; }
-
-std::string WithoutUnstorableBytes(const std::string& reply) {
-  std::string name;
-  for (char c : reply) {
-    if (FitsNameFile(c)) name += c;
-  }
-  return name;
-}
 
 }  // namespace
 
@@ -115,7 +104,7 @@ void Editor::RaceEditor(int race) {
     // A reply made only of bytes a name file cannot carry keeps the old
     // name, as the empty reply does.
     const std::string name =
-        WithoutUnstorableBytes(console_.AskText("Uusi nimi: (ENTER Ohittaa)"));
+        CarriableText(console_.AskText("Uusi nimi: (ENTER Ohittaa)"));
     if (!name.empty()) names_.Replace(alternative, slot, name);
   }
 }

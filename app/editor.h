@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "names/name_table.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/pc/pc.h"
 #include "platform/text_console.h"
 
@@ -30,9 +30,6 @@ class Editor {
   void RestoreCommand();
   // Writes one or all name files.
   void SaveCommand();
-
-  int alternative_number() const { return alternative_number_; }
-  NameTable& names() { return names_; }
 
  private:
   // Asks `question`; true for all three alternatives ("a" or "A").

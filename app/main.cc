@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/editor.h"
-#include "platform/host/terminal_host.h"
+#include "platform/terminal/terminal_host.h"
 
 int main() {
   try {

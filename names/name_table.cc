@@ -1,6 +1,7 @@
 #include "names/name_table.h"
 
-#include "names/field_file.h"
+#include "platform/field_reader.h"
+#include "platform/field_writer.h"
 
 namespace ravinelo {
 

@@ -1,22 +1,16 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <strings.h>
 
 #include "platform/stops.h"
 
 namespace ravinelo {
 namespace {
-
-std::string DirectoryOf(std::string_view name) {
-  const auto slash = name.find_last_of('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(name.substr(0, slash));
-}
 
 bool DirectoryExists(const std::string& path) {
   struct stat st;
@@ -24,6 +18,24 @@ bool DirectoryExists(const std::string& path) {
 }
 
 }  // namespace
+
+std::string DirectoryOf(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+std::string_view BaseNameOf(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string PathBeside(std::string_view path, std::string_view name) {
+  std::string beside(path.substr(0, path.size() - BaseNameOf(path).size()));
+  beside += name;
+  return beside;
+}
 
 int FileErrorNumber(int errno_value, FileAccess access, std::string_view name) {
   switch (errno_value) {
@@ -64,26 +76,33 @@ std::string ResolveFileName(std::string_view name) {
   std::string exact(name);
   struct stat st;
   if (::lstat(exact.c_str(), &st) == 0) return exact;
-  const auto slash = name.find_last_of('/');
-  const std::string_view base =
-      slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::string base(BaseNameOf(name));
   const std::string directory = DirectoryOf(name);
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return exact;
   std::string found;
   int matches = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string candidate(base);
-    if (::strcasecmp(entry->d_name, candidate.c_str()) == 0) {
+    if (::strcasecmp(entry->d_name, base.c_str()) == 0) {
       found = entry->d_name;
       ++matches;
     }
   }
   ::closedir(dir);
   if (matches != 1) return exact;
-  return slash == std::string_view::npos
-             ? found
-             : std::string(name.substr(0, slash + 1)) + found;
+  return PathBeside(name, found);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0)
+      errno = ENOSPC;  // a write that takes nothing has run out of room
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 }  // namespace ravinelo

@@ -9,21 +9,35 @@
 namespace ravinelo {
 
 enum class FileAccess {
-  kOpenRead,    // opening an existing file to read
-  kCreate,      // creating or replacing a file to write
-  kRead,        // reading an open file
-  kWrite,       // writing, flushing or finishing a file being written
+  kOpenRead,  // opening an existing file to read
+  kCreate,    // creating or replacing a file to write
+  kRead,      // reading an open file
+  kWrite,     // writing, flushing or finishing a file being written
 };
 
 // The error number for a failed file operation with errno `errno_value` on
 // the file `name`.
 int FileErrorNumber(int errno_value, FileAccess access, std::string_view name);
 
+// The directory that holds `path`: "." for a bare name, "/" for a name in
+// the root.
+std::string DirectoryOf(std::string_view path);
+// The part of `path` after its last slash.
+std::string_view BaseNameOf(std::string_view path);
+// The path of `name` in the directory that holds `path`, written as `path`
+// writes that directory ("" for a bare name).
+std::string PathBeside(std::string_view path, std::string_view name);
+
 // The name to open for `name`: `name` itself when it exists; otherwise the
 // one entry of its directory whose name matches it regardless of letter case
 // (files copied from old media often come in small letters); otherwise
 // `name` unchanged.
 std::string ResolveFileName(std::string_view name);
+
+// Writes all of `bytes` to the descriptor `fd`: a short or interrupted write
+// is carried on until done. False when a write fails (errno tells why; ENOSPC
+// for a write that takes nothing).
+bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace ravinelo
 

@@ -7,20 +7,15 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <new>
 #include <string>
-#include <vector>
 
-#include "names/field_file.h"
+#include "platform/field_reader.h"
 #include "platform/files.h"
 #include "platform/stops.h"
+#include "title/picture_format.h"
 
 namespace ravinelo {
 namespace {
-
-constexpr int kPaletteEntries = 768;
-constexpr std::size_t kHeaderSize = 7;
-constexpr std::uint16_t kFrameBufferSegment = 0xA000;
 
 // Closes the picture file on every way out of LoadMemoryImage, a stop
 // included, so the file is closed whether or not the reads succeeded.
@@ -64,39 +59,27 @@ int ReadErrorNumber(int errno_value, std::string_view name) {
              : error::kBadFileMode;
 }
 
-std::uint16_t Word(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 }  // namespace
 
 void ShowPicture(Pc& pc, Host& host, std::string_view base_name) {
   ColourRegisters& colours = pc.colours;
   colours.WritePort(ColourRegisters::kWriteIndexPort, 0);
-  for (int n = 0; n < kPaletteEntries; ++n) {
+  for (int n = 0; n < kPaletteFields; ++n) {
     colours.WritePort(ColourRegisters::kDataPort, 0);
   }
 
   const std::string name(base_name);
   FieldReader reader(name + ".pal");
-  std::vector<std::int16_t> palette;
-  try {
-    palette.resize(kPaletteEntries);
-  } catch (const std::bad_alloc&) {
-    FatalError(error::kOutOfMemory);
-  }
-  for (int n = 0; n < kPaletteEntries; ++n) {
-    palette[n] = reader.ReadIntegerField();
-  }
+  const Palette palette = ReadPalette(reader);
   reader.Close();
 
   LoadMemoryImage(pc, name + ".kuv");
 
   colours.WritePort(ColourRegisters::kWriteIndexPort, 0);
-  for (int n = 0; n < kPaletteEntries; ++n) {
-    // The low 8 bits; the register keeps the low 6 of them.
-    colours.WritePort(ColourRegisters::kDataPort,
-                      static_cast<std::uint8_t>(palette[n] & 0xFF));
+  for (const Rgb6& colour : palette) {
+    for (std::uint8_t component : {colour.red, colour.green, colour.blue}) {
+      colours.WritePort(ColourRegisters::kDataPort, component);
+    }
   }
   host.Present(pc);
 }
@@ -121,27 +104,25 @@ void LoadMemoryImage(Pc& pc, std::string_view file_name) {
     FatalError(FileErrorNumber(errno, FileAccess::kOpenRead, name));
   }
 
-  std::uint8_t header[kHeaderSize];
-  const ssize_t header_size = ReadFully(file.get(), header, kHeaderSize);
+  std::uint8_t header_bytes[kPictureHeaderSize];
+  const ssize_t header_size =
+      ReadFully(file.get(), header_bytes, kPictureHeaderSize);
   if (header_size < 0) FatalError(ReadErrorNumber(errno, name));
-  if (static_cast<std::size_t>(header_size) < kHeaderSize) {
+  if (static_cast<std::size_t>(header_size) < kPictureHeaderSize) {
     FatalError(error::kBadFileMode);
   }
-  // header[0], the identification byte, is not looked at.
-  const std::uint16_t segment = Word(header + 1);
-  const std::uint16_t offset = Word(header + 3);
-  const std::uint16_t length = Word(header + 5);
-  if (segment != kFrameBufferSegment ||
-      std::size_t{offset} + length > kFrameBufferSize) {
+  const PictureHeader header = ParsePictureHeader(header_bytes);
+  if (CheckPictureHeader(header) != PictureFault::kNone) {
     FatalError(error::kBadFileMode);
   }
 
-  const ssize_t data_size =
-      ReadFully(file.get(), pc.frame_buffer.data() + offset, length);
+  // The data go straight into the frame buffer, as far as they arrive.
+  const ssize_t data_size = ReadFully(
+      file.get(), pc.frame_buffer.data() + header.offset, header.length);
   const int read_errno = errno;
   file.Close();
   if (data_size < 0) FatalError(ReadErrorNumber(read_errno, name));
-  if (static_cast<std::size_t>(data_size) < length) {
+  if (static_cast<std::size_t>(data_size) < header.length) {
     FatalError(error::kBadFileMode);
   }
 }

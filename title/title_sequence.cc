@@ -48,31 +48,29 @@ void FadePass(ColourRegisters& colours) {
 }
 
 void FadeOut(Pc& pc, Host& host) {
-  using Clock = std::chrono::steady_clock;
   // Time owed to the passes so far that has not been slept yet: the host
   // sleeps whole milliseconds, and a slot is not one.
   std::chrono::microseconds owed{0};
   for (int pass = 0; pass < kFadePasses; ++pass) {
-    const Clock::time_point pass_start = Clock::now();
+    const auto pass_start = host.Now();
     FadePass(pc.colours);
     host.Present(pc);
     // Sleep only for what is left of this pass's slot: a slow display makes
     // the fade longer but never loses a pass.
     owed += kPassSlot - std::chrono::duration_cast<std::chrono::microseconds>(
-                            Clock::now() - pass_start);
+                            host.Now() - pass_start);
     if (owed <= std::chrono::microseconds::zero()) {
       owed = std::chrono::microseconds::zero();
       continue;
     }
     const auto sleep = std::chrono::floor<std::chrono::milliseconds>(owed);
     if (sleep.count() > 0) {
-      const Clock::time_point sleep_start = Clock::now();
+      const auto sleep_start = host.Now();
       host.Sleep(sleep);
-      // A sleep that overran is paid back by the next pass; a host with
-      // virtual time returns at once and counts as having slept in full.
+      // A sleep that overran is paid back by the next pass.
       owed -= std::max<std::chrono::microseconds>(
           sleep, std::chrono::duration_cast<std::chrono::microseconds>(
-                     Clock::now() - sleep_start));
+                     host.Now() - sleep_start));
     }
   }
 }

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/pc/pc.h"
 #include "platform/text_console.h"
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <memory>
 
-#include "names/field_file.h"
-#include "platform/host/picture_renderer.h"
+#include "platform/field_reader.h"
+#include "platform/pc/picture.h"
 #include "platform/stops.h"
 
 namespace ravinelo {
@@ -182,14 +182,7 @@ Palette ReadPaletteFile(const std::string& path) {
   Palette palette{};
   try {
     FieldReader reader(path);
-    for (int k = 0; k < 256; ++k) {
-      std::uint8_t component[3];
-      for (auto& c : component) {
-        // The register keeps the low 6 bits of the low byte written.
-        c = static_cast<std::uint8_t>(reader.ReadIntegerField()) & 0x3F;
-      }
-      palette[k] = {component[0], component[1], component[2]};
-    }
+    palette = ReadPalette(reader);
     reader.Close();
   } catch (const Stop& stop) {
     throw ToolError(path + ": " + std::string(ErrorMessage(stop.error_number)));
@@ -212,31 +205,37 @@ void WritePaletteFile(const std::string& path, const Palette& palette) {
 
 std::vector<std::uint8_t> ReadPictureFile(const std::string& path) {
   File file = Open(path, "rb");
-  std::uint8_t header[7];
-  if (std::fread(header, 1, 7, file.get()) != 7) {
+  // The header and the most data it can name; anything after is not read.
+  std::vector<std::uint8_t> bytes(kPictureHeaderSize + 0xFFFF);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  if (std::ferror(file.get())) throw ToolError(SystemError(path));
+  FrameBuffer frame_buffer{};  // cleared, as by the mode switch
+  const PictureFault fault = PlacePicture(bytes, frame_buffer);
+  if (fault == PictureFault::kShortHeader) {
     throw ToolError(path + ": shorter than the 7-byte picture file header");
   }
-  const unsigned segment = header[1] | header[2] << 8;
-  const unsigned offset = header[3] | header[4] << 8;
-  const unsigned length = header[5] | header[6] << 8;
-  if (segment != 0xA000) {
-    char text[64];
-    std::snprintf(text, sizeof text, ": names segment %04X, not A000", segment);
-    throw ToolError(path + text);
+  const PictureHeader header =
+      ParsePictureHeader(std::span(bytes).first<kPictureHeaderSize>());
+  switch (fault) {
+    case PictureFault::kWrongSegment: {
+      char text[64];
+      std::snprintf(text, sizeof text, ": names segment %04X, not A000",
+                    header.segment);
+      throw ToolError(path + text);
+    }
+    case PictureFault::kPastWindow:
+      throw ToolError(path +
+                      ": its data run past the end of the graphics window");
+    case PictureFault::kShortData:
+      throw ToolError(path + ": holds " +
+                      std::to_string(bytes.size() - kPictureHeaderSize) +
+                      " data bytes, its header says " +
+                      std::to_string(header.length));
+    default:
+      break;
   }
-  if (offset + length > kFrameBufferSize) {
-    throw ToolError(path +
-                    ": its data run past the end of the graphics window");
-  }
-  std::vector<std::uint8_t> frame_buffer(kFrameBufferSize, 0);
-  const std::size_t got =
-      std::fread(frame_buffer.data() + offset, 1, length, file.get());
-  if (got != length) {
-    throw ToolError(path + ": holds " + std::to_string(got) +
-                    " data bytes, its header says " + std::to_string(length));
-  }
-  frame_buffer.resize(kPixels);
-  return frame_buffer;
+  return std::vector<std::uint8_t>(frame_buffer.begin(),
+                                   frame_buffer.begin() + kPixels);
 }
 
 void WritePictureFile(const std::string& path,

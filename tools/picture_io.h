@@ -12,14 +12,13 @@
 
 #include "platform/pc/colour_registers.h"
 #include "platform/pc/pc.h"
+#include "title/picture_format.h"
 
 namespace ravinelo {
 
 struct ToolError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-using Palette = std::array<Rgb6, 256>;
 
 // A 320 x 200 picture of colour register numbers with its palette.
 struct IndexedPicture {

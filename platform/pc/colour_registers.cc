@@ -4,7 +4,9 @@ namespace ravinelo {
 namespace {
 
 std::uint8_t& Component(Rgb6& colour, int position) {
-  return position == 0 ? colour.red : position == 1 ? colour.green : colour.blue;
+  return position == 0   ? colour.red
+         : position == 1 ? colour.green
+                         : colour.blue;
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ void AppendUtf8(char32_t cp, std::string& out) {
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) AppendUtf8(kCp437Glyphs[static_cast<unsigned char>(c)], out);
+  for (char c : bytes)
+    AppendUtf8(kCp437Glyphs[static_cast<unsigned char>(c)], out);
   return out;
 }
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "support/paced_host.h"
 #include "title/title_sequence.h"
 

@@ -1,7 +1,8 @@
-// Loading a large name file against a plain scan of the same bytes (read in
-// 64 KiB blocks and memchr for the line ends), at two file sizes to show that
-// loading is linear in the size, with the process's peak memory, which stays
-// that of the table whatever the size of the file. Both read the same files
+// Loading a name file against a plain scan of the same bytes (read in 64 KiB
+// blocks and memchr for the line ends), for a file of the usual size (about
+// 1 KB) and one of 100 MB, to show that loading is linear in the size, with
+// the process's peak memory, which stays that of the table whatever the size
+// of the file. Both read the same files
 // from the page cache, with the same repetitions taken in random order, and
 // the medians of their throughputs are compared at the end.
 #include <benchmark/benchmark.h>
@@ -18,18 +19,20 @@
 #include <string>
 #include <vector>
 
-#include "names/field_file.h"
 #include "names/name_table.h"
+#include "platform/field_writer.h"
 
 namespace ravinelo {
 namespace {
 
+constexpr long kKilobyte = 1'000;
 constexpr long kMegabyte = 1'000'000;
-// Alternative 1's file holds about 100 MB, alternative 2's about 200 MB.
-constexpr long kFileSizes[] = {100 * kMegabyte, 200 * kMegabyte};
+// Alternative 1's file holds about 1 KB, alternative 2's about 100 MB.
+constexpr long kFileSizes[] = {kKilobyte, 100 * kMegabyte};
 constexpr double kGibibyte = 1024.0 * 1024.0 * 1024.0;
 constexpr int kRepetitions = 7;
-constexpr int kIterations = 8;
+// Passes over the files of each size in one repetition.
+constexpr int kIterations[] = {20'000, 8};
 constexpr std::size_t kScanBlock = 64 * 1024;
 
 double PeakMemoryMiB() {
@@ -64,7 +67,7 @@ void BM_LoadNameFile(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) *
                           state.iterations());
-  state.counters["file_MB"] = static_cast<double>(bytes) / kMegabyte;
+  state.counters["file_KB"] = static_cast<double>(bytes) / kKilobyte;
   state.counters["peak_RSS_MiB"] = PeakMemoryMiB();
 }
 
@@ -89,24 +92,22 @@ void BM_ReadAndMemchrScan(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) *
                           state.iterations());
-  state.counters["file_MB"] = static_cast<double>(bytes) / kMegabyte;
+  state.counters["file_KB"] = static_cast<double>(bytes) / kKilobyte;
   state.counters["peak_RSS_MiB"] = PeakMemoryMiB();
 }
 
-BENCHMARK(BM_LoadNameFile)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kIterations)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadAndMemchrScan)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kIterations)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
+// Each benchmark on both files, with the time unit and pass count of each.
+void Register(const char* name, void (*function)(benchmark::State&)) {
+  for (int alternative = 1; alternative <= 2; ++alternative) {
+    benchmark::RegisterBenchmark(name, function)
+        ->Arg(alternative)
+        ->Unit(alternative == 1 ? benchmark::kMicrosecond
+                                : benchmark::kMillisecond)
+        ->Iterations(kIterations[alternative - 1])
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
+  }
+}
 
 // Reads the whole file once, so that every measured pass finds it in the
 // page cache.
@@ -144,19 +145,20 @@ class MedianReporter : public benchmark::ConsoleReporter {
 
 // Loading's median throughput against the scan's, for each file.
 void PrintRatios(const std::map<std::string, double>& medians) {
-  std::printf("\nmedians of %d repetitions of %d passes:\n", kRepetitions,
-              kIterations);
+  std::printf("\nmedians of %d repetitions:\n", kRepetitions);
   for (int alternative = 1; alternative <= 2; ++alternative) {
     const std::string arg = std::to_string(alternative);
     const auto load = medians.find("BM_LoadNameFile/" + arg);
     const auto scan = medians.find("BM_ReadAndMemchrScan/" + arg);
     if (load == medians.end() || scan == medians.end()) continue;
+    const double bytes =
+        static_cast<double>(std::filesystem::file_size(NameFile(alternative)));
     std::printf(
-        "%s (%ld MB): load %.3f GiB/s, read+memchr scan %.3f GiB/s, "
-        "load/scan %.1f%%\n",
-        NameFile(alternative).c_str(), kFileSizes[alternative - 1] / kMegabyte,
-        load->second / kGibibyte, scan->second / kGibibyte,
-        100.0 * load->second / scan->second);
+        "%s (%.0f bytes): load %.3f GiB/s (%.1f us a file, %.2f ns a byte), "
+        "read+memchr scan %.3f GiB/s, load/scan %.1f%%\n",
+        NameFile(alternative).c_str(), bytes, load->second / kGibibyte,
+        1e6 * bytes / load->second, 1e9 / load->second,
+        scan->second / kGibibyte, 100.0 * load->second / scan->second);
   }
 }
 
@@ -173,6 +175,8 @@ int main(int argc, char** argv) {
   int arg_count = static_cast<int>(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&arg_count, args.data());
+  Register("BM_LoadNameFile", BM_LoadNameFile);
+  Register("BM_ReadAndMemchrScan", BM_ReadAndMemchrScan);
   const std::filesystem::path samples_dir =
       std::filesystem::path(RAVINELO_SOURCE_DIR) / "data";
   const char* tmp = std::getenv("TMPDIR");

@@ -21,9 +21,9 @@
 #include <thread>
 
 #include "platform/display.h"
-#include "platform/host/picture_renderer.h"
-#include "platform/host/scripted_host.h"
+#include "platform/terminal/picture_renderer.h"
 #include "support/paced_host.h"
+#include "tests/support/scripted_host.h"
 #include "title/title_picture.h"
 #include "title/title_sequence.h"
 
@@ -64,7 +64,7 @@ class PtyScreen {
     in_ = fdopen(dup(slave_), "r");
     screen_ = newterm("xterm-256color", out_, in_);
     start_color();
-    renderer_ = std::make_unique<PictureRenderer>(slave_);
+    renderer_ = std::make_unique<PictureRenderer>(slave_, pairs_);
   }
   ~PtyScreen() {
     renderer_.reset();
@@ -92,6 +92,7 @@ class PtyScreen {
   std::thread reader_;
   std::atomic<bool> stop_{false};
   std::atomic<long long> bytes_{0};
+  ColourPairs pairs_;
   std::unique_ptr<PictureRenderer> renderer_;
 };
 

@@ -5,7 +5,10 @@
 //     alternative changes (target: at most 160), beside a full repaint of the
 //     same screen (the repaint after a resize, about 2,300),
 //   - time from a key written to the terminal to the first byte of its echo
-//     (target: under 1 ms).
+//     (target: under 1 ms),
+//   - processor time while the title picture waits for a key (target: under
+//     8 ms in each 500 ms), beside a process that only sleeps (the floor) and
+//     the program waiting at its menu (the peer).
 // Figures are printed; a missed target does not fail the run. Each is
 // measured on two terminal types, one with and one without erasing in the
 // background colour. The Time column of the byte counts is only the quiet
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +81,7 @@ class PtyProgram {
   }
 
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool at_menu = false;
 
   void Write(std::string_view bytes) const {
@@ -270,6 +275,75 @@ BENCHMARK(BM_KeyToEchoLatency)
     ->Iterations(30)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Processor time of every thread of process `pid` so far, in seconds (the
+// scheduler's nanosecond count, finer than the clock ticks of /proc/pid/stat).
+double ProcessorSeconds(pid_t pid) {
+  std::error_code error;
+  long long nanoseconds = 0;
+  const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+  for (const auto& task : fs::directory_iterator(tasks, error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long on_cpu = 0;
+    if (schedstat >> on_cpu) nanoseconds += on_cpu;
+  }
+  return static_cast<double>(nanoseconds) * 1e-9;
+}
+
+// Processor time, in milliseconds, of each process of `pids` in each 500 ms
+// of waiting; output is read meanwhile, so no process is held up by a full
+// terminal.
+void CountWaitingTime(benchmark::State& state, const PtyProgram& waiting,
+                      const std::vector<pid_t>& pids,
+                      std::vector<std::vector<double>>& used) {
+  used.assign(pids.size(), {});
+  for (auto _ : state) {
+    std::vector<double> before;
+    for (pid_t pid : pids) before.push_back(ProcessorSeconds(pid));
+    waiting.Drain(milliseconds(500), milliseconds(500));
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      used[i].push_back((ProcessorSeconds(pids[i]) - before[i]) * 1e3);
+    }
+  }
+}
+
+void Report(benchmark::State& state, const std::string& name,
+            std::vector<double> times) {
+  if (times.empty()) return;
+  std::sort(times.begin(), times.end());
+  state.counters[name + "_median_ms"] = times[times.size() / 2];
+  state.counters[name + "_p99_ms"] =
+      times[std::min(times.size() - 1, times.size() * 99 / 100)];
+}
+
+// The title picture drawn and waiting for its key: the wait blocks in the
+// host, so it should cost no more than a process that only sleeps.
+void BM_TitleWaitProcessorTime(benchmark::State& state) {
+  PtyProgram& peer = Program(state);
+  PtyProgram title(kTerminals[state.range(0)]);
+  if (!title.running() || !peer.at_menu) {
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  title.Drain(milliseconds(300), milliseconds(3000));  // the picture is drawn
+  const pid_t floor = fork();
+  if (floor == 0) {
+    pause();
+    _exit(0);
+  }
+  std::vector<std::vector<double>> used;
+  CountWaitingTime(state, title, {title.pid(), floor, peer.pid()}, used);
+  kill(floor, SIGKILL);
+  waitpid(floor, nullptr, 0);
+  Report(state, "title", used[0]);
+  Report(state, "floor", used[1]);
+  Report(state, "menu", used[2]);
+  state.counters["target_ms"] = 8;
+}
+BENCHMARK(BM_TitleWaitProcessorTime)
+    ->Arg(0)
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The name files through the real program on a real terminal (tmux, 80 x
 // 25): an edit saved with 8 and A reaches the disk byte for byte, and a
-// malformed or missing name file stops the program with its report.
+// malformed or missing name file stops the program with its report, at the
+// same address in every run.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -116,6 +117,32 @@ TEST_F(NameFilesE2eTest, MissingFirstFileReportsOnRowTwo) {
   tmux_.SendText("x");
   EXPECT_EQ(tmux_.WaitForExit(kDeadline), 1);
   EXPECT_FALSE(tmux_.ReadFile("HORSES1.DAT").has_value());
+}
+
+// Each run of the same build reports a failure at the same address: two
+// runs of the program, each with its report sent to a file.
+TEST(FailureLocationE2eTest, FailureLocationIsTheSameInEveryRun) {
+  std::string reports[2];
+  for (std::string& report : reports) {
+    TmuxSession tmux;
+    for (const char* name :
+         {"HORSES2.DAT", "HORSES3.DAT", "ravinelo.pal", "ravinelo.kuv"}) {
+      tmux.CopyDataFile(name);
+    }
+    TmuxSession::Options options;
+    options.stdout_file = "report.txt";
+    tmux.Start(options);
+    ASSERT_TRUE(tmux.WaitForChange(std::vector<std::string>(25), kDeadline))
+        << tmux.Capture();
+    tmux.SendText(" ");
+    ASSERT_EQ(tmux.WaitForExit(kDeadline), 1) << tmux.Capture();
+    report = tmux.ReadFile("report.txt").value_or("");
+  }
+  EXPECT_TRUE(std::regex_match(
+      reports[0], std::regex("\r\nFile not found in module RAVINELO at "
+                             "address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << reports[0];
+  EXPECT_EQ(reports[0], reports[1]);
 }
 
 }  // namespace

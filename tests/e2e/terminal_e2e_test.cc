@@ -154,56 +154,50 @@ TEST_F(TerminalTest, RejectedReplyIsAskedAgainBelowTheMenu) {
       << tmux_.Capture();
 }
 
-// Editing keys as the terminal sends them, through the reply editor.
-struct EditCase {
-  std::string name;
-  std::string before;  // typed first
-  std::vector<std::string> keys;
-  std::string after;  // typed last
-  std::string row;    // row 24 then
-  friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class EditKeysTest : public TerminalTest,
-                     public ::testing::WithParamInterface<EditCase> {};
-
-TEST_P(EditKeysTest, EditsTheReply) {
-  const EditCase& c = GetParam();
+// Editing keys as the terminal sends them, through the reply editor: every
+// case in one session, the reply deleted between cases (with Home, Ctrl+End:
+// an Esc could join the next case's first letter as Alt with it).
+TEST_F(TerminalTest, EditingKeysEditTheReply) {
+  const struct {
+    std::string name;
+    std::string before;  // typed first
+    std::vector<std::string> keys;
+    std::string after;  // typed last
+    std::string row;    // row 24 then
+  } kCases[] = {
+      {"Letters", "aäöÖ", {}, "", "? aäöÖ"},
+      {"Backspace", "abc", {"BSpace"}, "", "? ab"},
+      {"HomeDelete", "abc", {"Home", "DC"}, "", "? bc"},
+      {"LeftInsert", "ab", {"Left", "IC"}, "X", "? aXb"},
+      {"CtrlLeft", "ab cd", {"C-Left"}, "X", "? ab Xd"},
+      {"CtrlRightCtrlEnd", "ab cd", {"Home", "C-Right", "C-End"}, "", "? ab"},
+      {"EscapeAlone", "abc", {"Escape"}, "", "?"},
+      {"AltLetterDoesNothing", "ab", {"M-x"}, "c", "? abc"},
+      {"FunctionKeyDoesNothing", "ab", {"F5"}, "c", "? abc"},
+      {"NotInTheCodePage", "a€", {}, "b", "? ab"},
+      {"ControlBytesShowAsGlyphs",
+       "",
+       {"C-a", "C-s", "C-q", "C-w"},
+       "",
+       "? ☺‼◄↨"},
+      {"CtrlBackslashIsRightNotQuit", "ab", {"Home", "C-\\"}, "X", "? aX"},
+      {"CtrlJIsNotEnter", "ab", {"C-j"}, "c", "? abc"},
+  };
   StartAtMenu();
-  tmux_.SendText(c.before);
-  for (const std::string& key : c.keys) tmux_.SendKeys({key});
-  tmux_.SendText(c.after);
-  EXPECT_TRUE(tmux_.WaitForRow(24, c.row)) << tmux_.Capture();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    tmux_.SendText(c.before);
+    for (const std::string& key : c.keys) tmux_.SendKeys({key});
+    tmux_.SendText(c.after);
+    EXPECT_TRUE(tmux_.WaitForRow(24, c.row)) << tmux_.Capture();
+    // The next case starts from an empty reply in overwrite mode.
+    tmux_.SendKeys({"Home", "C-End"});
+    if (std::count(c.keys.begin(), c.keys.end(), "IC") % 2 != 0) {
+      tmux_.SendKeys({"IC"});
+    }
+    ASSERT_TRUE(tmux_.WaitForRow(24, "?")) << tmux_.Capture();
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, EditKeysTest,
-    ::testing::Values(
-        EditCase{"Letters", "aäöÖ", {}, "", "? aäöÖ"},
-        EditCase{"Backspace", "abc", {"BSpace"}, "", "? ab"},
-        EditCase{"HomeDelete", "abc", {"Home", "DC"}, "", "? bc"},
-        EditCase{"LeftInsert", "ab", {"Left", "IC"}, "X", "? aXb"},
-        EditCase{"CtrlLeft", "ab cd", {"C-Left"}, "X", "? ab Xd"},
-        EditCase{"CtrlRightCtrlEnd",
-                 "ab cd",
-                 {"Home", "C-Right", "C-End"},
-                 "",
-                 "? ab"},
-        EditCase{"EscapeAlone", "abc", {"Escape"}, "", "?"},
-        EditCase{"AltLetterDoesNothing", "ab", {"M-x"}, "c", "? abc"},
-        EditCase{"FunctionKeyDoesNothing", "ab", {"F5"}, "c", "? abc"},
-        EditCase{"NotInTheCodePage", "a€", {}, "b", "? ab"},
-        EditCase{"ControlBytesShowAsGlyphs",
-                 "",
-                 {"C-a", "C-s", "C-q", "C-w"},
-                 "",
-                 "? ☺‼◄↨"},
-        EditCase{
-            "CtrlBackslashIsRightNotQuit", "ab", {"Home", "C-\\"}, "X", "? aX"},
-        EditCase{"CtrlJIsNotEnter", "ab", {"C-j"}, "c", "? abc"}),
-    [](const ::testing::TestParamInfo<EditCase>& info) {
-      return info.param.name;
-    });
 
 TEST_F(TerminalTest, ChoiceNineEndsWithStatusZero) {
   StartAtMenu();

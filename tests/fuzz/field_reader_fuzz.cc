@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "names/field_file.h"
+#include "platform/field_reader.h"
 #include "platform/stops.h"
 
 namespace {

@@ -1,8 +1,9 @@
-// The title picture loader on arbitrary files. The input's first two bytes
-// (little-endian) give the length of the palette file; the palette file's
-// bytes follow, and the rest is the picture file. A stop is an expected
-// outcome; a crash, a write outside the frame buffer, or any change to the
-// PC beyond the colour registers and the frame buffer is a fault.
+// The title picture loader on arbitrary files, against the parse of the same
+// bytes in memory. The input's first two bytes (little-endian) give the
+// length of the palette file; the palette file's bytes follow, and the rest
+// is the picture file. A stop is an expected outcome; a crash, a write
+// outside the frame buffer, an outcome other than the parse's, or any change
+// to the PC beyond the colour registers and the frame buffer is a fault.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,8 +15,9 @@
 #include <string_view>
 
 #include "platform/display.h"
-#include "platform/host/scripted_host.h"
 #include "platform/stops.h"
+#include "tests/support/scripted_host.h"
+#include "title/picture_format.h"
 #include "title/title_picture.h"
 
 namespace {
@@ -51,29 +53,13 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// Whether every byte of the frame buffer is either untouched (0 after the
-// mode switch) or the data byte that the header sends there.
-bool FrameBufferHoldsOnlyTheData(const Pc& pc, std::string_view picture) {
-  bool valid = picture.size() >= 7;
-  std::size_t offset = 0, length = 0;
-  if (valid) {
-    const auto word = [&](std::size_t at) {
-      return static_cast<std::size_t>(
-          static_cast<std::uint8_t>(picture[at]) |
-          (static_cast<std::uint8_t>(picture[at + 1]) << 8));
-    };
-    offset = word(3);
-    length = word(5);
-    valid = word(1) == 0xA000 && offset + length <= ravinelo::kFrameBufferSize;
-  }
-  for (std::size_t i = 0; i < ravinelo::kFrameBufferSize; ++i) {
-    const std::uint8_t byte = pc.frame_buffer[i];
-    if (byte == 0) continue;
-    if (!valid || i < offset || i >= offset + length ||
-        7 + (i - offset) >= picture.size() ||
-        byte != static_cast<std::uint8_t>(picture[7 + (i - offset)])) {
-      return false;
-    }
+// Whether the palette file's bytes parse as a palette.
+bool ParsesAsPalette(std::string_view bytes, ravinelo::Palette& palette) {
+  try {
+    palette = ravinelo::ParsePalette(std::string(bytes));
+  } catch (const ravinelo::Stop& stop) {
+    Check(stop.kind == ravinelo::StopKind::kFatalError);
+    return false;
   }
   return true;
 }
@@ -87,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t palette_size =
       std::min<std::size_t>(size - 2, data[0] | (data[1] << 8));
-  const std::string_view palette = input.substr(2, palette_size);
+  const std::string_view palette_bytes = input.substr(2, palette_size);
   const std::string_view picture = input.substr(2 + palette_size);
   const std::string base = scratch.path() + "/title";
-  WriteFile(base + ".pal", palette);
+  WriteFile(base + ".pal", palette_bytes);
   WriteFile(base + ".kuv", picture);
 
   Pc pc;
@@ -105,7 +91,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     stopped = true;
   }
 
-  Check(FrameBufferHoldsOnlyTheData(pc, picture));
+  // The loader shows what the two files' bytes parse as: the palette when
+  // both files are sound, the picture's data whenever the palette was read.
+  ravinelo::Palette palette{};
+  const bool palette_sound = ParsesAsPalette(palette_bytes, palette);
+  ravinelo::FrameBuffer expected = before.frame_buffer;
+  const ravinelo::PictureFault fault =
+      palette_sound
+          ? ravinelo::PlacePicture(
+                {reinterpret_cast<const std::uint8_t*>(picture.data()),
+                 picture.size()},
+                expected)
+          : ravinelo::PictureFault::kNone;
+  Check(pc.frame_buffer == expected);
+  Check(stopped == (!palette_sound || fault != ravinelo::PictureFault::kNone));
   Check(pc.display.current == before.display.current);
   Check(pc.display.at_start == before.display.at_start);
   Check(pc.keys.Size() == before.keys.Size());
@@ -119,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       Check(pc.colours.Register(k) == ravinelo::Rgb6{});
     Check(host.presents() == 0);
   } else {
+    for (int k = 0; k < 256; ++k) Check(pc.colours.Register(k) == palette[k]);
     Check(host.presents() == 1);
   }
   return 0;

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/scripted_host.h"
 #include "platform/pc/pc.h"
 #include "platform/reply_editor.h"
 #include "platform/stops.h"
 #include "platform/text_console.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 

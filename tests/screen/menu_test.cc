@@ -191,19 +191,5 @@ TEST_F(MenuTest, FatalReportWithRedirectedOutputGoesOnlyThereWithoutKeyWait) {
   EXPECT_EQ(host.snapshots().size(), 1u);  // only the title waited for a key
 }
 
-TEST_F(MenuTest, FailureLocationIsTheSameInEveryRun) {
-  std::string reports[2];
-  for (std::string& report : reports) {
-    std::remove("HORSES1.DAT");
-    host = ScriptedHost();
-    pc = Pc();
-    host.set_stdout_is_console(false);
-    DismissTitle();
-    EXPECT_EQ(Run(), 1);
-    report = host.stdout_bytes();
-  }
-  EXPECT_EQ(reports[0], reports[1]);
-}
-
 }  // namespace
 }  // namespace ravinelo::testing

@@ -6,11 +6,11 @@
 #include <chrono>
 
 #include "platform/display.h"
-#include "platform/host/scripted_host.h"
 #include "platform/stops.h"
 #include "platform/text_console.h"
 #include "support/picture_files.h"
 #include "support/scratch_dir.h"
+#include "tests/support/scripted_host.h"
 
 namespace ravinelo {
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 
 namespace ravinelo::testing {
 
@@ -24,6 +24,9 @@ class PacedHost : public Host {
   void WaitInput(Pc&, std::optional<std::chrono::milliseconds>) override {}
   void Sleep(std::chrono::milliseconds duration) override {
     std::this_thread::sleep_for(duration);
+  }
+  std::chrono::steady_clock::time_point Now() const override {
+    return std::chrono::steady_clock::now();
   }
   void Bell() override {}
   void WriteStdout(std::string_view) override {}

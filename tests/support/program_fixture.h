@@ -10,17 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/scripted_host.h"
 #include "platform/pc/pc.h"
+#include "support/name_records.h"
 #include "support/scratch_dir.h"
+#include "tests/support/scripted_host.h"
 
 namespace ravinelo::testing {
-
-// The bytes of a name file in the one-line form: 40 quoted fields, CR LF.
-std::string OneLineRecord(const std::vector<std::string>& names);
-
-// 40 distinct names "<prefix> 1" .. "<prefix> 40".
-std::vector<std::string> NumberedNames(std::string_view prefix);
 
 class ProgramTest : public ::testing::Test {
  protected:

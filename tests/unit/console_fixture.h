@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/host/scripted_host.h"
 #include "platform/pc/pc.h"
 #include "platform/text_console.h"
+#include "tests/support/scripted_host.h"
 
 namespace ravinelo {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/scripted_host.h"
 #include "platform/pc/cp437.h"
 #include "platform/reply_editor.h"
+#include "tests/support/scripted_host.h"
 #include "tests/unit/console_fixture.h"
 
 namespace ravinelo {

@@ -140,13 +140,25 @@ TEST(SetDisplayModeTest, SixteenColourModesLoadTheEgaSet) {
   }
 }
 
-TEST(DefaultPaletteTest, SixteenColoursThroughThePaletteRegistersAreMode13s) {
-  // Registers 0 to 15 of mode 13 hold the same 16 standard colours that the
-  // 16-colour modes show through their palette registers.
+// The adapter's 16 standard colours, black to white, and the colour
+// register that each shows through in the 16-colour modes.
+constexpr Rgb6 kStandardColours[16] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+    {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+constexpr int kStandardColourRegisters[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                              56, 57, 58, 59, 60, 61, 62, 63};
+
+TEST(DefaultPaletteTest, SixteenStandardColoursInEveryMode) {
+  // Registers 0 to 15 of mode 13 hold the 16 standard colours, and the
+  // 16-colour modes show the same colours through their palette registers.
   for (int c = 0; c < 16; ++c) {
-    EXPECT_EQ(
-        kSixteenColourModeDefaultColours[kSixteenColourPaletteRegisters[c]],
-        kMode13DefaultColours[c])
+    EXPECT_EQ(kMode13DefaultColours[c], kStandardColours[c]) << "colour " << c;
+    EXPECT_EQ(kSixteenColourPaletteRegisters[c], kStandardColourRegisters[c])
+        << "colour " << c;
+    EXPECT_EQ(kSixteenColourModeDefaultColours[kStandardColourRegisters[c]],
+              kStandardColours[c])
         << "colour " << c;
   }
 }
@@ -187,11 +199,9 @@ TEST(RestoreStartModeTest, SwitchesBackOrReloadsColours) {
       EXPECT_EQ(pc.screen.At(3, 7).byte, 'X');
       EXPECT_EQ(pc.screen.cursor_row(), 10);
     }
-    const Rgb6 expected_white = c.restored.mode == 13
-                                    ? kMode13DefaultColours[15]
-                                    : kSixteenColourModeDefaultColours[63];
-    EXPECT_EQ(pc.colours.Register(15 + (c.restored.mode == 13 ? 0 : 48)),
-              expected_white);
+    // White: register 15 in mode 13, register 63 in the 16-colour modes.
+    EXPECT_EQ(pc.colours.Register(c.restored.mode == 13 ? 15 : 63),
+              (Rgb6{63, 63, 63}));
     EXPECT_EQ(pc.colours.Register(7), (Rgb6{42, 42, 42}));
   }
 }

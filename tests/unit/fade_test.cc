@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 #include <vector>
 
-#include "platform/host/scripted_host.h"
+#include "tests/support/scripted_host.h"
 #include "title/title_sequence.h"
 
 namespace ravinelo {
 namespace {
 
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 TEST(FadeOutTest, ComponentsStepDownByOneAndBounceAtZero) {
@@ -76,21 +76,23 @@ TEST(FadeOutTest, PassesAreSpacedOverAboutOneSecond) {
   FadeOut(pc, host);
   EXPECT_EQ(host.presents(), 64);
   EXPECT_LE(host.elapsed(), milliseconds(1000));
-  EXPECT_GE(host.elapsed(), milliseconds(900));
+  EXPECT_GT(host.elapsed(), milliseconds(999));
 }
 
 TEST(FadeOutTest, ASlowPassIsNotMadeUpByLaterOnes) {
   Pc pc;
   ScriptedHost host;
-  // The first three passes take longer than their slot to show.
+  // The first three passes take 20 ms each to show, longer than their slot.
   host.set_on_present([&](Pc&) {
-    if (host.presents() <= 3) std::this_thread::sleep_for(milliseconds(20));
+    if (host.presents() <= 3) host.Advance(milliseconds(20));
   });
   FadeOut(pc, host);
   EXPECT_EQ(host.presents(), 64) << "no pass is skipped";
-  // The 61 other passes still get their own slot each.
-  EXPECT_LE(host.elapsed(), milliseconds(61 * 1000 / 64 + 1));
-  EXPECT_GE(host.elapsed(), milliseconds(61 * 1000 / 64 - 50));
+  // The 61 other passes still get their own slot each, slept in whole
+  // milliseconds.
+  const auto slept = host.elapsed() - 3 * milliseconds(20);
+  EXPECT_LE(slept, microseconds(61 * 1'000'000 / 64));
+  EXPECT_GT(slept, microseconds(61 * 1'000'000 / 64) - milliseconds(1));
 }
 
 }  // namespace

@@ -1,23 +1,23 @@
 #include "names/name_table.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "platform/pc/cp437.h"
 #include "platform/stops.h"
+#include "support/file_size_limit.h"
+#include "support/name_records.h"
 #include "support/scratch_dir.h"
 
 namespace ravinelo {
 namespace {
 
 using testing::FatalErrorOf;
+using testing::FatalErrorWithFileSizeLimit;
 using testing::ModeBits;
+using testing::OneLineRecord;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
@@ -34,16 +34,6 @@ void Fill(NameTable& table, int alternative, const std::string& stem) {
   for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
     table.Replace(alternative, slot, stem + std::to_string(slot));
   }
-}
-
-// The one-line form of a record of `names`.
-std::string Line(const std::vector<std::string>& names) {
-  std::string line;
-  for (const std::string& name : names) {
-    if (!line.empty()) line += ',';
-    line += '"' + name + '"';
-  }
-  return line + "\r\n";
 }
 
 std::vector<std::string> Numbered(const std::string& stem) {
@@ -96,7 +86,7 @@ TEST(NameFileTest, SaveThenLoadGivesTheNamesBack) {
   for (const std::string& name : names) lengths += name.size();
   const std::string bytes = ReadBytes("HORSES1.DAT");
   EXPECT_EQ(bytes.size(), 121 + lengths);
-  EXPECT_EQ(bytes, Line(names));
+  EXPECT_EQ(bytes, OneLineRecord(names));
 
   NameTable loaded;
   LoadNameFile(loaded, 1);
@@ -108,7 +98,7 @@ TEST(NameFileTest, EmptyTableIsWrittenAs121Bytes) {
   ScratchDir dir;
   SaveNameFile(NameTable(), 3);
   EXPECT_EQ(ReadBytes("HORSES3.DAT"),
-            Line(std::vector<std::string>(kNamesPerAlternative)));
+            OneLineRecord(std::vector<std::string>(kNamesPerAlternative)));
   EXPECT_EQ(ReadBytes("HORSES3.DAT").size(), 121u);
 }
 
@@ -123,18 +113,20 @@ TEST(NameFileTest, LoadForms) {
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {"one-line form", Line(first), first},
+      {"one-line form", OneLineRecord(first), first},
       {"unquoted, one per line", one_per_line, first},
-      {"two records: the second wins", Line(first) + Line(second), second},
+      {"two records: the second wins",
+       OneLineRecord(first) + OneLineRecord(second), second},
       {"two records on one line",
-       Line(first).substr(0, Line(first).size() - 2) + "," + Line(second),
+       OneLineRecord(first).substr(0, OneLineRecord(first).size() - 2) + "," +
+           OneLineRecord(second),
        second},
       {"0x1A and more after the record",
-       Line(first) + "\x1A"
-                     "garbage\r\n",
+       OneLineRecord(first) + "\x1A"
+                              "garbage\r\n",
        first},
       {"no line end after the last field",
-       Line(first).substr(0, Line(first).size() - 2), first},
+       OneLineRecord(first).substr(0, OneLineRecord(first).size() - 2), first},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
@@ -200,14 +192,14 @@ TEST(NameFileTest, MalformedFilesStopWith62KeepingWhatWasRead) {
     std::vector<std::string> next_record;  // read into slots 0, 1, ...
   };
   const Case cases[] = {
-      {"39 fields", Line(short_record), 39, {}},
+      {"39 fields", OneLineRecord(short_record), 39, {}},
       // The blank line and the lone LF each read as an empty first field of
       // a second record.
-      {"blank line after the record", Line(names) + "\r\n", 40, {""}},
-      {"a lone LF after the record", Line(names) + "\n", 40, {""}},
-      {"a space after the record", Line(names) + " ", 40, {}},
+      {"blank line after the record", OneLineRecord(names) + "\r\n", 40, {""}},
+      {"a lone LF after the record", OneLineRecord(names) + "\n", 40, {""}},
+      {"a space after the record", OneLineRecord(names) + " ", 40, {}},
       {"a second record cut short",
-       Line(names) + "\"a\",\"b\"\r\n",
+       OneLineRecord(names) + "\"a\",\"b\"\r\n",
        40,
        {"a", "b"}},
   };
@@ -230,8 +222,8 @@ TEST(NameFileTest, MalformedFilesStopWith62KeepingWhatWasRead) {
 
 TEST(NameFileTest, LoadAllStopsAtAMissingFile) {
   ScratchDir dir;
-  WriteBytes("HORSES1.DAT", Line(Numbered("Yksi ")));
-  WriteBytes("HORSES3.DAT", Line(Numbered("Kolme ")));
+  WriteBytes("HORSES1.DAT", OneLineRecord(Numbered("Yksi ")));
+  WriteBytes("HORSES3.DAT", OneLineRecord(Numbered("Kolme ")));
   NameTable table;
   Fill(table, 3, "before ");
   EXPECT_EQ(FatalErrorOf([&] { LoadAllNameFiles(table); }),
@@ -240,7 +232,7 @@ TEST(NameFileTest, LoadAllStopsAtAMissingFile) {
   EXPECT_EQ(Names(table, 2), std::vector<std::string>(kNamesPerAlternative));
   EXPECT_EQ(Names(table, 3), Numbered("before "));
 
-  WriteBytes("HORSES2.DAT", Line(Numbered("Kaksi ")));
+  WriteBytes("HORSES2.DAT", OneLineRecord(Numbered("Kaksi ")));
   LoadAllNameFiles(table);
   EXPECT_EQ(Names(table, 2), Numbered("Kaksi "));
   EXPECT_EQ(Names(table, 3), Numbered("Kolme "));
@@ -259,7 +251,7 @@ TEST(NameFileTest, DirectoryInPlaceOfANameFile) {
 
 TEST(NameFileTest, ReadOnlyFileIsRefusedAndKept) {
   ScratchDir dir;
-  const std::string old = Line(Numbered("Vanha "));
+  const std::string old = OneLineRecord(Numbered("Vanha "));
   WriteBytes("HORSES1.DAT", old);
   // No write bit for anyone: refused even when the tests run as root.
   std::filesystem::permissions("HORSES1.DAT", std::filesystem::perms(0444));
@@ -274,12 +266,12 @@ TEST(NameFileTest, ReadOnlyFileIsRefusedAndKept) {
 
 TEST(NameFileTest, SaveReplacesAFileInSmallLettersUnderItsOwnName) {
   ScratchDir dir;
-  WriteBytes("horses2.dat", Line(Numbered("Vanha ")));
+  WriteBytes("horses2.dat", OneLineRecord(Numbered("Vanha ")));
   NameTable table;
   Fill(table, 2, "Uusi ");
   SaveNameFile(table, 2);
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"horses2.dat"}));
-  EXPECT_EQ(ReadBytes("horses2.dat"), Line(Numbered("Uusi ")));
+  EXPECT_EQ(ReadBytes("horses2.dat"), OneLineRecord(Numbered("Uusi ")));
 }
 
 // Saving all three files where only 2,000 bytes fit in one file: the second
@@ -287,26 +279,17 @@ TEST(NameFileTest, SaveReplacesAFileInSmallLettersUnderItsOwnName) {
 TEST(NameFileTest, SaveAllFailingOnTheSecondFile) {
   ScratchDir dir;
   for (int alternative = 1; alternative <= 3; ++alternative) {
-    WriteBytes(NameFile(alternative), Line(Numbered("Vanha ")));
+    WriteBytes(NameFile(alternative), OneLineRecord(Numbered("Vanha ")));
   }
   NameTable table;
   Fill(table, 1, "Uusi ");
   Fill(table, 2, std::string(100, 'W'));
   Fill(table, 3, "Uusi ");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit = {2000, 2000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::_exit(FatalErrorOf([&] { SaveAllNameFiles(table); }));
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), error::kDiskFull);
-  EXPECT_EQ(ReadBytes("HORSES1.DAT"), Line(Numbered("Uusi ")));
-  EXPECT_EQ(ReadBytes("HORSES2.DAT"), Line(Numbered("Vanha ")));
-  EXPECT_EQ(ReadBytes("HORSES3.DAT"), Line(Numbered("Vanha ")));
+  EXPECT_EQ(FatalErrorWithFileSizeLimit(2000, [&] { SaveAllNameFiles(table); }),
+            error::kDiskFull);
+  EXPECT_EQ(ReadBytes("HORSES1.DAT"), OneLineRecord(Numbered("Uusi ")));
+  EXPECT_EQ(ReadBytes("HORSES2.DAT"), OneLineRecord(Numbered("Vanha ")));
+  EXPECT_EQ(ReadBytes("HORSES3.DAT"), OneLineRecord(Numbered("Vanha ")));
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"HORSES1.DAT", "HORSES2.DAT",
                                                   "HORSES3.DAT"}));
 }
@@ -314,7 +297,7 @@ TEST(NameFileTest, SaveAllFailingOnTheSecondFile) {
 TEST(NameFileTest, SaveAllWithTheSecondFileReadOnly) {
   ScratchDir dir;
   for (int alternative = 1; alternative <= 3; ++alternative) {
-    WriteBytes(NameFile(alternative), Line(Numbered("Vanha ")));
+    WriteBytes(NameFile(alternative), OneLineRecord(Numbered("Vanha ")));
   }
   std::filesystem::permissions("HORSES2.DAT", std::filesystem::perms(0444));
   NameTable table;
@@ -323,9 +306,9 @@ TEST(NameFileTest, SaveAllWithTheSecondFileReadOnly) {
   }
   EXPECT_EQ(FatalErrorOf([&] { SaveAllNameFiles(table); }),
             error::kPathFileAccessError);
-  EXPECT_EQ(ReadBytes("HORSES1.DAT"), Line(Numbered("Uusi ")));
-  EXPECT_EQ(ReadBytes("HORSES2.DAT"), Line(Numbered("Vanha ")));
-  EXPECT_EQ(ReadBytes("HORSES3.DAT"), Line(Numbered("Vanha ")));
+  EXPECT_EQ(ReadBytes("HORSES1.DAT"), OneLineRecord(Numbered("Uusi ")));
+  EXPECT_EQ(ReadBytes("HORSES2.DAT"), OneLineRecord(Numbered("Vanha ")));
+  EXPECT_EQ(ReadBytes("HORSES3.DAT"), OneLineRecord(Numbered("Vanha ")));
 }
 
 // The shipped samples are in the exact form that a save writes.

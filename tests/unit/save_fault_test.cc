@@ -16,12 +16,14 @@
 
 #include "names/name_table.h"
 #include "platform/stops.h"
+#include "support/name_records.h"
 #include "support/scratch_dir.h"
 
 namespace ravinelo {
 namespace {
 
 using testing::ModeBits;
+using testing::OneLineRecord;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
@@ -75,23 +77,14 @@ Outcome SaveWithFault(long n, int errno_value,
   return outcome;
 }
 
-std::string Line(const std::vector<std::string>& names) {
-  std::string line;
-  for (const std::string& name : names) {
-    if (!line.empty()) line += ',';
-    line += '"' + name + '"';
-  }
-  return line + "\r\n";
-}
-
 TEST(SaveFaultTest, EveryFailingCallLeavesOldOrNewContent) {
   std::vector<std::string> old_names, new_names;
   for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
     old_names.push_back("Vanha " + std::to_string(slot));
     new_names.push_back("Uusi, pitempi nimi " + std::to_string(slot));
   }
-  const std::string old_bytes = Line(old_names);
-  const std::string new_bytes = Line(new_names);
+  const std::string old_bytes = OneLineRecord(old_names);
+  const std::string new_bytes = OneLineRecord(new_names);
 
   struct Fault {
     int errno_value;

@@ -1,8 +1,8 @@
-// What presents the emulated PC to a person and feeds it keys. The program's
-// flow is the same under every host: the terminal host for real use and the
-// scripted host for tests.
-#ifndef RAVINELO_PLATFORM_HOST_HOST_H_
-#define RAVINELO_PLATFORM_HOST_HOST_H_
+// What presents the emulated PC to a person, feeds it keys and keeps its
+// time. The program's flow is the same under every host: the terminal host
+// for real use and the scripted host, with virtual time, for tests.
+#ifndef RAVINELO_PLATFORM_HOST_H_
+#define RAVINELO_PLATFORM_HOST_H_
 
 #include <chrono>
 #include <optional>
@@ -37,6 +37,9 @@ class Host {
   // Lets `duration` pass: fade pacing and the pause before a key wait.
   virtual void Sleep(std::chrono::milliseconds duration) = 0;
 
+  // The host's clock: the only time that pacing reads.
+  virtual std::chrono::steady_clock::time_point Now() const = 0;
+
   virtual void Bell() = 0;
 
   // Bytes for the process's real standard output.
@@ -53,4 +56,4 @@ class Host {
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_PLATFORM_HOST_HOST_H_
+#endif  // RAVINELO_PLATFORM_HOST_H_

@@ -1,4 +1,4 @@
-#include "platform/host/terminal_host.h"
+#include "platform/terminal/terminal_host.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -16,66 +16,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/pc/cp437.h"
+#include "platform/terminal/signals.h"
 
 namespace ravinelo {
 namespace {
 
 using std::chrono::milliseconds;
-
-// ---- Signal plumbing ------------------------------------------------------
-// Handlers only write the signal number into a pipe (or, for a crash, give
-// the terminal back); the host reads the pipe when it waits.
-
-int g_signal_pipe[2] = {-1, -1};
-struct sigaction g_curses_winch;  // ncurses' own SIGWINCH handler, chained
-
-// For a crash: what gives the terminal back, prepared in advance.
-int g_crash_tty_fd = -1;
-termios g_found_termios;
-char g_crash_sequence[512];
-std::size_t g_crash_sequence_length = 0;
-
-constexpr int kStopSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGWINCH};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
-struct sigaction g_previous[65];
-
-void NoteSignal(int signal_number) {
-  const int saved_errno = errno;
-  const auto byte = static_cast<unsigned char>(signal_number);
-  [[maybe_unused]] ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
-  errno = saved_errno;
-}
-
-void OnStopSignal(int signal_number) { NoteSignal(signal_number); }
-
-void OnWindowChange(int signal_number) {
-  // ncurses notes the new size and reports it as KEY_RESIZE on the next read.
-  if (!(g_curses_winch.sa_flags & SA_SIGINFO) &&
-      g_curses_winch.sa_handler != SIG_DFL &&
-      g_curses_winch.sa_handler != SIG_IGN) {
-    g_curses_winch.sa_handler(signal_number);
-  }
-  NoteSignal(signal_number);
-}
-
-void OnCrash(int signal_number) {
-  if (g_crash_tty_fd >= 0) {
-    [[maybe_unused]] ssize_t ignored =
-        write(g_crash_tty_fd, g_crash_sequence, g_crash_sequence_length);
-    tcsetattr(g_crash_tty_fd, TCSANOW, &g_found_termios);
-  }
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);
-}
-
-void Install(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signal_number, &action, &g_previous[signal_number]);
-}
+using Clock = std::chrono::steady_clock;
 
 // ---- Terminal capabilities ------------------------------------------------
 
@@ -84,14 +33,6 @@ std::string Capability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
-}
-
-void AppendCrashSequence(const std::string& bytes) {
-  const std::size_t room = sizeof g_crash_sequence - g_crash_sequence_length;
-  if (bytes.size() > room) return;
-  std::memcpy(g_crash_sequence + g_crash_sequence_length, bytes.data(),
-              bytes.size());
-  g_crash_sequence_length += bytes.size();
 }
 
 // The key code ncurses gives the extended key `name`, defining one when the
@@ -124,7 +65,8 @@ TerminalHost::TerminalHost() {
         std::string("needs a terminal: cannot open /dev/tty (") +
         std::strerror(errno) + ")");
   }
-  if (tcgetattr(tty_fd_, &g_found_termios) != 0) {
+  termios found_modes;
+  if (tcgetattr(tty_fd_, &found_modes) != 0) {
     close(tty_fd_);
     throw std::runtime_error("needs a terminal: /dev/tty is not one");
   }
@@ -160,8 +102,7 @@ TerminalHost::TerminalHost() {
   meta(stdscr, TRUE);
   nodelay(stdscr, TRUE);  // reads never block; waiting is done with poll()
   if (has_colors()) start_color();
-  next_pair_ = COLOR_PAIRS;
-  picture_ = std::make_unique<PictureRenderer>(tty_fd_);
+  picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_);
   curs_set(0);
   cursor_visibility_ = 0;
 
@@ -174,50 +115,21 @@ TerminalHost::TerminalHost() {
                     .ctrl_home = ExtendedKey("kHOM5", KEY_MAX + 5),
                     .ctrl_pgup = ExtendedKey("kPRV5", KEY_MAX + 6)};
 
-  // What a crash writes before the process dies.
-  g_crash_sequence_length = 0;
-  AppendCrashSequence(Capability("sgr0"));
-  AppendCrashSequence(cursor_style_reset_);
-  AppendCrashSequence(Capability("cnorm"));
-  AppendCrashSequence(Capability("rmkx"));
-  AppendCrashSequence(Capability("rmcup"));
-  g_crash_tty_fd = tty_fd_;
-
-  if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_signal_pipe[0] = g_signal_pipe[1] = -1;
-  }
-  // ncurses has installed its handlers by now; these replace them, and
-  // SIGWINCH passes on to ncurses' own.
-  sigaction(SIGWINCH, nullptr, &g_curses_winch);
-  for (int signal_number : kStopSignals) {
-    Install(signal_number,
-            signal_number == SIGWINCH ? OnWindowChange : OnStopSignal,
-            SA_RESTART);
-  }
-  for (int signal_number : kCrashSignals) {
-    Install(signal_number, OnCrash, SA_RESETHAND | SA_NODEFER);
-  }
-  Install(SIGPIPE, SIG_IGN, 0);
+  // What a crash writes before the process dies. ncurses has installed its
+  // own handlers by now.
+  InstallSignalHandlers(tty_fd_, found_modes,
+                        Capability("sgr0") + cursor_style_reset_ +
+                            Capability("cnorm") + Capability("rmkx") +
+                            Capability("rmcup"));
 }
 
 TerminalHost::~TerminalHost() {
   Restore();
-  for (int signal_number : kStopSignals) {
-    sigaction(signal_number, &g_previous[signal_number], nullptr);
-  }
-  for (int signal_number : kCrashSignals) {
-    sigaction(signal_number, &g_previous[signal_number], nullptr);
-  }
-  sigaction(SIGPIPE, &g_previous[SIGPIPE], nullptr);
-  g_crash_tty_fd = -1;
+  RemoveSignalHandlers();
   picture_.reset();
   delscreen(screen_);
   std::fclose(tty_in_);
   std::fclose(tty_out_);  // closes tty_fd_
-  for (int& fd : g_signal_pipe) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
 }
 
 // ---- Output ---------------------------------------------------------------
@@ -233,9 +145,8 @@ void TerminalHost::Present(const Pc& pc) {
       picture_->LeaveGraphics();
     }
     if (want == Shown::kText && shown_ != Shown::kText) {
-      // The picture may have redefined the text's colour pairs.
-      std::fill(std::begin(pairs_), std::end(pairs_), 0);
-      next_pair_ = COLOR_PAIRS;
+      // Every cell is drawn anew, and so are its colour pairs.
+      pairs_.Reset();
     }
     if (redraw_all_) {
       // After a resize everything is sent again.
@@ -267,7 +178,7 @@ void TerminalHost::Present(const Pc& pc) {
                           : kUnderlineCursor;
     if (style != cursor_style_shown_) {
       if (const char* bytes = tiparm(cursor_style_.c_str(), style)) {
-        WriteTerminal(bytes);
+        WriteAll(tty_fd_, bytes);
       }
       cursor_style_shown_ = style;
       cursor_style_changed_ = true;
@@ -280,17 +191,11 @@ int TerminalHost::PairFor(std::uint8_t attribute) {
   // Pair 0 is light grey on black (start_color without default colours), so
   // attribute 7 costs no colour changes at all.
   if (attribute == kNormalAttribute) return 0;
-  if (pairs_[attribute] != 0) return pairs_[attribute];
-  if (next_pair_ <= 1) return 0;
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   short fg = kCursesColour[foreground & 7];
   if (foreground >= 8 && COLORS >= 16) fg = static_cast<short>(fg + 8);
-  const int pair = next_pair_ - 1;
-  if (init_extended_pair(pair, fg, kCursesColour[background]) != OK) return 0;
-  next_pair_ = pair;
-  pairs_[attribute] = pair;
-  return pair;
+  return pairs_.Get(fg, kCursesColour[background]);
 }
 
 void TerminalHost::DrawText(const Pc& pc) {
@@ -346,30 +251,17 @@ void TerminalHost::ShowCursor(const Pc& pc) {
   }
 }
 
-void TerminalHost::WriteTerminal(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(tty_fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone: nothing to show it on
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 void TerminalHost::Bell() {
   if (restored_) {
-    WriteTerminal("\a");
+    WriteAll(tty_fd_, "\a");
   } else {
     beep();
   }
 }
 
 void TerminalHost::WriteStdout(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a closed or failing standard output loses the rest
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  // A closed or failing standard output loses the rest.
+  WriteAll(STDOUT_FILENO, bytes);
 }
 
 bool TerminalHost::StdinIsConsole() const { return isatty(STDIN_FILENO) == 1; }
@@ -383,31 +275,26 @@ void TerminalHost::Restore() {
   endwin();  // primary screen, cursor shown, the modes found at start
   if (cursor_style_changed_) {
     if (!cursor_style_reset_.empty()) {
-      WriteTerminal(cursor_style_reset_);
+      WriteAll(tty_fd_, cursor_style_reset_);
     } else if (const char* bytes = tiparm(cursor_style_.c_str(), 0)) {
-      WriteTerminal(bytes);
+      WriteAll(tty_fd_, bytes);
     }
   }
-  g_crash_tty_fd = -1;
+  ForgetCrashTerminal();
 }
 
 // ---- Input ----------------------------------------------------------------
 
-void TerminalHost::TakeSignals() {
+void TerminalHost::TakeStopSignals() {
   int stop = 0;
-  unsigned char signals[64];
-  while (true) {
-    const ssize_t n = read(g_signal_pipe[0], signals, sizeof signals);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      if (signals[i] == SIGINT) {
-        pending_keys_.push_back(KeyEvent{0, 0, true});
-      } else if ((signals[i] == SIGHUP || signals[i] == SIGTERM) && !stop) {
-        stop = signals[i];
-      }
-      // SIGWINCH: ncurses reports the new size as KEY_RESIZE.
+  for (int signal_number : TakeSignals()) {
+    if (signal_number == SIGINT) {
+      pending_keys_.push_back(KeyEvent{0, 0, true});
+    } else if ((signal_number == SIGHUP || signal_number == SIGTERM) &&
+               stop == 0) {
+      stop = signal_number;
     }
+    // SIGWINCH: ncurses reports the new size as KEY_RESIZE.
   }
   if (stop != 0) throw SignalStop{stop};
 }
@@ -438,20 +325,18 @@ void TerminalHost::ReadTerminal() {
 }
 
 void TerminalHost::Pump() {
-  TakeSignals();
+  TakeStopSignals();
   ReadTerminal();
 }
 
 bool TerminalHost::Poll(bool with_terminal,
                         std::optional<milliseconds> timeout) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point{};
-  pollfd fds[2] = {{g_signal_pipe[0], POLLIN, 0}, {tty_fd_, POLLIN, 0}};
+  const auto deadline = timeout ? Now() + *timeout : Clock::time_point{};
+  pollfd fds[2] = {{SignalFd(), POLLIN, 0}, {tty_fd_, POLLIN, 0}};
   while (true) {
     int wait_ms = -1;
     if (timeout) {
-      const auto left =
-          std::chrono::ceil<milliseconds>(deadline - Clock::now());
+      const auto left = std::chrono::ceil<milliseconds>(deadline - Now());
       wait_ms = static_cast<int>(std::max<milliseconds::rep>(left.count(), 0));
     }
     const int ready = poll(fds, with_terminal ? 2 : 1, wait_ms);
@@ -475,13 +360,12 @@ void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
     return any;
   };
   if (deliver() || (timeout && timeout->count() == 0)) return;
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point{};
+  const auto deadline = timeout ? Now() + *timeout : Clock::time_point{};
   while (true) {
     Present(pc);
     std::optional<milliseconds> left;
     if (timeout) {
-      left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+      left = std::chrono::ceil<milliseconds>(deadline - Now());
       if (left->count() <= 0) return;
     }
     if (!Poll(true, left)) return;
@@ -491,13 +375,14 @@ void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
 }
 
 void TerminalHost::Sleep(milliseconds duration) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + duration;
+  const auto deadline = Now() + duration;
   while (true) {
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Now());
     if (left.count() <= 0) return;
-    if (Poll(false, left)) TakeSignals();
+    if (Poll(false, left)) TakeStopSignals();
   }
 }
+
+Clock::time_point TerminalHost::Now() const { return Clock::now(); }
 
 }  // namespace ravinelo

@@ -1,4 +1,4 @@
-#include "platform/host/picture_renderer.h"
+#include "platform/terminal/picture_renderer.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -9,63 +9,6 @@
 
 namespace ravinelo {
 namespace {
-
-TEST(PictureRgbTest, SixBitComponentsSpanTheEightBitRange) {
-  const struct {
-    int six, eight;
-  } cases[] = {{0, 0}, {1, 4}, {31, 125}, {32, 129}, {62, 250}, {63, 255}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(Component8(static_cast<std::uint8_t>(c.six)), c.eight) << c.six;
-  }
-}
-
-TEST(PictureRgbTest, EachPixelShowsTheRegisterItNames) {
-  FrameBuffer frame_buffer{};
-  ColourRegisters colours;
-  colours.SetRegister(0, {0, 0, 0});
-  colours.SetRegister(7, {63, 32, 1});
-  colours.SetRegister(255, {10, 20, 30});
-  frame_buffer[1] = 7;                  // row 0, column 1
-  frame_buffer[199 * 320 + 319] = 255;  // last pixel
-  frame_buffer[64000] = 7;              // beyond the picture: not shown
-  const auto rgb = PictureRgb(frame_buffer, colours);
-  ASSERT_EQ(rgb.size(), 320u * 200u * 3u);
-  EXPECT_EQ(std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 6),
-            (std::vector<std::uint8_t>{0, 0, 0, 255, 129, 4}));
-  EXPECT_EQ(std::vector<std::uint8_t>(rgb.end() - 3, rgb.end()),
-            (std::vector<std::uint8_t>{40, 80, 121}));
-  // A register change recolours every pixel naming it.
-  colours.SetRegister(0, {63, 63, 63});
-  EXPECT_EQ(PictureRgb(frame_buffer, colours)[0], 255);
-}
-
-TEST(FitPictureTest, LargestCentredFourToThreeRectangle) {
-  const struct {
-    int columns, rows, cell_width, cell_height;
-    CellRect fit;
-  } cases[] = {
-      // 80 x 25 cells of 1:2: the height decides, 66.7 columns round to 67.
-      {80, 25, 8, 16, {6, 0, 67, 25}},
-      {80, 25, 10, 20, {6, 0, 67, 25}},
-      // Tall terminal: the width decides, the picture is centred vertically.
-      {80, 60, 8, 16, {0, 15, 80, 30}},
-      {200, 50, 9, 18, {33, 0, 133, 50}},
-      // Square cells of one pixel: exactly 4:3.
-      {640, 480, 1, 1, {0, 0, 640, 480}},
-      {1000, 480, 1, 1, {180, 0, 640, 480}},
-      // Unknown cell size counts as 1:2.
-      {80, 25, 0, 0, {6, 0, 67, 25}},
-      // Tiny and empty terminals.
-      {1, 1, 8, 16, {0, 0, 1, 1}},
-      {0, 25, 8, 16, {0, 0, 0, 0}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FitPicture(c.columns, c.rows, c.cell_width, c.cell_height), c.fit)
-        << c.columns << "x" << c.rows << " cells of " << c.cell_width << "x"
-        << c.cell_height;
-  }
-}
-
 TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
   auto with = [](auto change) {
     TerminalAbilities a;
@@ -138,7 +81,7 @@ class RendererTest : public testing::Test {
     screen_ = newterm(terminfo, out_, in_);
     ASSERT_NE(screen_, nullptr);
     start_color();
-    renderer_ = std::make_unique<PictureRenderer>(fileno(out_));
+    renderer_ = std::make_unique<PictureRenderer>(fileno(out_), pairs_);
     pc_.display.current = {13, 40, 25};
   }
   void TearDown() override {
@@ -191,6 +134,7 @@ class RendererTest : public testing::Test {
   FILE* out_ = nullptr;
   FILE* in_ = nullptr;
   SCREEN* screen_ = nullptr;
+  ColourPairs pairs_;
   std::unique_ptr<PictureRenderer> renderer_;
 };
 
@@ -226,13 +170,20 @@ TEST_F(RendererTest, SymbolsShowThePictureAtFourToThreeOnBlack) {
   EXPECT_EQ(Shown(12, 40), 0);  // blank, default colours
 }
 
-TEST_F(RendererTest, TextColourPairsSurviveAPictureOnFewPairs) {
-  // 8 colours and 64 pairs: the picture needs pairs the text screen uses.
+TEST_F(RendererTest, TextColoursComeBackAfterAPictureOnFewPairs) {
+  // 8 colours and 64 pairs: the text has taken them all before the picture.
   Start("xterm", "xterm");
   ASSERT_EQ(renderer_->output(), PictureOutput::kColours8);
   ASSERT_EQ(COLOR_PAIRS, 64);
-  for (short pair = 1; pair < 64; ++pair) {
-    init_pair(pair, pair % 8, (pair / 8) % 8);
+  const auto colours_of = [](int pair) {
+    int foreground = -1, background = -1;
+    extended_pair_content(pair, &foreground, &background);
+    return std::pair(foreground, background);
+  };
+  int text_pairs[64] = {};
+  for (int k = 1; k < 64; ++k) {
+    text_pairs[k] = pairs_.Get(k % 8, k / 8);
+    ASSERT_EQ(colours_of(text_pairs[k]), std::pair(k % 8, k / 8)) << k;
   }
   for (int i = 0; i < kPicturePixels; ++i) {
     pc_.frame_buffer[i] =
@@ -243,12 +194,18 @@ TEST_F(RendererTest, TextColourPairsSurviveAPictureOnFewPairs) {
                                 static_cast<std::uint8_t>(k / 8 * 9), 30});
   }
   renderer_->Present(pc_);
+  int redefined = 0;
+  for (int k = 1; k < 64; ++k) {
+    redefined += colours_of(text_pairs[k]) != std::pair(k % 8, k / 8);
+  }
+  ASSERT_GT(redefined, 0) << "the picture uses pairs the text had";
   renderer_->LeaveGraphics();
-  for (short pair = 1; pair < 64; ++pair) {
-    short foreground = -1, background = -1;
-    pair_content(pair, &foreground, &background);
-    EXPECT_EQ(foreground, pair % 8) << pair;
-    EXPECT_EQ(background, (pair / 8) % 8) << pair;
+  // Whatever pair the text is given now shows the colours it asks for.
+  for (int k = 1; k < 64; ++k) {
+    const int pair = pairs_.Get(k % 8, k / 8);
+    if (pair != 0) {
+      EXPECT_EQ(colours_of(pair), std::pair(k % 8, k / 8)) << k;
+    }
   }
 }
 

@@ -1,9 +1,8 @@
-// Sequential field files: the FieldReader hands out the fields of an existing
-// file one at a time, as texts or as 16-bit integers; the FieldWriter writes
-// lists of texts as lines of double-quoted fields. Every failure stops the
-// program through FatalError with its error number.
-#ifndef RAVINELO_NAMES_FIELD_FILE_H_
-#define RAVINELO_NAMES_FIELD_FILE_H_
+// The sequential field reader: hands out the fields of an existing file one
+// at a time, as texts or as 16-bit integers. Every failure stops the program
+// through FatalError with its error number.
+#ifndef RAVINELO_PLATFORM_FIELD_READER_H_
+#define RAVINELO_PLATFORM_FIELD_READER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -60,8 +59,6 @@ class FieldReader {
   int Peek(const std::source_location& where);
   void Take() { ++position_; }
   void Refill(const std::source_location& where);
-  // ReadFieldInto byte by byte, for every field the fast path leaves.
-  void ReadOneField(std::string& text, const std::source_location& where);
   // Appends a kept byte to scratch_, stopping with error 5 at the limit.
   void Keep(char byte, const std::source_location& where);
   void ReadQuoted(const std::source_location& where);
@@ -82,44 +79,6 @@ class FieldReader {
   std::string scratch_;
 };
 
-// The new content goes to a temporary file beside the target, which replaces
-// the target by rename only once it is complete and on disk, so a failure
-// at any step leaves the old file exactly as it was. The target keeps its
-// permission bits; a symbolic link is written through to the file it names.
-class FieldWriter {
- public:
-  // Creates the file, or prepares to replace the existing one whole. A file
-  // without any write permission bit is refused with 75, also for the
-  // superuser, before anything is written.
-  explicit FieldWriter(
-      std::string_view file_name,
-      const std::source_location& where = std::source_location::current());
-  FieldWriter(const FieldWriter&) = delete;
-  FieldWriter& operator=(const FieldWriter&) = delete;
-  // A writer that was not closed is abandoned: the file keeps its old content.
-  ~FieldWriter();
-
-  // Writes one line: each text in double quotes, commas between, CR LF.
-  // Bytes that a field cannot carry (double quote, 0x1A, NUL) are left out.
-  void WriteRecord(
-      std::span<const std::string> texts,
-      const std::source_location& where = std::source_location::current());
-  // Writes out everything and makes the new content the file's content.
-  void Close(
-      const std::source_location& where = std::source_location::current());
-
- private:
-  void Flush(const std::source_location& where);
-  // Releases the temporary file and stops with `error_number`.
-  [[noreturn]] void Fail(int error_number, const std::source_location& where);
-  void Abandon();
-
-  std::string target_;     // the file that receives the new content
-  std::string temporary_;  // where the new content is written first
-  int fd_ = -1;
-  std::string buffer_;
-};
-
 }  // namespace ravinelo
 
-#endif  // RAVINELO_NAMES_FIELD_FILE_H_
+#endif  // RAVINELO_PLATFORM_FIELD_READER_H_

@@ -2,42 +2,22 @@
 // (the frame buffer seen through the colour registers) drawn with chafa, in
 // a pixel protocol where the terminal has one and as Unicode symbols through
 // ncurses otherwise; mode 9 as a blank black screen.
-#ifndef RAVINELO_PLATFORM_HOST_PICTURE_RENDERER_H_
-#define RAVINELO_PLATFORM_HOST_PICTURE_RENDERER_H_
+#ifndef RAVINELO_PLATFORM_TERMINAL_PICTURE_RENDERER_H_
+#define RAVINELO_PLATFORM_TERMINAL_PICTURE_RENDERER_H_
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/pc/pc.h"
+#include "platform/pc/picture.h"
+#include "platform/terminal/colour_pairs.h"
+
+// chafa's terminal description, without chafa's headers in every includer.
+struct ChafaTermInfo;
 
 namespace ravinelo {
-
-inline constexpr int kPicturePixels = kPictureWidth * kPictureHeight;
-
-// An 8-bit component of a 6-bit one: 0 gives 0, 63 gives 255.
-constexpr std::uint8_t Component8(std::uint8_t component6) {
-  return static_cast<std::uint8_t>(component6 * 255 / 63);
-}
-
-// The mode-13 picture: red, green, blue of each of the 320 x 200 pixels, row
-// by row from the top, each pixel the colour of the register it names.
-std::vector<std::uint8_t> PictureRgb(const FrameBuffer& frame_buffer,
-                                     const ColourRegisters& colours);
-
-struct CellRect {
-  int left = 0;  // from 0
-  int top = 0;
-  int columns = 0;
-  int rows = 0;
-  bool operator==(const CellRect&) const = default;
-};
-
-// The largest rectangle of whole cells within `columns` x `rows` that shows
-// the display at its 4:3 shape, given the pixel size of one cell, centred.
-CellRect FitPicture(int columns, int rows, int cell_width, int cell_height);
 
 // How a picture reaches the terminal, best first.
 enum class PictureOutput {
@@ -81,10 +61,9 @@ class PictureRenderer {
   // Detects the terminal from the process environment (chafa's terminal
   // database) and from ncurses, which must be started, with start_color
   // called. Pixel output goes to `tty_fd`, whose pixel size is asked for the
-  // cell size; where the terminal does not report it, a cell is taken as
-  // `cell_width` x `cell_height` pixels.
-  PictureRenderer(int tty_fd, int cell_width, int cell_height);
-  explicit PictureRenderer(int tty_fd);
+  // cell size. Symbols are coloured with pairs from `pairs`, which the text
+  // screen shares.
+  PictureRenderer(int tty_fd, ColourPairs& pairs);
   PictureRenderer(const PictureRenderer&) = delete;
   PictureRenderer& operator=(const PictureRenderer&) = delete;
   ~PictureRenderer();
@@ -116,16 +95,15 @@ class PictureRenderer {
   void DrawBlack(int columns, int rows);
   void RemovePixels();
   int Pair(int foreground, int background);
-  void ForgetPairs();
-  void WriteTerminal(const char* bytes, std::size_t size);
+  // The pixel size of a cell, the default where the terminal does not
+  // report it.
   void CellSize(int& width, int& height) const;
 
   int tty_fd_;
   PictureOutput output_ = PictureOutput::kMonochrome;
   int black_ = 0;  // the colour number of black in symbol output
-  int fallback_cell_width_;
-  int fallback_cell_height_;
-  void* term_info_ = nullptr;  // ChafaTermInfo
+  ColourPairs& pairs_;
+  ChafaTermInfo* term_info_ = nullptr;
   std::unique_ptr<Canvas> canvas_;
 
   // What the screen shows now.
@@ -136,18 +114,8 @@ class PictureRenderer {
   std::vector<std::uint8_t> shown_pixels_;
   std::array<Rgb6, 256> shown_colours_{};
   bool pixels_on_screen_ = false;
-
-  // Colour pairs of symbol output: (foreground, background) -> pair number,
-  // taken from the last pair downwards.
-  std::vector<int> indexed_pairs_;  // 256 x 256 for indexed colours
-  std::unordered_map<std::uint64_t, int> direct_pairs_;  // true colour
-  int next_pair_ = 0;  // counts down from the last pair
-  struct SavedPair {
-    int pair, foreground, background;
-  };
-  std::vector<SavedPair> saved_pairs_;
 };
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_PLATFORM_HOST_PICTURE_RENDERER_H_
+#endif  // RAVINELO_PLATFORM_TERMINAL_PICTURE_RENDERER_H_

@@ -2,14 +2,14 @@
 // events: a character becomes its code-page-437 byte, a function or cursor key
 // its PC scan code. Pure: no terminal is touched, so the whole table can be
 // tested.
-#ifndef RAVINELO_PLATFORM_HOST_KEY_DECODER_H_
-#define RAVINELO_PLATFORM_HOST_KEY_DECODER_H_
+#ifndef RAVINELO_PLATFORM_TERMINAL_KEY_DECODER_H_
+#define RAVINELO_PLATFORM_TERMINAL_KEY_DECODER_H_
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "platform/pc/key_queue.h"
+#include "platform/pc/key_events.h"
 
 namespace ravinelo {
 
@@ -54,4 +54,4 @@ std::vector<DecodedInput> DecodeInputs(std::span<const TerminalInput> inputs,
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_PLATFORM_HOST_KEY_DECODER_H_
+#endif  // RAVINELO_PLATFORM_TERMINAL_KEY_DECODER_H_

@@ -1,4 +1,4 @@
-#include "platform/host/picture_renderer.h"
+#include "platform/terminal/picture_renderer.h"
 
 #include <chafa.h>
 #include <curses.h>
@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <string>
+#include <string_view>
+
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -16,58 +17,11 @@ namespace ravinelo {
 
 namespace {
 
-// Cell size assumed where the terminal does not report its pixel size: the
-// usual 1:2 shape of a text cell.
-constexpr int kDefaultCellWidth = 8;
-constexpr int kDefaultCellHeight = 16;
-
 // The kitty graphics command that deletes every image on the screen and
 // frees its data (chafa 1.12 has no sequence for it).
 constexpr char kKittyDeleteAll[] = "\x1b_Ga=d,d=A\x1b\\";
 
-// Colour pairs below this belong to the text screen: the picture takes its
-// pairs from the top down and gives back any low one that it redefined.
-constexpr int kTextPairs = 256;
-
-int RoundedQuotient(long long numerator, long long denominator) {
-  return static_cast<int>((2 * numerator + denominator) / (2 * denominator));
-}
-
 }  // namespace
-
-std::vector<std::uint8_t> PictureRgb(const FrameBuffer& frame_buffer,
-                                     const ColourRegisters& colours) {
-  std::array<std::array<std::uint8_t, 3>, 256> rgb_of_register;
-  for (int k = 0; k < 256; ++k) {
-    const Rgb6& c = colours.Register(k);
-    rgb_of_register[k] = {Component8(c.red), Component8(c.green),
-                          Component8(c.blue)};
-  }
-  std::vector<std::uint8_t> rgb(kPicturePixels * 3);
-  for (int i = 0; i < kPicturePixels; ++i) {
-    const auto& c = rgb_of_register[frame_buffer[i]];
-    std::copy(c.begin(), c.end(), rgb.begin() + 3 * i);
-  }
-  return rgb;
-}
-
-CellRect FitPicture(int columns, int rows, int cell_width, int cell_height) {
-  if (columns <= 0 || rows <= 0) return {};
-  if (cell_width <= 0 || cell_height <= 0) {
-    cell_width = kDefaultCellWidth;
-    cell_height = kDefaultCellHeight;
-  }
-  // Full width, and the height that keeps 4:3 (in pixels: width * 3 / 4).
-  int width = columns;
-  int height = RoundedQuotient(3LL * columns * cell_width, 4LL * cell_height);
-  if (height > rows) {
-    height = rows;
-    width = RoundedQuotient(4LL * rows * cell_height, 3LL * cell_width);
-  }
-  width = std::clamp(width, 1, columns);
-  height = std::clamp(height, 1, rows);
-  return {(columns - width) / 2, (rows - height) / 2, width, height};
-}
 
 PictureOutput ChoosePictureOutput(const TerminalAbilities& a) {
   if (!a.multiplexer) {
@@ -206,13 +160,8 @@ ChafaTermInfo* DetectTerminal(TerminalAbilities& abilities) {
 
 }  // namespace
 
-PictureRenderer::PictureRenderer(int tty_fd)
-    : PictureRenderer(tty_fd, kDefaultCellWidth, kDefaultCellHeight) {}
-
-PictureRenderer::PictureRenderer(int tty_fd, int cell_width, int cell_height)
-    : tty_fd_(tty_fd),
-      fallback_cell_width_(cell_width),
-      fallback_cell_height_(cell_height) {
+PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs)
+    : tty_fd_(tty_fd), pairs_(pairs) {
   TerminalAbilities abilities;
   term_info_ = DetectTerminal(abilities);
   output_ = ChoosePictureOutput(abilities);
@@ -223,15 +172,11 @@ PictureRenderer::PictureRenderer(int tty_fd, int cell_width, int cell_height)
   } else {
     black_ = COLOR_BLACK;
   }
-  if (output_ != PictureOutput::kTrueColour) {
-    indexed_pairs_.assign(256 * 256, 0);
-  }
-  next_pair_ = COLOR_PAIRS - 1;
 }
 
 PictureRenderer::~PictureRenderer() {
   canvas_.reset();
-  chafa_term_info_unref(static_cast<ChafaTermInfo*>(term_info_));
+  chafa_term_info_unref(term_info_);
 }
 
 void PictureRenderer::CellSize(int& width, int& height) const {
@@ -242,14 +187,16 @@ void PictureRenderer::CellSize(int& width, int& height) const {
     width = size.ws_xpixel / size.ws_col;
     height = size.ws_ypixel / size.ws_row;
   } else {
-    width = fallback_cell_width_;
-    height = fallback_cell_height_;
+    width = kDefaultCellWidth;
+    height = kDefaultCellHeight;
   }
 }
 
 void PictureRenderer::Present(const Pc& pc) {
   const int mode = pc.display.current.mode;
   if (mode != 13 && mode != 9) return;
+  // The whole screen is drawn anew: its pairs start afresh.
+  if (!shown_valid_) pairs_.Reset();
   int rows = 0, columns = 0;
   getmaxyx(stdscr, rows, columns);
   const bool size_changed = columns != shown_columns_ || rows != shown_rows_;
@@ -299,59 +246,23 @@ void PictureRenderer::Present(const Pc& pc) {
 
 void PictureRenderer::LeaveGraphics() {
   if (pixels_on_screen_) RemovePixels();
-  // Text output draws on a blank screen, whatever the picture covered, in
-  // its own colour pairs.
+  // Text output draws on a blank screen, whatever the picture covered.
   werase(stdscr);
-  ForgetPairs();
   shown_valid_ = false;
   shown_mode_ = -1;
 }
 
 int PictureRenderer::Pair(int foreground, int background) {
   if (output_ == PictureOutput::kMonochrome) return 0;
-  int* slot = nullptr;
-  if (output_ == PictureOutput::kTrueColour) {
-    const std::uint64_t key = (static_cast<std::uint64_t>(foreground) << 24) |
-                              static_cast<std::uint32_t>(background);
-    auto [it, inserted] = direct_pairs_.try_emplace(key, 0);
-    slot = &it->second;
-  } else {
-    slot = &indexed_pairs_[(foreground & 0xFF) * 256 + (background & 0xFF)];
-  }
-  if (*slot == 0) {
-    if (next_pair_ < 1) return 0;
-    if (next_pair_ < kTextPairs) {
-      // Only on terminals with few pairs: keep the text screen's definition
-      // to give back when text returns.
-      int old_foreground = 0, old_background = 0;
-      extended_pair_content(next_pair_, &old_foreground, &old_background);
-      saved_pairs_.push_back({next_pair_, old_foreground, old_background});
-    }
-    if (init_extended_pair(next_pair_, foreground, background) == ERR) {
-      return 0;
-    }
-    *slot = next_pair_--;
-  }
-  return *slot;
-}
-
-void PictureRenderer::ForgetPairs() {
-  for (auto it = saved_pairs_.rbegin(); it != saved_pairs_.rend(); ++it) {
-    init_extended_pair(it->pair, it->foreground, it->background);
-  }
-  saved_pairs_.clear();
-  direct_pairs_.clear();
-  std::fill(indexed_pairs_.begin(), indexed_pairs_.end(), 0);
-  next_pair_ = COLOR_PAIRS - 1;
+  return pairs_.Get(foreground, background);
 }
 
 void PictureRenderer::DrawSymbols(const CellRect& rect, int columns, int rows) {
   if (output_ == PictureOutput::kTrueColour &&
-      next_pair_ - rect.columns * rect.rows - 1 < kTextPairs) {
+      pairs_.Left() < rect.columns * rect.rows + 1) {
     // Pairs are used up: define them afresh. Every cell is drawn again below,
     // and ncurses repaints the cells whose pair changes.
-    direct_pairs_.clear();
-    next_pair_ = COLOR_PAIRS - 1;
+    pairs_.Reset();
   }
   ChafaCanvas* canvas = canvas_->get();
   const int black_pair = Pair(black_, black_);
@@ -392,7 +303,7 @@ void PictureRenderer::DrawPixels(const CellRect& rect, int columns, int rows,
     if (pixels_on_screen_) RemovePixels();
     DrawBlack(columns, rows);
   }
-  auto* info = static_cast<ChafaTermInfo*>(term_info_);
+  ChafaTermInfo* info = term_info_;
   std::string out;
   if (output_ == PictureOutput::kKitty) out += kKittyDeleteAll;
   char position[CHAFA_TERM_SEQ_LENGTH_MAX + 1];
@@ -402,7 +313,7 @@ void PictureRenderer::DrawPixels(const CellRect& rect, int columns, int rows,
   GString* picture = chafa_canvas_print(canvas_->get(), info);
   out.append(picture->str, picture->len);
   g_string_free(picture, TRUE);
-  WriteTerminal(out.data(), out.size());
+  WriteAll(tty_fd_, out);
   pixels_on_screen_ = true;
 }
 
@@ -420,23 +331,11 @@ void PictureRenderer::DrawBlack(int columns, int rows) {
 
 void PictureRenderer::RemovePixels() {
   if (output_ == PictureOutput::kKitty) {
-    WriteTerminal(kKittyDeleteAll, sizeof kKittyDeleteAll - 1);
+    WriteAll(tty_fd_, kKittyDeleteAll);
   }
   // The next refresh clears the terminal and sends every cell again.
   clearok(curscr, TRUE);
   pixels_on_screen_ = false;
-}
-
-void PictureRenderer::WriteTerminal(const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(tty_fd_, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // the terminal is gone; nothing is left to show it on
-    }
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
 }
 
 }  // namespace ravinelo

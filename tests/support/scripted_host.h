@@ -2,8 +2,8 @@
 // input records the screen, and time is virtual. When the script runs out
 // while the program waits for a key, the run ends with ScriptExhausted, so a
 // test fails instead of hanging.
-#ifndef RAVINELO_PLATFORM_HOST_SCRIPTED_HOST_H_
-#define RAVINELO_PLATFORM_HOST_SCRIPTED_HOST_H_
+#ifndef RAVINELO_TESTS_SUPPORT_SCRIPTED_HOST_H_
+#define RAVINELO_TESTS_SUPPORT_SCRIPTED_HOST_H_
 
 #include <chrono>
 #include <deque>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 
 namespace ravinelo {
 
@@ -58,9 +58,15 @@ class ScriptedHost : public Host {
   void Sleep(std::chrono::milliseconds duration) override {
     elapsed_ += duration;
   }
+  // Virtual time: what was slept and advanced since the host was made.
+  std::chrono::steady_clock::time_point Now() const override {
+    return std::chrono::steady_clock::time_point{} + elapsed_;
+  }
+  // Lets virtual time pass, as a slow display would.
+  void Advance(std::chrono::microseconds duration) { elapsed_ += duration; }
   void Bell() override { ++bells_; }
   void WriteStdout(std::string_view bytes) override { stdout_ += bytes; }
-  bool StdinIsConsole() const override { return stdin_is_console_; }
+  bool StdinIsConsole() const override { return true; }
   bool StdoutIsConsole() const override { return stdout_is_console_; }
   void Restore() override { ++restores_; }
 
@@ -69,7 +75,6 @@ class ScriptedHost : public Host {
   void set_on_present(std::function<void(Pc&)> hook) {
     on_present_ = std::move(hook);
   }
-  void set_stdin_is_console(bool value) { stdin_is_console_ = value; }
   void set_stdout_is_console(bool value) { stdout_is_console_ = value; }
 
   const std::vector<Snapshot>& snapshots() const { return snapshots_; }
@@ -79,7 +84,7 @@ class ScriptedHost : public Host {
   const std::string& stdout_bytes() const { return stdout_; }
   int restores() const { return restores_; }
   int presents() const { return presents_; }
-  std::chrono::milliseconds elapsed() const { return elapsed_; }
+  std::chrono::microseconds elapsed() const { return elapsed_; }
 
   // The screen as it stands, in the form of a snapshot.
   static Snapshot Capture(const Pc& pc);
@@ -92,11 +97,10 @@ class ScriptedHost : public Host {
   int bells_ = 0;
   int restores_ = 0;
   int presents_ = 0;
-  bool stdin_is_console_ = true;
   bool stdout_is_console_ = true;
-  std::chrono::milliseconds elapsed_{0};
+  std::chrono::microseconds elapsed_{0};
 };
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_PLATFORM_HOST_SCRIPTED_HOST_H_
+#endif  // RAVINELO_TESTS_SUPPORT_SCRIPTED_HOST_H_

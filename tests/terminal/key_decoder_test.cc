@@ -1,5 +1,5 @@
 // Terminal input to PC key events: the keyboard table with its scan codes.
-#include "platform/host/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 // - Signals: SIGINT is Ctrl+Break; SIGHUP and SIGTERM make WaitInput and
 //   Sleep throw SignalStop; a crash signal gives the terminal back before the
 //   process dies. Handlers only write to a pipe; nothing is drawn from them.
-#ifndef RAVINELO_PLATFORM_HOST_TERMINAL_HOST_H_
-#define RAVINELO_PLATFORM_HOST_TERMINAL_HOST_H_
+#ifndef RAVINELO_PLATFORM_TERMINAL_TERMINAL_HOST_H_
+#define RAVINELO_PLATFORM_TERMINAL_TERMINAL_HOST_H_
 
 #include <chrono>
 #include <cstdio>
@@ -23,9 +23,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/host.h"
-#include "platform/host/key_decoder.h"
-#include "platform/host/picture_renderer.h"
+#include "platform/host.h"
+#include "platform/terminal/colour_pairs.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/picture_renderer.h"
 
 // ncurses' SCREEN, without its macros in every includer.
 struct screen;
@@ -43,6 +44,7 @@ class TerminalHost : public Host {
   void WaitInput(Pc& pc,
                  std::optional<std::chrono::milliseconds> timeout) override;
   void Sleep(std::chrono::milliseconds duration) override;
+  std::chrono::steady_clock::time_point Now() const override;
   void Bell() override;
   void WriteStdout(std::string_view bytes) override;
   bool StdinIsConsole() const override;
@@ -56,7 +58,7 @@ class TerminalHost : public Host {
   // and keys into pending_keys_, resizes into redraw_all_. Throws SignalStop
   // for SIGHUP and SIGTERM.
   void Pump();
-  void TakeSignals();
+  void TakeStopSignals();
   void ReadTerminal();
   // Waits until the terminal (when `with_terminal`) or a signal has
   // something, at most `timeout` (for ever when absent). False on time-out.
@@ -67,7 +69,6 @@ class TerminalHost : public Host {
   void DrawNotice();
   void ShowCursor(const Pc& pc);
   int PairFor(std::uint8_t attribute);
-  void WriteTerminal(std::string_view bytes);
 
   int tty_fd_ = -1;
   std::FILE* tty_out_ = nullptr;
@@ -75,7 +76,10 @@ class TerminalHost : public Host {
   screen* screen_ = nullptr;
   bool restored_ = false;
 
-  std::unique_ptr<PictureRenderer> picture_;
+  // The colour pairs of the text and of the picture. Text pairs are defined
+  // afresh whenever text comes back.
+  ColourPairs pairs_;
+  std::unique_ptr<PictureRenderer> picture_;  // uses pairs_
   ExtendedKeyCodes extended_keys_;
   std::deque<KeyEvent> pending_keys_;
   bool redraw_all_ = true;
@@ -87,14 +91,8 @@ class TerminalHost : public Host {
   bool cursor_style_changed_ = false;
   int cursor_visibility_ = -1;
   int cursor_style_shown_ = -1;
-
-  // Colour pair of each attribute, 0 until allocated. Text pairs are taken
-  // from the top down, the picture's from 1 up; each is defined afresh when
-  // its mode comes back.
-  int pairs_[128] = {};
-  int next_pair_ = 0;  // the last pair handed out; COLOR_PAIRS at first
 };
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_PLATFORM_HOST_TERMINAL_HOST_H_
+#endif  // RAVINELO_PLATFORM_TERMINAL_TERMINAL_HOST_H_

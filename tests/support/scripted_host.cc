@@ -1,4 +1,4 @@
-#include "platform/host/scripted_host.h"
+#include "tests/support/scripted_host.h"
 
 #include "platform/pc/cp437.h"
 
@@ -30,17 +30,7 @@ std::vector<KeyEvent> Text(std::string_view utf8) {
   std::vector<KeyEvent> result;
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = c;
-    int extra = c < 0x80             ? 0
-                : (c & 0xE0) == 0xC0 ? 1
-                : (c & 0xF0) == 0xE0 ? 2
-                                     : 3;
-    if (extra > 0) cp = c & (0x3F >> extra);
-    ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-    }
+    const char32_t cp = DecodeUtf8(utf8, i);
     // Control characters are typed as their own bytes.
     const auto byte =
         cp < 0x20 ? std::optional<unsigned char>(cp) : Cp437FromCodePoint(cp);

@@ -1,0 +1,63 @@
+// The sequential field writer: lists of texts as lines of double-quoted
+// fields, put in place of the old file only once complete. Every failure
+// stops the program through FatalError with its error number.
+#ifndef RAVINELO_PLATFORM_FIELD_WRITER_H_
+#define RAVINELO_PLATFORM_FIELD_WRITER_H_
+
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ravinelo {
+
+// Whether a quoted field can carry `byte`: a double quote would end the
+// field, 0x1A ends the file and a NUL is dropped when the field is read.
+constexpr bool FieldCanCarry(char byte) {
+  return byte != '"' && byte != '\x1A' && byte != '\0';
+}
+
+// `text` without the bytes that a field cannot carry.
+std::string CarriableText(std::string_view text);
+
+// The new content goes to a temporary file beside the target, which replaces
+// the target by rename only once it is complete and on disk, so a failure
+// at any step leaves the old file exactly as it was. The target keeps its
+// permission bits; a symbolic link is written through to the file it names.
+class FieldWriter {
+ public:
+  // Creates the file, or prepares to replace the existing one whole. A file
+  // without any write permission bit is refused with 75, also for the
+  // superuser, before anything is written.
+  explicit FieldWriter(
+      std::string_view file_name,
+      const std::source_location& where = std::source_location::current());
+  FieldWriter(const FieldWriter&) = delete;
+  FieldWriter& operator=(const FieldWriter&) = delete;
+  // A writer that was not closed is abandoned: the file keeps its old content.
+  ~FieldWriter();
+
+  // Writes one line: each text in double quotes, commas between, CR LF.
+  // Bytes that a field cannot carry are left out.
+  void WriteRecord(
+      std::span<const std::string> texts,
+      const std::source_location& where = std::source_location::current());
+  // Writes out everything and makes the new content the file's content.
+  void Close(
+      const std::source_location& where = std::source_location::current());
+
+ private:
+  void Flush(const std::source_location& where);
+  // Releases the temporary file and stops with `error_number`.
+  [[noreturn]] void Fail(int error_number, const std::source_location& where);
+  void Abandon();
+
+  std::string target_;     // the file that receives the new content
+  std::string temporary_;  // where the new content is written first
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_PLATFORM_FIELD_WRITER_H_

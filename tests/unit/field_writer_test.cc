@@ -1,0 +1,150 @@
+#include "platform/field_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/field_reader.h"
+#include "platform/stops.h"
+#include "support/file_size_limit.h"
+#include "support/scratch_dir.h"
+
+namespace ravinelo {
+namespace {
+
+using testing::FatalErrorOf;
+using testing::FatalErrorWithFileSizeLimit;
+using testing::ModeBits;
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+using namespace std::string_literals;
+
+TEST(FieldWriterTest, RecordLines) {
+  struct Case {
+    std::vector<std::vector<std::string>> records;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {{{"a", "", "b c"}}, "\"a\",\"\",\"b c\"\r\n"},
+      {{{""}}, "\"\"\r\n"},
+      {{{" x, y "}, {"2"}}, "\" x, y \"\r\n\"2\"\r\n"},
+      {{{"\x84\x94"}}, "\"\x84\x94\"\r\n"},
+      // Bytes a field cannot carry are left out.
+      {{{"a\"b\x1A"
+         "c\0d"s}},
+       "\"abcd\"\r\n"},
+      {{}, ""},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    FieldWriter writer("OUT.DAT");
+    for (const auto& record : c.records) writer.WriteRecord(record);
+    writer.Close();
+    EXPECT_EQ(ReadBytes("OUT.DAT"), c.bytes);
+  }
+}
+
+TEST(FieldWriterTest, LineReadsBackAsItsTexts) {
+  ScratchDir dir;
+  const std::vector<std::string> texts = {"",   " lead",  "trail ", "a,b",
+                                          "\t", "x\r\ny", "\x84",   ""};
+  {
+    FieldWriter writer("BACK.DAT");
+    writer.WriteRecord(texts);
+    writer.Close();
+  }
+  FieldReader reader("BACK.DAT");
+  for (const std::string& text : texts) EXPECT_EQ(reader.ReadField(), text);
+  EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST(FieldWriterTest, ReplacesWholeFileKeepingModeAndLinks) {
+  ScratchDir dir;
+  WriteBytes("OLD.DAT", std::string(1000, 'z'));
+  std::filesystem::permissions("OLD.DAT", std::filesystem::perms(0640));
+  std::filesystem::create_directory("real");
+  WriteBytes("real/target.dat", "old");
+  std::filesystem::create_symlink("real/target.dat", "LINK.DAT");
+  WriteBytes("lower.dat", "old");
+
+  const std::vector<std::string> line = {"12345678"};  // 10 bytes with quotes
+  for (const char* name : {"OLD.DAT", "LINK.DAT", "LOWER.DAT", "NEW.DAT"}) {
+    FieldWriter writer(name);
+    writer.WriteRecord(line);
+    writer.Close();
+  }
+  EXPECT_EQ(ReadBytes("OLD.DAT"), "\"12345678\"\r\n");
+  EXPECT_EQ(ModeBits("OLD.DAT"), 0640u);
+  EXPECT_TRUE(std::filesystem::is_symlink("LINK.DAT"));
+  EXPECT_EQ(ReadBytes("real/target.dat"), "\"12345678\"\r\n");
+  EXPECT_EQ(ReadBytes("lower.dat"), "\"12345678\"\r\n");
+  EXPECT_EQ(ReadBytes("NEW.DAT"), "\"12345678\"\r\n");
+  // Nothing else appeared beside them: the temporary files are gone.
+  EXPECT_EQ(dir.Entries(),
+            (std::set<std::string>{"LINK.DAT", "NEW.DAT", "OLD.DAT",
+                                   "lower.dat", "real"}));
+  EXPECT_EQ(std::filesystem::directory_iterator("real")->path().filename(),
+            "target.dat");
+}
+
+TEST(FieldWriterTest, OpeningFailuresLeaveEverythingAsItWas) {
+  ScratchDir dir;
+  WriteBytes("READONLY.DAT", "keep");
+  // No write permission bit: refused, also for the superuser.
+  std::filesystem::permissions("READONLY.DAT", std::filesystem::perms(0444));
+  std::filesystem::create_directory("FOLDER.DAT");
+  struct Case {
+    const char* name;
+    int error;
+  };
+  const Case cases[] = {
+      {"READONLY.DAT", error::kPathFileAccessError},
+      {"FOLDER.DAT", error::kPathFileAccessError},
+      {"NO-SUCH-DIR/FILE.DAT", error::kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FatalErrorOf([&] { FieldWriter writer(c.name); }), c.error)
+        << c.name;
+  }
+  EXPECT_EQ(ReadBytes("READONLY.DAT"), "keep");
+  EXPECT_EQ(ModeBits("READONLY.DAT"), 0444u);
+  EXPECT_EQ(dir.Entries(),
+            (std::set<std::string>{"FOLDER.DAT", "READONLY.DAT"}));
+}
+
+TEST(FieldWriterTest, UnclosedWriterIsAbandoned) {
+  ScratchDir dir;
+  WriteBytes("KEEP.DAT", "old content\r\n");
+  {
+    FieldWriter writer("KEEP.DAT");
+    // More than the writer keeps in memory, so part of it reached the disk.
+    const std::vector<std::string> big = {std::string(200'000, 'n')};
+    writer.WriteRecord(big);
+  }
+  EXPECT_EQ(ReadBytes("KEEP.DAT"), "old content\r\n");
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"KEEP.DAT"}));
+}
+
+TEST(FieldWriterTest, DiskFullKeepsTheOldFile) {
+  ScratchDir dir;
+  WriteBytes("FULL.DAT", "\"old\"\r\n");
+  for (std::size_t size : {std::size_t{5000}, std::size_t{500'000}}) {
+    const int error = FatalErrorWithFileSizeLimit(1000, [size] {
+      FieldWriter writer("FULL.DAT");
+      const std::vector<std::string> record = {std::string(size, 'f')};
+      writer.WriteRecord(record);
+      writer.Close();
+    });
+    EXPECT_EQ(error, error::kDiskFull) << size;
+    EXPECT_EQ(ReadBytes("FULL.DAT"), "\"old\"\r\n");
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"FULL.DAT"}));
+  }
+}
+
+}  // namespace
+}  // namespace ravinelo
