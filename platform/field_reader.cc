@@ -1,7 +1,5 @@
 #include "platform/field_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,23 +20,7 @@ constexpr char kEndOfFileByte = 0x1A;
 FieldReader::FieldReader(std::string_view file_name,
                          const std::source_location& where)
     : name_(ResolveFileName(file_name)) {
-  fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    FatalError(FileErrorNumber(errno, FileAccess::kOpenRead, name_), where);
-  }
-  // open(2) accepts a directory for reading; a directory is no file.
-  struct stat st;
-  int number = 0;
-  if (::fstat(fd_, &st) != 0) {
-    number = FileErrorNumber(errno, FileAccess::kOpenRead, name_);
-  } else if (S_ISDIR(st.st_mode)) {
-    number = error::kPathFileAccessError;
-  }
-  if (number != 0) {
-    ::close(fd_);
-    fd_ = -1;
-    FatalError(number, where);
-  }
+  fd_ = OpenFileToRead(name_, where);
   storage_ = std::make_unique<char[]>(kBufferSize);
   buffer_ = storage_.get();
 }
@@ -99,11 +81,20 @@ int FieldReader::Peek(const std::source_location& where) {
   return static_cast<unsigned char>(byte);
 }
 
-void FieldReader::Keep(char byte, const std::source_location& where) {
-  scratch_ += byte;
-  if (scratch_.size() >= kFieldByteLimit) {
+void FieldReader::StartField(std::size_t counted) {
+  scratch_.clear();
+  counted_ = counted;
+}
+
+void FieldReader::Count(const std::source_location& where) {
+  if (++counted_ >= kFieldByteLimit) {
     FatalError(error::kIllegalFunctionCall, where);
   }
+}
+
+void FieldReader::Keep(char byte, const std::source_location& where) {
+  scratch_ += byte;
+  Count(where);
 }
 
 void FieldReader::TakeLineEnd(const std::source_location& where) {
@@ -157,24 +148,23 @@ void FieldReader::ReadFieldInto(std::string& text,
 }
 
 void FieldReader::ReadQuoted(const std::source_location& where) {
-  scratch_.clear();
+  StartField(1);  // the opening quote counts toward the limit
   for (;;) {
     const int c = Peek(where);
     if (c < 0) return;  // the file ends inside the quotes
     Take();
     if (c == '"') break;
-    if (c == '\0') continue;
-    scratch_ += static_cast<char>(c);
-    // The opening quote counts toward the limit.
-    if (scratch_.size() + 1 >= kFieldByteLimit) {
-      FatalError(error::kIllegalFunctionCall, where);
+    if (c == '\0') {
+      Count(where);
+    } else {
+      Keep(static_cast<char>(c), where);
     }
   }
   TakeSeparatorAfterSpaces(where);
 }
 
 void FieldReader::ReadUnquoted(const std::source_location& where) {
-  scratch_.clear();
+  StartField(0);
   bool after_dropped_lf = false;
   for (;;) {
     const int c = Peek(where);
@@ -189,7 +179,10 @@ void FieldReader::ReadUnquoted(const std::source_location& where) {
       if (Peek(where) == '\n') Take();
       break;
     }
-    if (c == '\0') continue;
+    if (c == '\0') {
+      Count(where);
+      continue;
+    }
     after_dropped_lf = c == '\n';
     if (!after_dropped_lf) Keep(static_cast<char>(c), where);
   }
@@ -213,7 +206,7 @@ std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
     c = Peek(where);
   }
   if (c < 0) FatalError(error::kInputPastEnd, where);
-  scratch_.clear();
+  StartField(0);
   bool after_lf = false;
   for (;;) {
     c = Peek(where);
@@ -236,7 +229,10 @@ std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
       break;
     }
     Take();
-    if (c == '\0') continue;
+    if (c == '\0') {
+      Count(where);
+      continue;
+    }
     after_lf = c == '\n';
     Keep(static_cast<char>(c), where);
   }

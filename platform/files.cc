@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +105,40 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+bool LockedByAnotherProgram(int fd, bool for_writing) {
+  if (::flock(fd, (for_writing ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
+      errno == EWOULDBLOCK) {
+    return true;
+  }
+  // Open-file-description locks see every record lock of other programs,
+  // traditional ones included.
+  struct flock lock = {};
+  lock.l_type = for_writing ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+int OpenFileToRead(const std::string& name, const std::source_location& where) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    FatalError(FileErrorNumber(errno, FileAccess::kOpenRead, name), where);
+  }
+  struct stat st;
+  int number = 0;
+  if (::fstat(fd, &st) != 0) {
+    number = FileErrorNumber(errno, FileAccess::kOpenRead, name);
+  } else if (!S_ISREG(st.st_mode)) {
+    number = error::kPathFileAccessError;
+  } else if (LockedByAnotherProgram(fd, false)) {
+    number = error::kPermissionDenied;
+  }
+  if (number != 0) {
+    ::close(fd);
+    FatalError(number, where);
+  }
+  return fd;
 }
 
 }  // namespace ravinelo
