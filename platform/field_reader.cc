@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,16 +13,16 @@
 namespace ravinelo {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr char kEndOfFileByte = 0x1A;
 
 }  // namespace
 
-FieldReader::FieldReader(std::string_view file_name,
+FieldReader::FieldReader(std::string_view file_name, std::size_t block_size,
                          const std::source_location& where)
-    : name_(ResolveFileName(file_name)) {
+    : name_(ResolveFileName(file_name)),
+      block_size_(std::max<std::size_t>(block_size, 1)) {
   fd_ = OpenFileToRead(name_, where);
-  storage_ = std::make_unique<char[]>(kBufferSize);
+  storage_ = std::make_unique_for_overwrite<char[]>(block_size_);
   buffer_ = storage_.get();
 }
 
@@ -52,7 +53,7 @@ void FieldReader::Refill(const std::source_location& where) {
     return;
   }
   for (;;) {
-    const ssize_t count = ::read(fd_, storage_.get(), kBufferSize);
+    const ssize_t count = ::read(fd_, storage_.get(), block_size_);
     if (count > 0) {
       length_ = static_cast<std::size_t>(count);
       return;

@@ -20,9 +20,18 @@ inline constexpr std::size_t kFieldByteLimit = 32767;
 
 class FieldReader {
  public:
+  // The size of the blocks in which a file is read.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
   // Opens an existing regular file for reading only (see OpenFileToRead).
   explicit FieldReader(
       std::string_view file_name,
+      const std::source_location& where = std::source_location::current())
+      : FieldReader(file_name, kBlockSize, where) {}
+  // The same, reading the file `block_size` bytes at a time: with small
+  // blocks, tests make fields cross many block boundaries.
+  FieldReader(
+      std::string_view file_name, std::size_t block_size,
       const std::source_location& where = std::source_location::current());
   FieldReader(const FieldReader&) = delete;
   FieldReader& operator=(const FieldReader&) = delete;
@@ -77,6 +86,7 @@ class FieldReader {
 
   std::string name_;
   int fd_ = -1;
+  std::size_t block_size_ = 0;
   std::unique_ptr<char[]> storage_;
   const char* buffer_ = nullptr;
   std::size_t position_ = 0;
