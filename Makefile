@@ -1,51 +1,70 @@
 # Ravinelo: `make run` starts the editor on a working copy of the shipped
 # samples, `make test` builds and runs every test. Both install what is
-# missing first.
+# missing first: `make run` only what building and running the editor needs.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 10
+# The project's own builds treat warnings as errors; a user's build does not.
+CHECKS := -DRAVINELO_TESTS=ON -DRAVINELO_WERROR=ON
 
-.PHONY: all deps build run test format-check test-fast test-asan fuzz bench format clean
+.PHONY: all deps test-deps build build-all run test format-check test-fast \
+        test-asan fuzz release-clang bench format clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
+test-deps:
+	@bash scripts/install-deps.sh --test
+
+# The editor alone.
 build: deps
-	@cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build -j $(JOBS)
+	@cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build -j $(JOBS) --target ravinelo
 
 run: build
 	@bash scripts/run.sh build/ravinelo
+
+# Everything: the editor, the picture tools, the tests and benchmarks.
+build-all: test-deps
+	@cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=Release $(CHECKS) >/dev/null
+	@cmake --build build -j $(JOBS)
 
 # Every test: the source format, the normal build, the unit and screen tests
 # again under ASan and UBSan, and a short run of each fuzz target.
 test: format-check test-fast test-asan fuzz
 
-format-check: deps
+format-check: test-deps
 	@git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 
-test-fast: build
-	@ctest --test-dir build -j $(JOBS) --output-on-failure
+test-fast: build-all
+	@RAVINELO_JOBS=$(JOBS) ctest --test-dir build -j $(JOBS) --output-on-failure
 
-test-asan: deps
-	@cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DRAVINELO_SANITIZE=ON >/dev/null
+test-asan: test-deps
+	@cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DRAVINELO_SANITIZE=ON \
+	  $(CHECKS) >/dev/null
 	@cmake --build build-asan -j $(JOBS) --target unit_tests screen_tests terminal_tests
 	@ctest --test-dir build-asan -j $(JOBS) -L 'unit|screen' --output-on-failure
 
-fuzz: deps
+fuzz: test-deps
 	@CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DRAVINELO_FUZZ=ON -DRAVINELO_TESTS=OFF >/dev/null
+	  -DRAVINELO_FUZZ=ON -DRAVINELO_TESTS=OFF -DRAVINELO_WERROR=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
-bench: build
+# Everything built by clang 16 as well (run by CI beside `make test`).
+release-clang: test-deps
+	@CC=clang-16 CXX=clang++-16 cmake -S . -B build-clang $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	  $(CHECKS) >/dev/null
+	@cmake --build build-clang -j $(JOBS)
+
+bench: build-all
 	@for b in build/tests/*_bench; do echo "== $$b"; "$$b" || exit 1; done
 
 format:
 	@git ls-files '*.cc' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-clang

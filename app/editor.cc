@@ -33,7 +33,7 @@ std::string_view AlternativeName(int alternative_number) {
 }
 
 void Editor::StartUp() {
-  ShowTitle(console_.pc(), console_.host(), console_);
+  ShowTitle(console_.pc(), console_.host(), console_, installed_picture_dir_);
   alternative_number_ = 1;
   LoadAllNameFiles(names_);
   MainMenu();
@@ -133,9 +133,10 @@ void Editor::SaveCommand() {
   }
 }
 
-int RunRavinelo(Pc& pc, Host& host) {
+RunOutcome RunRavinelo(Pc& pc, Host& host,
+                       std::string_view installed_picture_dir) {
   TextConsole console(pc, host);
-  Editor editor(console);
+  Editor editor(console, std::string(installed_picture_dir));
   return RunUntilStop(console, [&editor] { editor.StartUp(); });
 }
 

@@ -3,11 +3,14 @@
 #ifndef RAVINELO_APP_EDITOR_H_
 #define RAVINELO_APP_EDITOR_H_
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "names/name_table.h"
 #include "platform/host.h"
 #include "platform/pc/pc.h"
+#include "platform/program_end.h"
 #include "platform/text_console.h"
 
 namespace ravinelo {
@@ -17,7 +20,11 @@ std::string_view AlternativeName(int alternative_number);
 
 class Editor {
  public:
-  explicit Editor(TextConsole& console) : console_(console) {}
+  // `installed_picture_dir`: where the installed title picture is, looked
+  // at when the current directory has none; empty for nowhere.
+  explicit Editor(TextConsole& console, std::string installed_picture_dir = {})
+      : console_(console),
+        installed_picture_dir_(std::move(installed_picture_dir)) {}
 
   // Title, loading of the three name files, then the menu until a stop.
   void StartUp();
@@ -36,12 +43,14 @@ class Editor {
   bool ScopeQuestion(std::string_view question);
 
   TextConsole& console_;
+  std::string installed_picture_dir_;
   NameTable names_;
   int alternative_number_ = 1;
 };
 
-// The whole program on `pc` and `host`; returns the exit status.
-int RunRavinelo(Pc& pc, Host& host);
+// The whole program on `pc` and `host`, in the current directory.
+RunOutcome RunRavinelo(Pc& pc, Host& host,
+                       std::string_view installed_picture_dir = {});
 
 }  // namespace ravinelo
 

@@ -1,22 +1,104 @@
 // Ravinelo: the full-screen editor of the horse names of a harness-racing
 // program, on the terminal it was started from.
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <span>
 #include <stdexcept>
+#include <string>
 
+#include "app/command_line.h"
 #include "app/editor.h"
+#include "platform/files.h"
 #include "platform/terminal/terminal_host.h"
 
-int main() {
+namespace {
+
+constexpr int kExitUsage = 2;
+
+// The installed title picture, relative to the program's own directory.
+std::string InstalledPictureDirectory() {
+  const std::string bin = ravinelo::ExecutableDirectory();
+  if (bin.empty()) return {};
+  return bin + "/" + RAVINELO_PICTURE_DIR_FROM_BIN;
+}
+
+// The terminal's picture output for --picture=MODE; none for auto.
+std::optional<ravinelo::PictureOutput> PictureOutputFor(
+    ravinelo::PictureMode mode) {
+  using ravinelo::PictureMode;
+  using ravinelo::PictureOutput;
+  switch (mode) {
+    case PictureMode::kAuto:
+      return std::nullopt;
+    case PictureMode::kKitty:
+      return PictureOutput::kKitty;
+    case PictureMode::kSixel:
+      return PictureOutput::kSixel;
+    case PictureMode::kIterm:
+      return PictureOutput::kIterm2;
+    case PictureMode::kTrueColour:
+      return PictureOutput::kTrueColour;
+    case PictureMode::kColours256:
+      return PictureOutput::kColours240;
+    case PictureMode::kColours16:
+      return PictureOutput::kColours16;
+    case PictureMode::kColours8:
+      return PictureOutput::kColours8;
+    case PictureMode::kNone:
+      return PictureOutput::kNone;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   // A file-size limit then fails the write, which the save reports as 61
   // "Disk full", instead of killing the program half-way through a save.
   std::signal(SIGXFSZ, SIG_IGN);
+  using ravinelo::CommandLine;
+  const CommandLine command_line = ravinelo::ParseCommandLine(
+      std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+  switch (command_line.action) {
+    case CommandLine::Action::kHelp:
+      std::fputs(ravinelo::HelpText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::kVersion:
+      std::fputs(ravinelo::VersionText(RAVINELO_VERSION).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::kUsageError:
+      std::fprintf(stderr, "ravinelo: %s\n%s", command_line.error.c_str(),
+                   ravinelo::UsageText().c_str());
+      return kExitUsage;
+    case CommandLine::Action::kRun:
+      break;
+  }
+  if (!command_line.directory.empty() &&
+      ::chdir(command_line.directory.c_str()) != 0) {
+    std::fprintf(stderr, "ravinelo: %s: %s\n", command_line.directory.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  ravinelo::RunOutcome outcome;
+  std::string end_note;
   try {
-    ravinelo::TerminalHost host;
+    ravinelo::TerminalHost host(PictureOutputFor(command_line.picture));
     ravinelo::Pc pc;
-    return ravinelo::RunRavinelo(pc, host);
+    outcome = ravinelo::RunRavinelo(pc, host, InstalledPictureDirectory());
+    end_note = host.end_note();
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "ravinelo: %s\n", e.what());
     return 1;
   }
+  // The terminal is given back by now: these lines stay in the shell.
+  if (!outcome.failure.empty()) {
+    std::fprintf(stderr, "ravinelo: %s\n", outcome.failure.c_str());
+  }
+  if (!end_note.empty()) std::fprintf(stderr, "%s\n", end_note.c_str());
+  return outcome.exit_status;
 }

@@ -63,7 +63,7 @@ void FieldReader::Refill(const std::source_location& where) {
       return;
     }
     if (errno != EINTR) {
-      FatalError(FileErrorNumber(errno, FileAccess::kRead, name_), where);
+      FileFailure(errno, FileAccess::kRead, name_, where);
     }
   }
 }
@@ -89,7 +89,7 @@ void FieldReader::StartField(std::size_t counted) {
 
 void FieldReader::Count(const std::source_location& where) {
   if (++counted_ >= kFieldByteLimit) {
-    FatalError(error::kIllegalFunctionCall, where);
+    FatalFileError(error::kIllegalFunctionCall, name_, 0, where);
   }
 }
 
@@ -138,7 +138,7 @@ void FieldReader::ReadFieldInto(std::string& text,
     Take();
     c = Peek(where);
   }
-  if (c < 0) FatalError(error::kInputPastEnd, where);
+  if (c < 0) FatalFileError(error::kInputPastEnd, name_, 0, where);
   if (c == '"') {
     Take();
     ReadQuoted(where);
@@ -206,7 +206,7 @@ std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
     Take();
     c = Peek(where);
   }
-  if (c < 0) FatalError(error::kInputPastEnd, where);
+  if (c < 0) FatalFileError(error::kInputPastEnd, name_, 0, where);
   StartField(0);
   bool after_lf = false;
   for (;;) {
@@ -237,7 +237,12 @@ std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
     after_lf = c == '\n';
     Keep(static_cast<char>(c), where);
   }
-  return ParseIntegerField(scratch_, where);
+  try {
+    return ParseIntegerField(scratch_, where);
+  } catch (Stop& stop) {
+    stop.file = name_;  // the stop names the file the number came from
+    throw;
+  }
 }
 
 }  // namespace ravinelo

@@ -31,12 +31,12 @@ std::string FollowLinks(std::string path, const std::source_location& where) {
     const ssize_t length =
         ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) {
-      FatalError(FileErrorNumber(errno, FileAccess::kCreate, path), where);
+      FileFailure(errno, FileAccess::kCreate, path, where);
     }
     std::string next(target.data(), static_cast<std::size_t>(length));
     path = next.starts_with('/') ? next : PathBeside(path, next);
   }
-  FatalError(FileErrorNumber(ELOOP, FileAccess::kCreate, path), where);
+  FileFailure(ELOOP, FileAccess::kCreate, path, where);
 }
 
 // The name of the temporary file of a save of `base` by process `pid`.
@@ -115,24 +115,26 @@ FieldWriter::FieldWriter(std::string_view file_name,
   if (exists) {
     // A file without any write permission bit is read-only, also for the
     // superuser; a directory or a device is not replaced either.
+    if (S_ISDIR(old.st_mode)) {
+      FileFailure(EISDIR, FileAccess::kCreate, target_, where);
+    }
     if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0) {
-      FatalError(error::kPathFileAccessError, where);
+      FatalFileError(error::kPathFileAccessError, target_,
+                     S_ISREG(old.st_mode) ? EACCES : 0, where);
     }
     if (::access(target_.c_str(), W_OK) != 0) {
-      FatalError(FileErrorNumber(errno, FileAccess::kCreate, target_), where);
+      FileFailure(errno, FileAccess::kCreate, target_, where);
     }
   } else if (errno != ENOENT) {
-    FatalError(FileErrorNumber(errno, FileAccess::kCreate, target_), where);
+    FileFailure(errno, FileAccess::kCreate, target_, where);
   }
   if (exists) {
     // Held until the new content is in place, so that a program that
     // honours locks does not start on the old file meanwhile.
     lock_fd_ = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (lock_fd_ < 0) {
-      FatalError(FileErrorNumber(errno, FileAccess::kCreate, target_), where);
-    }
+    if (lock_fd_ < 0) FileFailure(errno, FileAccess::kCreate, target_, where);
     if (LockedByAnotherProgram(lock_fd_, true)) {
-      Fail(error::kPermissionDenied, where);
+      Refuse(error::kPermissionDenied, where);
     }
   }
   RemoveStaleTemporaries(target_);
@@ -148,9 +150,9 @@ FieldWriter::FieldWriter(std::string_view file_name,
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                  0666);
     if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
-      const int number = FileErrorNumber(errno, FileAccess::kCreate, target_);
+      const int cause = errno;
       temporary_.clear();
-      Fail(number, where);
+      Fail(cause, FileAccess::kCreate, where);
     }
   }
   ::flock(fd_, LOCK_EX | LOCK_NB);
@@ -161,7 +163,7 @@ FieldWriter::FieldWriter(std::string_view file_name,
       [[maybe_unused]] const int kept = ::fchown(fd_, old.st_uid, old.st_gid);
     }
     if (::fchmod(fd_, old.st_mode & 07777) != 0) {
-      Fail(FileErrorNumber(errno, FileAccess::kCreate, target_), where);
+      Fail(errno, FileAccess::kCreate, where);
     }
   }
   buffer_.reserve(kBufferSize);
@@ -178,9 +180,15 @@ void FieldWriter::Abandon() {
   lock_fd_ = -1;
 }
 
-void FieldWriter::Fail(int error_number, const std::source_location& where) {
+void FieldWriter::Fail(int errno_value, FileAccess access,
+                       const std::source_location& where) {
   Abandon();
-  FatalError(error_number, where);
+  FileFailure(errno_value, access, target_, where);
+}
+
+void FieldWriter::Refuse(int error_number, const std::source_location& where) {
+  Abandon();
+  FatalFileError(error_number, target_, 0, where);
 }
 
 void FieldWriter::WriteRecord(std::span<const std::string> texts,
@@ -189,7 +197,7 @@ void FieldWriter::WriteRecord(std::span<const std::string> texts,
   // field limit) is refused before any of the line is written.
   for (const std::string& text : texts) {
     if (CarriedSize(text) + 1 >= kFieldByteLimit) {
-      Fail(error::kIllegalFunctionCall, where);
+      Refuse(error::kIllegalFunctionCall, where);
     }
   }
   bool first = true;
@@ -207,9 +215,7 @@ void FieldWriter::WriteRecord(std::span<const std::string> texts,
 }
 
 void FieldWriter::Flush(const std::source_location& where) {
-  if (!WriteAll(fd_, buffer_)) {
-    Fail(FileErrorNumber(errno, FileAccess::kWrite, target_), where);
-  }
+  if (!WriteAll(fd_, buffer_)) Fail(errno, FileAccess::kWrite, where);
   buffer_.clear();
 }
 
@@ -217,36 +223,33 @@ void FieldWriter::Close(const std::source_location& where) {
   if (fd_ < 0) return;
   Flush(where);
   if (::fsync(fd_) != 0) {
-    Fail(FileErrorNumber(errno, FileAccess::kWrite, target_), where);
+    Fail(errno, FileAccess::kWrite, where);
   }
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
-    Fail(FileErrorNumber(errno, FileAccess::kWrite, target_), where);
+    Fail(errno, FileAccess::kWrite, where);
   }
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    Fail(FileErrorNumber(errno, FileAccess::kWrite, target_), where);
+    Fail(errno, FileAccess::kWrite, where);
   }
   temporary_.clear();
   const int lock_fd = lock_fd_;
   lock_fd_ = -1;
   if (lock_fd >= 0 && ::close(lock_fd) != 0) {
-    FatalError(FileErrorNumber(errno, FileAccess::kWrite, target_), where);
+    FileFailure(errno, FileAccess::kWrite, target_, where);
   }
   // The new name must reach the disk as well.
   const std::string directory = DirectoryOf(target_);
   const int dir_fd =
       ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) {
-    FatalError(FileErrorNumber(errno, FileAccess::kWrite, target_), where);
-  }
+  if (dir_fd < 0) FileFailure(errno, FileAccess::kWrite, target_, where);
   const bool synced = ::fsync(dir_fd) == 0;
   const int sync_errno = errno;
   const bool closed = ::close(dir_fd) == 0;
   if (!synced || !closed) {
-    FatalError(FileErrorNumber(synced ? errno : sync_errno, FileAccess::kWrite,
-                               target_),
-               where);
+    FileFailure(synced ? errno : sync_errno, FileAccess::kWrite, target_,
+                where);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace ravinelo {
 
 // Whether a quoted field can carry `byte`: a double quote would end the
@@ -52,8 +54,13 @@ class FieldWriter {
 
  private:
   void Flush(const std::source_location& where);
-  // Releases the temporary file and stops with `error_number`.
-  [[noreturn]] void Fail(int error_number, const std::source_location& where);
+  // Releases the temporary file and stops for the failed file operation
+  // `access` with errno `errno_value`.
+  [[noreturn]] void Fail(int errno_value, FileAccess access,
+                         const std::source_location& where);
+  // Releases the temporary file and stops with `error_number`, for a refusal
+  // that no system call reported.
+  [[noreturn]] void Refuse(int error_number, const std::source_location& where);
   void Abandon();
 
   std::string target_;     // the file that receives the new content

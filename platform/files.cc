@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 #include "platform/stops.h"
 
@@ -74,6 +76,12 @@ int FileErrorNumber(int errno_value, FileAccess access, std::string_view name) {
   }
 }
 
+void FileFailure(int errno_value, FileAccess access, std::string_view name,
+                 const std::source_location& where) {
+  FatalFileError(FileErrorNumber(errno_value, access, name), name, errno_value,
+                 where);
+}
+
 std::string ResolveFileName(std::string_view name) {
   std::string exact(name);
   struct stat st;
@@ -93,6 +101,18 @@ std::string ResolveFileName(std::string_view name) {
   ::closedir(dir);
   if (matches != 1) return exact;
   return PathBeside(name, found);
+}
+
+bool FileExists(std::string_view name) {
+  struct stat st;
+  return ::lstat(std::string(name).c_str(), &st) == 0;
+}
+
+std::string ExecutableDirectory() {
+  std::vector<char> path(PATH_MAX);
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) == path.size()) return {};
+  return DirectoryOf(std::string_view(path.data(), length));
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -122,22 +142,24 @@ bool LockedByAnotherProgram(int fd, bool for_writing) {
 
 int OpenFileToRead(const std::string& name, const std::source_location& where) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    FatalError(FileErrorNumber(errno, FileAccess::kOpenRead, name), where);
-  }
+  if (fd < 0) FileFailure(errno, FileAccess::kOpenRead, name, where);
   struct stat st;
-  int number = 0;
+  int system_error = 0;
+  int refusal = 0;
   if (::fstat(fd, &st) != 0) {
-    number = FileErrorNumber(errno, FileAccess::kOpenRead, name);
+    system_error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    system_error = EISDIR;
   } else if (!S_ISREG(st.st_mode)) {
-    number = error::kPathFileAccessError;
+    refusal = error::kPathFileAccessError;
   } else if (LockedByAnotherProgram(fd, false)) {
-    number = error::kPermissionDenied;
+    refusal = error::kPermissionDenied;
   }
-  if (number != 0) {
-    ::close(fd);
-    FatalError(number, where);
+  if (system_error != 0 || refusal != 0) ::close(fd);
+  if (system_error != 0) {
+    FileFailure(system_error, FileAccess::kOpenRead, name, where);
   }
+  if (refusal != 0) FatalFileError(refusal, name, 0, where);
   return fd;
 }
 

@@ -29,11 +29,24 @@ std::string_view BaseNameOf(std::string_view path);
 // writes that directory ("" for a bare name).
 std::string PathBeside(std::string_view path, std::string_view name);
 
+// Stops the program for the file operation `access` on `name` that failed
+// with errno `errno_value`, with the error number that maps onto.
+[[noreturn]] void FileFailure(
+    int errno_value, FileAccess access, std::string_view name,
+    const std::source_location& where = std::source_location::current());
+
 // The name to open for `name`: `name` itself when it exists; otherwise the
 // one entry of its directory whose name matches it regardless of letter case
 // (files copied from old media often come in small letters); otherwise
 // `name` unchanged.
 std::string ResolveFileName(std::string_view name);
+
+// Whether anything of the name `name` exists (a broken link included).
+bool FileExists(std::string_view name);
+
+// The directory that holds the running program (through /proc/self/exe),
+// empty when the system does not tell.
+std::string ExecutableDirectory();
 
 // Writes all of `bytes` to the descriptor `fd`: a short or interrupted write
 // is carried on until done. False when a write fails (errno tells why; ENOSPC

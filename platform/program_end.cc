@@ -1,6 +1,7 @@
 #include "platform/program_end.h"
 
 #include <chrono>
+#include <cstring>
 
 #include "platform/display.h"
 
@@ -62,31 +63,43 @@ std::string ReportLine(int error_number, const FailureLocation& location) {
          " at address " + location.ToString();
 }
 
-int RunUntilStop(TextConsole& console, const std::function<void()>& program) {
+std::string FailureDescription(const Stop& stop) {
+  if (stop.kind != StopKind::kFatalError || stop.file.empty()) return {};
+  return stop.file + ": " +
+         (stop.system_error != 0
+              ? std::string(std::strerror(stop.system_error))
+              : std::string(ErrorMessage(stop.error_number)));
+}
+
+RunOutcome RunUntilStop(TextConsole& console,
+                        const std::function<void()>& program) {
   Pc& pc = console.pc();
   Host& host = console.host();
   RecordStartMode(pc);
-  int status = 0;
+  RunOutcome outcome;
   std::string repeat_line;
   try {
     try {
       program();
       EndProgram();
     } catch (const Stop& stop) {
+      outcome.failure = FailureDescription(stop);
       repeat_line = CloseForStop(console, stop);
-      status = stop.kind == StopKind::kFatalError ? kExitFatalError : 0;
+      outcome.exit_status =
+          stop.kind == StopKind::kFatalError ? kExitFatalError : 0;
     }
   } catch (const SignalStop& signal) {
     // SIGHUP or SIGTERM: end at once, nothing saved, no report.
     repeat_line.clear();
-    status = 128 + signal.signal_number;
+    outcome.failure.clear();
+    outcome.exit_status = 128 + signal.signal_number;
   }
   RestoreStartMode(pc);
   host.Restore();
   // Leaving the alternate screen takes the report with it: repeat it in the
   // shell so that it stays readable.
   if (!repeat_line.empty()) host.WriteStdout(repeat_line + "\n");
-  return status;
+  return outcome;
 }
 
 }  // namespace ravinelo

@@ -18,11 +18,24 @@ inline constexpr int kExitFatalError = 1;
 // address " and the location.
 std::string ReportLine(int error_number, const FailureLocation& location);
 
+// How a run ended.
+struct RunOutcome {
+  // 0 for the normal end and the break stop, 1 for a fatal error, 128 +
+  // signal for SIGHUP and SIGTERM.
+  int exit_status = 0;
+  // After a fatal error of a file: "<file>: <reason>", the reason in the
+  // system's words (strerror) where it gave one, else the error's message.
+  // Empty otherwise.
+  std::string failure;
+};
+
+// "<file>: <reason>" for a fatal error of a file, as RunOutcome has it.
+std::string FailureDescription(const Stop& stop);
+
 // Records the start mode, runs `program` until a stop ends it (returning from
 // it counts as the normal end), then runs that stop's closing sequence.
-// Returns the process's exit status: 0 for the normal end and the break stop,
-// 1 for a fatal error, 128 + signal for SIGHUP and SIGTERM.
-int RunUntilStop(TextConsole& console, const std::function<void()>& program);
+RunOutcome RunUntilStop(TextConsole& console,
+                        const std::function<void()>& program);
 
 }  // namespace ravinelo
 

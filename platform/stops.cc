@@ -62,11 +62,30 @@ std::string FailureLocation::ToString() const {
 }
 
 void FatalError(int error_number, const std::source_location& where) {
-  throw Stop{StopKind::kFatalError, error_number, FailureLocation::From(where)};
+  FatalFileError(error_number, {}, 0, where);
 }
 
-void EndProgram() { throw Stop{StopKind::kNormalEnd, 0, {}}; }
+void FatalFileError(int error_number, std::string_view file, int system_error,
+                    const std::source_location& where) {
+  Stop stop;
+  stop.kind = StopKind::kFatalError;
+  stop.error_number = error_number;
+  stop.location = FailureLocation::From(where);
+  stop.file = file;
+  stop.system_error = system_error;
+  throw stop;
+}
 
-void BreakStop() { throw Stop{StopKind::kBreak, 0, {}}; }
+void EndProgram() {
+  Stop stop;
+  stop.kind = StopKind::kNormalEnd;
+  throw stop;
+}
+
+void BreakStop() {
+  Stop stop;
+  stop.kind = StopKind::kBreak;
+  throw stop;
+}
 
 }  // namespace ravinelo

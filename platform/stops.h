@@ -55,11 +55,21 @@ struct Stop {
   StopKind kind = StopKind::kNormalEnd;
   int error_number = 0;  // kFatalError only
   FailureLocation location;
+  // A failure of a file: its name, and the errno the system gave (0 when
+  // the fault lies in what the file holds).
+  std::string file;
+  int system_error = 0;
 };
 
 // Raises the fatal error stop for `error_number` at `where`.
 [[noreturn]] void FatalError(
     int error_number,
+    const std::source_location& where = std::source_location::current());
+
+// Raises the fatal error stop for a failure of the file `file`, with the
+// errno `system_error` that the system reported, or 0.
+[[noreturn]] void FatalFileError(
+    int error_number, std::string_view file, int system_error,
     const std::source_location& where = std::source_location::current());
 
 // Raises the normal end.

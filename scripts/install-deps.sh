@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Ravinelo need.
-# Does nothing when every package is already installed.
+# Installs the Debian packages Ravinelo needs, only those still missing.
+#   install-deps.sh         what building and running the editor needs
+#   install-deps.sh --test  that and the tools of the tests, the fuzz build,
+#                           the package build and formatting
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build make pkg-config git
-  libncurses-dev
-  libchafa-dev libglib2.0-dev
-  libpng-dev libimagequant-dev
-  libgtest-dev libgmock-dev googletest
-  libbenchmark-dev
-  tmux
-  clang-16 libclang-rt-16-dev  # the fuzz build: std::source_location needs clang 15 or later
-  clang-format
+  g++ cmake ninja-build make pkg-config
+  libncurses-dev ncurses-term  # ncurses-term: entries of kitty, foot and others
+  libchafa-dev libglib2.0-dev zlib1g-dev
+  libpng-dev libimagequant-dev  # the picture converter
 )
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(
+    git
+    libgtest-dev libgmock-dev googletest
+    libbenchmark-dev
+    tmux
+    xvfb xterm x11-apps imagemagick  # the picture in a real terminal: Xvfb, xterm, xwd, convert
+    clang-16 libclang-rt-16-dev  # std::source_location needs clang 15 or later
+    clang-format
+    dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps
+    man-db         # man --warnings on the manual pages
+  )
+elif [[ $# -gt 0 ]]; then
+  echo "usage: install-deps.sh [--test]" >&2
+  exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do

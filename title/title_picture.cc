@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <source_location>
 #include <string>
 
 #include "platform/field_reader.h"
@@ -48,12 +49,15 @@ ssize_t ReadFully(int fd, std::uint8_t* destination, std::size_t size) {
   return static_cast<ssize_t>(done);
 }
 
-// The error for a read that the system refused: a failing device is reported
-// as such, every other refusal as 54 "Bad file mode".
-int ReadErrorNumber(int errno_value, std::string_view name) {
-  return errno_value == EIO
-             ? FileErrorNumber(errno_value, FileAccess::kRead, name)
-             : error::kBadFileMode;
+// Stops for a read that the system refused: a failing device is reported as
+// such, every other refusal as 54 "Bad file mode".
+[[noreturn]] void ReadFailure(
+    int errno_value, std::string_view name,
+    const std::source_location& where = std::source_location::current()) {
+  FatalFileError(errno_value == EIO
+                     ? FileErrorNumber(errno_value, FileAccess::kRead, name)
+                     : error::kBadFileMode,
+                 name, errno_value, where);
 }
 
 }  // namespace
@@ -89,13 +93,13 @@ void LoadMemoryImage(Pc& pc, std::string_view file_name) {
   std::uint8_t header_bytes[kPictureHeaderSize];
   const ssize_t header_size =
       ReadFully(file.get(), header_bytes, kPictureHeaderSize);
-  if (header_size < 0) FatalError(ReadErrorNumber(errno, name));
+  if (header_size < 0) ReadFailure(errno, name);
   if (static_cast<std::size_t>(header_size) < kPictureHeaderSize) {
-    FatalError(error::kBadFileMode);
+    FatalFileError(error::kBadFileMode, name, 0);
   }
   const PictureHeader header = ParsePictureHeader(header_bytes);
   if (CheckPictureHeader(header) != PictureFault::kNone) {
-    FatalError(error::kBadFileMode);
+    FatalFileError(error::kBadFileMode, name, 0);
   }
 
   // The data go straight into the frame buffer, as far as they arrive.
@@ -103,9 +107,9 @@ void LoadMemoryImage(Pc& pc, std::string_view file_name) {
       file.get(), pc.frame_buffer.data() + header.offset, header.length);
   const int read_errno = errno;
   file.Close();
-  if (data_size < 0) FatalError(ReadErrorNumber(read_errno, name));
+  if (data_size < 0) ReadFailure(read_errno, name);
   if (static_cast<std::size_t>(data_size) < header.length) {
-    FatalError(error::kBadFileMode);
+    FatalFileError(error::kBadFileMode, name, 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/display.h"
+#include "platform/files.h"
 #include "title/title_picture.h"
 
 namespace ravinelo {
@@ -19,9 +20,21 @@ std::uint8_t StepDown(std::uint8_t component) {
 
 }  // namespace
 
-void ShowTitle(Pc& pc, Host& host, TextConsole& console) {
+std::string TitlePictureBase(std::string_view installed_dir) {
+  constexpr std::string_view kBase = "ravinelo";
+  if (FileExists(ResolveFileName("ravinelo.pal")) || installed_dir.empty()) {
+    return std::string(kBase);
+  }
+  const std::string installed =
+      std::string(installed_dir) + "/" + std::string(kBase);
+  if (FileExists(ResolveFileName(installed + ".pal"))) return installed;
+  return std::string(kBase);
+}
+
+void ShowTitle(Pc& pc, Host& host, TextConsole& console,
+               std::string_view installed_dir) {
   SetDisplayMode(pc, 13);
-  ShowPicture(pc, host, "ravinelo");
+  ShowPicture(pc, host, TitlePictureBase(installed_dir));
   // Wait for one key. While none is queued the host blocks until input comes,
   // so the wait costs no processor time; a Ctrl+Break is taken by PollKey and
   // does not end the wait.

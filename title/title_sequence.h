@@ -4,6 +4,8 @@
 #define RAVINELO_TITLE_TITLE_SEQUENCE_H_
 
 #include <chrono>
+#include <string>
+#include <string_view>
 
 #include "platform/host.h"
 #include "platform/pc/pc.h"
@@ -15,10 +17,17 @@ inline constexpr int kFadePasses = 64;
 // The fade's passes are spaced evenly over about this long.
 inline constexpr std::chrono::microseconds kFadeDuration{1'000'000};
 
-// Mode 13, the picture "ravinelo", a wait for one key (only that key is
-// consumed), the fade, then mode 9 and mode 0: an 80 x 25 text screen, clear,
-// in its default colours.
-void ShowTitle(Pc& pc, Host& host, TextConsole& console);
+// The base name of the title picture files: "ravinelo" when the current
+// directory holds ravinelo.pal (in any letter case), else the one in
+// `installed_dir` when that holds it, else "ravinelo" again, which then
+// stops with its report.
+std::string TitlePictureBase(std::string_view installed_dir);
+
+// Mode 13, the picture TitlePictureBase(`installed_dir`), a wait for one key
+// (only that key is consumed), the fade, then mode 9 and mode 0: an 80 x 25
+// text screen, clear, in its default colours.
+void ShowTitle(Pc& pc, Host& host, TextConsole& console,
+               std::string_view installed_dir = {});
 
 // Steps every colour register down 64 times, one component step per pass,
 // each pass shown and given an equal share of the fade's duration.

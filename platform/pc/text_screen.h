@@ -1,5 +1,7 @@
 // The PC's 80 x 25 text screen: character cells with attributes, the cursor
-// and its shape. Pure state; how it is drawn is the host's business.
+// and its shape. Pure state; how it is drawn is the host's business. Each
+// row counts the changes made to it, so that a host draws again only the
+// rows whose count differs from the one it drew.
 #ifndef RAVINELO_PLATFORM_PC_TEXT_SCREEN_H_
 #define RAVINELO_PLATFORM_PC_TEXT_SCREEN_H_
 
@@ -22,8 +24,12 @@ enum class CursorShape { kHidden, kUnderline, kLowerHalf };
 
 class TextScreen {
  public:
-  // Rows and columns count from 1.
-  Cell& At(int row, int column) { return cells_[row - 1][column - 1]; }
+  // Rows and columns count from 1. Access for writing counts as a change of
+  // the row.
+  Cell& At(int row, int column) {
+    ++changes_[row - 1];
+    return cells_[row - 1][column - 1];
+  }
   const Cell& At(int row, int column) const {
     return cells_[row - 1][column - 1];
   }
@@ -44,9 +50,13 @@ class TextScreen {
   CursorShape cursor_shape() const { return cursor_shape_; }
   void set_cursor_shape(CursorShape shape) { cursor_shape_ = shape; }
 
-  // Text grid width: 80, or 40 in the 40-column text mode.
+  // Text grid width: 80, or 40 in the 40-column text mode. A new width
+  // changes every row.
   int columns() const { return columns_; }
-  void set_columns(int columns) { columns_ = columns; }
+  void set_columns(int columns);
+
+  // The number of changes made to row `row` so far (from 1).
+  std::uint32_t changes(int row) const { return changes_[row - 1]; }
 
  private:
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
@@ -54,6 +64,7 @@ class TextScreen {
   int cursor_column_ = 1;
   CursorShape cursor_shape_ = CursorShape::kHidden;
   int columns_ = kScreenColumns;
+  std::array<std::uint32_t, kScreenRows> changes_{};
 };
 
 }  // namespace ravinelo

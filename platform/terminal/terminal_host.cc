@@ -58,7 +58,20 @@ constexpr int kBlockCursor = 2;      // Ss: steady block
 
 }  // namespace
 
-TerminalHost::TerminalHost() {
+bool IsXtermCompatible(std::string_view term) {
+  if (term.starts_with("xterm-")) return true;
+  for (std::string_view family :
+       {"xterm", "kitty", "foot", "alacritty", "wezterm", "ghostty"}) {
+    if (term == family ||
+        (term.starts_with(family) &&
+         (term[family.size()] == '-' || term[family.size()] == '+'))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TerminalHost::TerminalHost(std::optional<PictureOutput> picture) {
   tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_fd_ < 0) {
     throw std::runtime_error(
@@ -81,13 +94,23 @@ TerminalHost::TerminalHost() {
   const int in_fd = dup(tty_fd_);
   tty_out_ = fdopen(tty_fd_, "w");
   tty_in_ = in_fd >= 0 ? fdopen(in_fd, "r") : nullptr;
+  const char* term = std::getenv("TERM");
   if (tty_out_ != nullptr && tty_in_ != nullptr) {
     screen_ = newterm(nullptr, tty_out_, tty_in_);
+    // An xterm-compatible terminal whose entry this machine lacks (kitty,
+    // foot and others ship their own) works as xterm-256color.
+    if (screen_ == nullptr && term != nullptr && IsXtermCompatible(term)) {
+      screen_ = newterm(kFallbackTerminal, tty_out_, tty_in_);
+      if (screen_ != nullptr) {
+        end_note_ = std::string("ravinelo: TERM=") + term +
+                    " has no terminfo entry here; " + kFallbackTerminal +
+                    " was used";
+      }
+    }
   }
   if (screen_ == nullptr) {
     if (tty_in_ != nullptr) std::fclose(tty_in_);
     if (tty_out_ != nullptr) std::fclose(tty_out_);
-    const char* term = std::getenv("TERM");
     throw std::runtime_error(
         std::string("cannot use this terminal: unknown terminal type ") +
         (term != nullptr ? term : "(TERM is not set)"));
@@ -103,6 +126,7 @@ TerminalHost::TerminalHost() {
   nodelay(stdscr, TRUE);  // reads never block; waiting is done with poll()
   if (has_colors()) start_color();
   picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_);
+  if (picture) picture_->set_output(*picture);
   curs_set(0);
   cursor_visibility_ = 0;
 
@@ -154,6 +178,7 @@ void TerminalHost::Present(const Pc& pc) {
       picture_->Invalidate();
     }
     if (want != Shown::kPicture) werase(stdscr);
+    text_drawn_ = false;
     redraw_all_ = false;
     shown_ = want;
   }
@@ -202,6 +227,10 @@ void TerminalHost::DrawText(const Pc& pc) {
   const int text_columns = std::min(pc.screen.columns(), kScreenColumns);
   cchar_t row_cells[kScreenColumns + 1] = {};
   for (int row = 1; row <= kScreenRows; ++row) {
+    if (text_drawn_ && pc.screen.changes(row) == drawn_changes_[row - 1]) {
+      continue;
+    }
+    drawn_changes_[row - 1] = pc.screen.changes(row);
     for (int column = 1; column <= kScreenColumns; ++column) {
       Cell cell = pc.screen.At(row, column);
       if (column > text_columns) cell = Cell{' ', 0};
@@ -220,6 +249,7 @@ void TerminalHost::DrawText(const Pc& pc) {
     }
     mvwadd_wchnstr(stdscr, row - 1, 0, row_cells, kScreenColumns);
   }
+  text_drawn_ = true;
 }
 
 void TerminalHost::DrawNotice() {
@@ -306,6 +336,9 @@ void TerminalHost::ReadTerminal() {
   int kind = 0;
   while ((kind = wget_wch(stdscr, &value)) != ERR) {
     inputs.push_back({kind == KEY_CODE_YES, static_cast<std::uint32_t>(value)});
+    // The resize left stdscr touched, and the next read would refresh it
+    // with the old contents: the screen is drawn once, anew, instead.
+    if (kind == KEY_CODE_YES && value == KEY_RESIZE) untouchwin(stdscr);
   }
   for (const DecodedInput& decoded : DecodeInputs(inputs, extended_keys_)) {
     switch (decoded.kind) {

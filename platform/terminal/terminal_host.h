@@ -15,6 +15,7 @@
 #ifndef RAVINELO_PLATFORM_TERMINAL_TERMINAL_HOST_H_
 #define RAVINELO_PLATFORM_TERMINAL_TERMINAL_HOST_H_
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -33,9 +34,19 @@ struct screen;
 
 namespace ravinelo {
 
+// Whether the terminal type `term` names an xterm-compatible terminal:
+// xterm-*, kitty, foot, alacritty, wezterm, ghostty and their variants
+// (xterm-kitty, foot-direct, ...).
+bool IsXtermCompatible(std::string_view term);
+
+// The terminal type used when the terminfo database has no entry for an
+// xterm-compatible TERM.
+inline constexpr char kFallbackTerminal[] = "xterm-256color";
+
 class TerminalHost : public Host {
  public:
-  TerminalHost();
+  // `picture` overrides the picture output detected for the terminal.
+  explicit TerminalHost(std::optional<PictureOutput> picture = std::nullopt);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -50,6 +61,10 @@ class TerminalHost : public Host {
   bool StdinIsConsole() const override;
   bool StdoutIsConsole() const override;
   void Restore() override;
+
+  // A line for standard error once the program has ended, empty when there
+  // is nothing to say: the terminal type that stood in for an unknown one.
+  const std::string& end_note() const { return end_note_; }
 
  private:
   enum class Shown { kNothing, kText, kPicture, kNotice };
@@ -75,6 +90,7 @@ class TerminalHost : public Host {
   std::FILE* tty_in_ = nullptr;
   screen* screen_ = nullptr;
   bool restored_ = false;
+  std::string end_note_;
 
   // The colour pairs of the text and of the picture. Text pairs are defined
   // afresh whenever text comes back.
@@ -84,6 +100,10 @@ class TerminalHost : public Host {
   std::deque<KeyEvent> pending_keys_;
   bool redraw_all_ = true;
   Shown shown_ = Shown::kNothing;
+  // The change count of each text row as it was last handed to ncurses;
+  // only rows whose count has moved since are handed again.
+  std::array<std::uint32_t, kScreenRows> drawn_changes_{};
+  bool text_drawn_ = false;
 
   // Cursor: the terminfo Ss/Se strings, and what was last shown.
   std::string cursor_style_;        // Ss with its parameter still to apply

@@ -307,6 +307,30 @@ TEST_F(TerminalTest, UnknownTerminalTypeEndsWithStatusOne) {
       << tmux_.Capture();
 }
 
+TEST_F(TerminalTest, XtermCompatibleTypeWithoutAnEntryFallsBack) {
+  // A terminfo search path of one empty directory: TERM=xterm-kitty has no
+  // entry there, xterm-256color still has one in the system's own.
+  const std::string empty = (tmux_.work_dir() / "terminfo").string();
+  std::filesystem::create_directory(empty);
+  const CommandResult lookup =
+      RunCommand({"env", "TERMINFO=" + empty, "TERMINFO_DIRS=" + empty,
+                  "HOME=" + empty, "infocmp", "xterm-kitty"});
+  if (lookup.status == 0) GTEST_SKIP() << "this machine has xterm-kitty";
+
+  TmuxSession::Options options;
+  options.program = "'" + RavineloBinary() + "' 2>stderr.txt";
+  options.environment = {{"TERM", "xterm-kitty"},
+                         {"TERMINFO", empty},
+                         {"TERMINFO_DIRS", empty},
+                         {"HOME", empty}};
+  StartAtMenu(options);
+  Reply("9");
+  EXPECT_EQ(tmux_.WaitForExit(), 0);
+  EXPECT_EQ(tmux_.ReadFile("stderr.txt"),
+            "ravinelo: TERM=xterm-kitty has no terminfo entry here; "
+            "xterm-256color was used\n");
+}
+
 TEST_F(TerminalTest, StandardInputRedirectedKeysStillComeFromTheTerminal) {
   tmux_.WriteFile("empty", "");
   TmuxSession::Options options;

@@ -22,7 +22,8 @@ void ProgramTest::SetUp() {
 
 std::optional<int> ProgramTest::Run() {
   try {
-    return RunRavinelo(pc, host);
+    outcome = RunRavinelo(pc, host, installed_picture_dir);
+    return outcome.exit_status;
   } catch (const ScriptExhausted&) {
     return std::nullopt;
   }

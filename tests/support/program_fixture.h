@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pc/pc.h"
+#include "platform/program_end.h"
 #include "support/name_records.h"
 #include "support/scratch_dir.h"
 #include "tests/support/scripted_host.h"
@@ -23,8 +24,10 @@ class ProgramTest : public ::testing::Test {
   // ("Junttila 1" ..., "Vermo 1" ..., "Monaco 1" ...).
   void SetUp() override;
 
-  // Runs the program with the script given to `host`. Returns the exit
-  // status, or nullopt when the script ran out while the program waited.
+  // Runs the program with the script given to `host`, the installed title
+  // picture looked for in `installed_picture_dir`. Returns the exit status,
+  // or nullopt when the script ran out while the program waited; the whole
+  // outcome is left in `outcome`.
   std::optional<int> Run();
 
   // Adds the key that dismisses the title picture.
@@ -34,6 +37,8 @@ class ProgramTest : public ::testing::Test {
   Pc pc;
   ScriptedHost host;
   std::array<std::vector<std::string>, 3> initial_names;
+  std::string installed_picture_dir;
+  RunOutcome outcome;
 };
 
 }  // namespace ravinelo::testing

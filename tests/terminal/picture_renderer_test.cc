@@ -34,9 +34,15 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
               a.curses_colours = 1 << 24;
             }),
             PictureOutput::kTrueColour);
-  // chafa sees true colour, terminfo offers 256: symbols in 256 colours.
+  // chafa sees true colour (COLORTERM or its database), terminfo offers
+  // 256: symbols go to the terminal directly, in true colour.
   EXPECT_EQ(with([](auto& a) {
               a.direct_colour = a.colours_256 = a.colours_16 = true;
+              a.curses_colours = 256;
+            }),
+            PictureOutput::kTrueColour);
+  EXPECT_EQ(with([](auto& a) {
+              a.colours_256 = a.colours_16 = true;
               a.curses_colours = 256;
             }),
             PictureOutput::kColours240);
@@ -67,10 +73,15 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
 class RendererTest : public testing::Test {
  protected:
   // `term` is what chafa sees, `terminfo` what ncurses uses.
-  void Start(const char* term, const char* terminfo = "xterm-256color") {
+  void Start(const char* term, const char* terminfo = "xterm-256color",
+             const char* colorterm = nullptr) {
     if (const char* old = std::getenv("TERM")) old_term_ = old;
     setenv("TERM", term, 1);
-    unsetenv("COLORTERM");
+    if (colorterm != nullptr) {
+      setenv("COLORTERM", colorterm, 1);
+    } else {
+      unsetenv("COLORTERM");
+    }
     unsetenv("TERM_PROGRAM");
     unsetenv("TMUX");
     unsetenv("STY");
@@ -94,6 +105,7 @@ class RendererTest : public testing::Test {
     if (in_) std::fclose(in_);
     unsetenv("LINES");
     unsetenv("COLUMNS");
+    unsetenv("COLORTERM");
     if (old_term_.empty()) {
       unsetenv("TERM");
     } else {
@@ -138,28 +150,38 @@ class RendererTest : public testing::Test {
   std::unique_ptr<PictureRenderer> renderer_;
 };
 
-TEST_F(RendererTest, SymbolsShowThePictureAtFourToThreeOnBlack) {
-  Start("xterm-256color");
+TEST_F(RendererTest, SymbolsGoToTheTerminalAtFourToThreeOnBlack) {
+  Start("tmux-256color");  // chafa: 256 colours, no true colour
   ASSERT_EQ(renderer_->output(), PictureOutput::kColours240);
   pc_.frame_buffer.fill(4);
   pc_.colours.SetRegister(4, {63, 0, 0});
   renderer_->Present(pc_);
-  // Columns 6 to 72 hold the picture, pure red (196 of the 256 colours).
-  for (int y : {0, 12, 24}) {
-    EXPECT_EQ(Shown(y, 5), 16) << y;
-    EXPECT_EQ(Shown(y, 6), 196) << y;
-    EXPECT_EQ(Shown(y, 72), 196) << y;
-    EXPECT_EQ(Shown(y, 73), 16) << y;
+  std::string out = Output();
+  // Columns 7 to 73 of every row hold the picture, pure red (196 of the 256
+  // colours); ncurses holds a black screen around and under it.
+  for (const char* row_start : {"\x1b[1;7H", "\x1b[13;7H", "\x1b[25;7H"}) {
+    EXPECT_NE(out.find(row_start), std::string::npos) << row_start + 1;
   }
-  // A register change alone shows: the fade changes nothing else.
+  EXPECT_NE(out.find("48;5;196m"), std::string::npos);
+  EXPECT_EQ(Shown(12, 40), 16);
+  EXPECT_EQ(Shown(12, 5), 16);
+
+  // A register change alone: the new colour, and the cells again.
+  std::size_t before = out.size();
   pc_.colours.SetRegister(4, {0, 63, 0});
   renderer_->Present(pc_);
-  EXPECT_EQ(Shown(12, 40), 46);
-  // So does a frame buffer change alone.
+  out = Output();
+  EXPECT_NE(out.find("48;5;46m", before), std::string::npos);
+  EXPECT_NE(out.find("\x1b[13;7H", before), std::string::npos);
+  // The same colours again: nothing is sent.
+  before = out.size();
+  renderer_->Present(pc_);
+  EXPECT_EQ(Output().size(), before);
+  // A frame buffer change alone shows too.
   pc_.frame_buffer.fill(5);
   pc_.colours.SetRegister(5, {0, 0, 63});
   renderer_->Present(pc_);
-  EXPECT_EQ(Shown(12, 40), 21);
+  EXPECT_NE(Output().find("48;5;21m", before), std::string::npos);
 
   pc_.display.current = {9, 80, 25};
   renderer_->Present(pc_);
@@ -168,6 +190,39 @@ TEST_F(RendererTest, SymbolsShowThePictureAtFourToThreeOnBlack) {
 
   renderer_->LeaveGraphics();
   EXPECT_EQ(Shown(12, 40), 0);  // blank, default colours
+}
+
+TEST_F(RendererTest, TrueColourSymbolsAreDirectColourSequences) {
+  Start("tmux-256color", "xterm-256color", "truecolor");
+  ASSERT_EQ(renderer_->output(), PictureOutput::kTrueColour);
+  pc_.frame_buffer.fill(4);
+  pc_.colours.SetRegister(4, {63, 32, 0});
+  renderer_->Present(pc_);
+  const std::string out = Output();
+  EXPECT_NE(out.find("48;2;255;129;0m"), std::string::npos);
+  // No colour pair was defined for the picture's colours: only the black.
+  EXPECT_EQ(Shown(12, 40), 16);
+}
+
+TEST(NearestColourTest, TheCubeTheGreyRampAndTheStandardColours) {
+  const struct {
+    Rgb8 colour;
+    int of_240, of_16, of_8;
+  } cases[] = {
+      {{0, 0, 0}, 16, 0, 0},      {{255, 255, 255}, 231, 15, 7},
+      {{255, 0, 0}, 196, 9, 1},   {{95, 135, 175}, 67, 8, 6},
+      {{47, 48, 114}, 238, 8, 0}, {{128, 128, 128}, 244, 8, 3},
+      {{8, 8, 8}, 232, 0, 0},     {{238, 238, 238}, 255, 7, 7},
+      {{200, 0, 200}, 164, 5, 5},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.colour.red) + "," +
+                             std::to_string(c.colour.green) + "," +
+                             std::to_string(c.colour.blue);
+    EXPECT_EQ(Nearest240(c.colour), c.of_240) << name;
+    EXPECT_EQ(NearestStandard(c.colour, 16), c.of_16) << name;
+    EXPECT_EQ(NearestStandard(c.colour, 8), c.of_8) << name;
+  }
 }
 
 TEST_F(RendererTest, TextColoursComeBackAfterAPictureOnFewPairs) {
@@ -210,7 +265,7 @@ TEST_F(RendererTest, TextColoursComeBackAfterAPictureOnFewPairs) {
 }
 
 TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
-  Start("foot");
+  Start("mlterm");
   ASSERT_EQ(renderer_->output(), PictureOutput::kSixel);
   pc_.frame_buffer.fill(1);
   pc_.colours.SetRegister(1, {63, 63, 0});

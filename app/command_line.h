@@ -1,0 +1,50 @@
+// The program's command line: `ravinelo [--picture=MODE] [DIR]`, --help and
+// --version. Without arguments the program runs in the current directory
+// with the picture output the terminal is detected to have.
+#ifndef RAVINELO_APP_COMMAND_LINE_H_
+#define RAVINELO_APP_COMMAND_LINE_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ravinelo {
+
+// How the title picture reaches the terminal: detected, or forced for a
+// terminal whose detection is wrong; kNone shows black (a slow link).
+enum class PictureMode {
+  kAuto,
+  kKitty,
+  kSixel,
+  kIterm,
+  kTrueColour,
+  kColours256,
+  kColours16,
+  kColours8,
+  kNone,
+};
+
+// What the command line asks for. New options add a field here and a
+// branch in ParseCommandLine.
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  Action action = Action::kRun;
+  std::string directory;  // where to work; empty for the current directory
+  PictureMode picture = PictureMode::kAuto;
+  std::string error;  // kUsageError: what was wrong, one line
+};
+
+// Parses the arguments after the program name. A later --help or --version
+// wins over the run; the first fault makes kUsageError.
+CommandLine ParseCommandLine(std::span<const char* const> arguments);
+
+// "usage: ravinelo [--picture=MODE] [DIR]" and a line end.
+std::string UsageText();
+// The usage and a line for each option.
+std::string HelpText();
+// "ravinelo " and the version, a line end.
+std::string VersionText(std::string_view version);
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_APP_COMMAND_LINE_H_

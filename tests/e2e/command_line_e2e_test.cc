@@ -1,0 +1,175 @@
+// The real binary's command line: --help and --version without a terminal,
+// the usage line and exit status 2 for a wrong command line, `ravinelo DIR`,
+// and the line on standard error that names the file of a fatal stop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/session_steps.h"
+#include "tests/support/tmux_session.h"
+
+namespace ravinelo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kDeadline{8000};
+
+// Runs the binary with `arguments` through sh, standard output and standard
+// error kept apart: returns the status, fills `out` and `err`.
+int RunBinary(const std::string& arguments, std::string& out,
+              std::string& err) {
+  const fs::path scratch =
+      fs::temp_directory_path() /
+      ("ravinelo-cli-" + std::to_string(::getpid()) + "-" +
+       std::to_string(
+           std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(scratch);
+  const std::string o = (scratch / "out").string();
+  const std::string e = (scratch / "err").string();
+  const int status = RunCommand({"sh", "-c",
+                                 "'" + RavineloBinary() + "' " + arguments +
+                                     " >'" + o + "' 2>'" + e + "' </dev/null"})
+                         .status;
+  out = RunCommand({"cat", o}).output;
+  err = RunCommand({"cat", e}).output;
+  fs::remove_all(scratch);
+  return status;
+}
+
+TEST(CommandLineE2eTest, VersionAndHelpPrintAndExitWithoutATerminal) {
+  std::string out, err;
+  EXPECT_EQ(RunBinary("--version", out, err), 0);
+  EXPECT_EQ(out, "ravinelo 1.02\n");
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(RunBinary("--help", out, err), 0);
+  EXPECT_EQ(out.rfind("usage: ravinelo [--picture=MODE] [DIR]\n", 0), 0u)
+      << out;
+  EXPECT_NE(out.find("--picture=MODE"), std::string::npos);
+  EXPECT_EQ(err, "");
+}
+
+TEST(CommandLineE2eTest, WrongCommandLinesPrintTheUsageAndExitTwo) {
+  for (const char* arguments :
+       {"--frob", "one two", "--picture=ascii", "--picture", "-x"}) {
+    std::string out, err;
+    EXPECT_EQ(RunBinary(arguments, out, err), 2) << arguments;
+    EXPECT_EQ(out, "") << arguments;
+    EXPECT_EQ(err.rfind("ravinelo: ", 0), 0u) << arguments << ": " << err;
+    EXPECT_NE(err.find("\nusage: ravinelo [--picture=MODE] [DIR]\n"),
+              std::string::npos)
+        << arguments << ": " << err;
+  }
+}
+
+TEST(CommandLineE2eTest, MissingFolderIsNamedWithTheSystemsReason) {
+  std::string out, err;
+  EXPECT_EQ(RunBinary("/nonexistent/races", out, err), 1);
+  EXPECT_EQ(err, "ravinelo: /nonexistent/races: No such file or directory\n");
+}
+
+TEST(CommandLineE2eTest, WorksInTheFolderGiven) {
+  TmuxSession tmux;
+  fs::create_directory(tmux.work_dir() / "races");
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                           "ravinelo.pal", "ravinelo.kuv"}) {
+    tmux.CopyDataFile(name, std::string("races/") + name);
+  }
+  TmuxSession::Options options;
+  options.program = "'" + RavineloBinary() + "' races";
+  tmux.Start(options);
+  ASSERT_TRUE(RenameFirstHorseAndSave(tmux, "Kansio", kDeadline));
+
+  const std::string saved = tmux.ReadFile("races/HORSES1.DAT").value_or("");
+  EXPECT_EQ(saved.rfind("\"Kansio\",", 0), 0u) << saved;
+  EXPECT_FALSE(tmux.ReadFile("HORSES1.DAT").has_value());
+}
+
+TEST(CommandLineE2eTest, FatalStopNamesTheFileOnStandardError) {
+  // Name files only, and the build tree has no installed title picture.
+  TmuxSession tmux;
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT"}) {
+    tmux.CopyDataFile(name);
+  }
+  TmuxSession::Options options;
+  options.program = "'" + RavineloBinary() + "' 2>stderr.txt";
+  tmux.Start(options);
+  ASSERT_TRUE(tmux.WaitForFormat("#{alternate_on}", "1", kDeadline));
+  // The report's key wait, on a black screen: keys typed before it begins
+  // are discarded, so one is sent until the program ends.
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 40 && !status; ++attempt) {
+    tmux.SendText("x");
+    status = tmux.WaitForExit(milliseconds(200));
+  }
+  ASSERT_EQ(status, 1) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("File not found in module RAVINELO"),
+            std::string::npos)
+      << tmux.Capture();
+  EXPECT_EQ(tmux.ReadFile("stderr.txt"),
+            "ravinelo: ravinelo.pal: No such file or directory\n");
+}
+
+// The title and its fade as --picture=MODE draws them on a 256-colour
+// terminal: what the screen shows while the title waits, and whether the
+// output used colours of the 256-colour cube other than its black, 16
+// (ncurses writes 38;5;N and 48;5;N only for N of 16 and more here).
+struct PictureCase {
+  const char* mode;
+  bool drawn;         // symbols on the screen while the title waits
+  bool cube_colours;  // colours 16 to 255 written
+};
+
+class PictureOptionE2eTest : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PictureOptionE2eTest, DrawsTheTitleAsAsked) {
+  const PictureCase& c = GetParam();
+  TmuxSession tmux;
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                           "ravinelo.pal", "ravinelo.kuv"}) {
+    tmux.CopyDataFile(name);
+  }
+  TmuxSession::Options options;
+  options.program = "'" + RavineloBinary() + "' --picture=" + c.mode;
+  tmux.Start(options);
+  tmux.RecordOutput();
+  ASSERT_TRUE(tmux.WaitForFormat("#{alternate_on}", "1", kDeadline));
+  // The title waits for a key: drawn by then, or black for good.
+  const std::vector<std::string> blank(25);
+  if (c.drawn) {
+    EXPECT_TRUE(tmux.WaitForChange(blank, kDeadline));
+  } else {
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_EQ(tmux.CaptureRows(), blank) << tmux.Capture();
+  }
+
+  tmux.SendText(" ");
+  ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+  tmux.SendText("9");
+  tmux.SendKeys({"Enter"});
+  ASSERT_EQ(tmux.WaitForExit(kDeadline), 0);
+  const std::string output = tmux.RecordedOutput();
+  EXPECT_EQ(
+      std::regex_search(
+          output, std::regex("\x1b\\[[0-9;]*[34]8;5;"
+                             "(1[7-9]|[2-9][0-9]|1[0-9][0-9]|2[0-5][0-9])")),
+      c.cube_colours);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PictureOptionE2eTest,
+                         ::testing::Values(PictureCase{"256", true, true},
+                                           PictureCase{"16", true, false},
+                                           PictureCase{"none", false, false}),
+                         [](const auto& info) {
+                           return std::string("Mode") + info.param.mode;
+                         });
+
+}  // namespace
+}  // namespace ravinelo::testing

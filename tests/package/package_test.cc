@@ -1,0 +1,139 @@
+// What a user installs: the tree that `cmake --install` makes in a
+// temporary prefix, and the Debian package unpacked into a root of its own,
+// both from a Release build configured with no options. Each runs in a
+// folder that holds only the name files, so the title picture must come from
+// its own share/ravinelo/.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/session_steps.h"
+#include "tests/support/tmux_session.h"
+
+namespace ravinelo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kDeadline{8000};
+
+fs::path PackageDir() { return RAVINELO_PACKAGE_DIR; }
+
+struct Tree {
+  std::string name;
+  fs::path root;  // holds bin/ and share/
+};
+
+void PrintTo(const Tree& tree, std::ostream* out) { *out << tree.name; }
+
+std::string Shell(const std::string& command) {
+  return RunCommand({"sh", "-c", command}).output;
+}
+
+std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+class InstalledTreeTest : public ::testing::TestWithParam<Tree> {
+ protected:
+  fs::path Program() const { return GetParam().root / "bin" / "ravinelo"; }
+  fs::path Share() const { return GetParam().root / "share"; }
+};
+
+TEST_P(InstalledTreeTest, EditsAndSavesInAFolderWithOnlyNameFiles) {
+  TmuxSession tmux;
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT"}) {
+    tmux.CopyDataFile(name);
+  }
+  TmuxSession::Options options;
+  options.program = Quote(Program());
+  tmux.Start(options);
+
+  // The title picture from share/ravinelo: most of the screen drawn.
+  const auto drawn = [&tmux] {
+    int cells = 0;
+    for (const std::string& row : tmux.CaptureRows()) {
+      for (char c : row) cells += c != ' ';
+    }
+    return cells;
+  };
+  ASSERT_TRUE(tmux.WaitForChange(std::vector<std::string>(25), kDeadline));
+  const auto end = TmuxSession::Clock::now() + kDeadline;
+  while (drawn() < 1000 && TmuxSession::Clock::now() < end) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  ASSERT_GE(drawn(), 1000) << tmux.Capture();
+  // Race 1, horse 1 of Junttila renamed, saved for this alternative only.
+  ASSERT_TRUE(RenameFirstHorseAndSave(tmux, "Uusi Nimi", kDeadline));
+
+  const std::string sample = Shell("cat " + Quote(DataFile("HORSES1.DAT")));
+  EXPECT_EQ(tmux.ReadFile("HORSES1.DAT"),
+            "\"Uusi Nimi\"" + sample.substr(sample.find(',')));
+  EXPECT_EQ(tmux.ReadFile("HORSES2.DAT"),
+            Shell("cat " + Quote(DataFile("HORSES2.DAT"))));
+}
+
+TEST_P(InstalledTreeTest, ManualPagesFormatWithoutWarnings) {
+  for (const char* page :
+       {"ravinelo.1", "ravinelo-picture.1", "ravinelo-draw-title.1"}) {
+    ASSERT_TRUE(fs::exists(Share() / "man" / "man1" / page)) << page;
+    // From the manual's root, where the .so of ravinelo-draw-title resolves.
+    const CommandResult result = RunCommand(
+        {"sh", "-c",
+         "cd " + Quote(Share() / "man") + " && MANWIDTH=80 man --warnings -l " +
+             "man1/" + page + " 2>&1 >/dev/null"});
+    EXPECT_EQ(result.status, 0) << page;
+    EXPECT_EQ(result.output, "") << page;
+  }
+}
+
+TEST_P(InstalledTreeTest, VersionAndHelpWithoutATerminal) {
+  const CommandResult version = RunCommand({Program().string(), "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "ravinelo 1.02\n");
+  const CommandResult help = RunCommand({Program().string(), "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("usage: ravinelo [--picture=MODE] [DIR]\n", 0),
+            0u)
+      << help.output;
+}
+
+TEST_P(InstalledTreeTest, HoldsTheWholeLayout) {
+  const fs::path& root = GetParam().root;
+  for (const char* file :
+       {"bin/ravinelo", "bin/ravinelo-picture", "bin/ravinelo-draw-title",
+        "share/ravinelo/ravinelo.pal", "share/ravinelo/ravinelo.kuv",
+        "share/doc/ravinelo/examples/HORSES1.DAT",
+        "share/doc/ravinelo/examples/HORSES2.DAT",
+        "share/doc/ravinelo/examples/HORSES3.DAT",
+        "share/applications/ravinelo.desktop"}) {
+    EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, InstalledTreeTest,
+    ::testing::Values(Tree{"Installed", PackageDir() / "prefix"},
+                      Tree{"UnpackedDeb", PackageDir() / "debroot" / "usr"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DebianPackageTest, DeclaresItsRunTimeDependencies) {
+  const std::string deb = Shell("ls " + Quote(PackageDir()) + "/*.deb");
+  ASSERT_FALSE(deb.empty());
+  const std::string path = deb.substr(0, deb.find('\n'));
+  const std::string depends = Shell("dpkg-deb -f '" + path + "' Depends");
+  for (const char* library :
+       {"libncursesw6", "libtinfo6", "libchafa0", "libglib2.0-0", "libpng16-16",
+        "libimagequant0", "libstdc++6"}) {
+    EXPECT_NE(depends.find(library), std::string::npos)
+        << library << " in " << depends;
+  }
+  EXPECT_EQ(Shell("dpkg-deb -f '" + path + "' Recommends"), "ncurses-term\n");
+}
+
+}  // namespace
+}  // namespace ravinelo::testing
