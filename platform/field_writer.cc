@@ -155,6 +155,8 @@ FieldWriter::FieldWriter(std::string_view file_name,
       Fail(cause, FileAccess::kCreate, where);
     }
   }
+  // Where the file system has no locks, its process id in its name alone
+  // keeps it from being taken for stale.
   ::flock(fd_, LOCK_EX | LOCK_NB);
   if (exists) {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
