@@ -27,7 +27,6 @@ KeyEvent Special(std::uint8_t scan) { return {0, scan}; }
 
 std::optional<KeyEvent> ControlKeyEvent(char32_t c) {
   if (auto letter = LetterIndex(c)) {
-    if (*letter == 'c' - 'a') return KeyEvent{0, 0, true};
     return KeyEvent{static_cast<std::uint8_t>(*letter + 1),
                     kLetterScans[*letter]};
   }
@@ -53,64 +52,56 @@ std::optional<KeyEvent> ControlKeyEvent(char32_t c) {
 }  // namespace
 
 std::optional<KeyEvent> NamedKeyEvent(NamedKey key, KeyModifiers modifiers) {
-  if (modifiers.alt) return std::nullopt;
+  // The BIOS ranks Alt over Ctrl over Shift.
   if (key >= NamedKey::kF1 && key <= NamedKey::kF12) {
-    if (modifiers.ctrl) return std::nullopt;
     const int n = static_cast<int>(key) - static_cast<int>(NamedKey::kF1);
     if (n < 10) {
-      return Special(
-          static_cast<std::uint8_t>((modifiers.shift ? 0x54 : scan::kF1) + n));
+      const int first = modifiers.alt     ? 0x68
+                        : modifiers.ctrl  ? 0x5E
+                        : modifiers.shift ? 0x54
+                                          : scan::kF1;
+      return Special(static_cast<std::uint8_t>(first + n));
     }
-    return Special(static_cast<std::uint8_t>(
-        (modifiers.shift ? 0x87 : scan::kF11) + (n - 10)));
+    const int first = modifiers.alt     ? 0x8B
+                      : modifiers.ctrl  ? 0x89
+                      : modifiers.shift ? 0x87
+                                        : scan::kF11;
+    return Special(static_cast<std::uint8_t>(first + n - 10));
   }
-  if (modifiers.ctrl) {
-    switch (key) {
-      case NamedKey::kLeft:
-        return Special(scan::kCtrlLeft);
-      case NamedKey::kRight:
-        return Special(scan::kCtrlRight);
-      case NamedKey::kEnd:
-        return Special(scan::kCtrlEnd);
-      case NamedKey::kPgDn:
-        return Special(scan::kCtrlPgDn);
-      case NamedKey::kHome:
-        return Special(scan::kCtrlHome);
-      case NamedKey::kPgUp:
-        return Special(scan::kCtrlPgUp);
-      default:
-        return std::nullopt;
-    }
+  if (key >= NamedKey::kHome && key <= NamedKey::kDel) {
+    // The cursor and editing keys: alone (Shift changes nothing), with Ctrl,
+    // with Alt.
+    static constexpr std::uint8_t kScans[][3] = {
+        {scan::kHome, scan::kCtrlHome, 0x97},
+        {scan::kUp, 0x8D, 0x98},
+        {scan::kPgUp, scan::kCtrlPgUp, 0x99},
+        {scan::kLeft, scan::kCtrlLeft, 0x9B},
+        {scan::kRight, scan::kCtrlRight, 0x9D},
+        {scan::kEnd, scan::kCtrlEnd, 0x9F},
+        {scan::kDown, 0x91, 0xA0},
+        {scan::kPgDn, scan::kCtrlPgDn, 0xA1},
+        {scan::kIns, 0x92, 0xA2},
+        {scan::kDel, 0x93, 0xA3}};
+    const auto& scans =
+        kScans[static_cast<int>(key) - static_cast<int>(NamedKey::kHome)];
+    return Special(scans[modifiers.alt ? 2 : modifiers.ctrl ? 1 : 0]);
   }
+  if (key == NamedKey::kTab) {
+    if (modifiers.alt) return Special(0xA5);
+    if (modifiers.ctrl) return Special(0x94);
+    if (modifiers.shift) return Special(scan::kTab);
+    return KeyEvent{0x09, scan::kTab};
+  }
+  // Enter, Backspace and Esc: Shift changes nothing; with Ctrl or Alt there
+  // is no event.
+  if (modifiers.alt || modifiers.ctrl) return std::nullopt;
   switch (key) {
     case NamedKey::kEnter:
       return KeyEvent{0x0D, scan::kEnter};
     case NamedKey::kBackspace:
       return KeyEvent{0x08, scan::kBackspace};
-    case NamedKey::kTab:
-      return modifiers.shift ? Special(scan::kTab) : KeyEvent{0x09, scan::kTab};
     case NamedKey::kEsc:
       return KeyEvent{0x1B, scan::kEsc};
-    case NamedKey::kHome:
-      return Special(scan::kHome);
-    case NamedKey::kUp:
-      return Special(scan::kUp);
-    case NamedKey::kPgUp:
-      return Special(scan::kPgUp);
-    case NamedKey::kLeft:
-      return Special(scan::kLeft);
-    case NamedKey::kRight:
-      return Special(scan::kRight);
-    case NamedKey::kEnd:
-      return Special(scan::kEnd);
-    case NamedKey::kDown:
-      return Special(scan::kDown);
-    case NamedKey::kPgDn:
-      return Special(scan::kPgDn);
-    case NamedKey::kIns:
-      return Special(scan::kIns);
-    case NamedKey::kDel:
-      return Special(scan::kDel);
     default:
       return std::nullopt;
   }

@@ -76,21 +76,28 @@ enum class NamedKey {
   kDel,
 };
 
+// A key the PC keyboard has no event for: no byte, no scan code. Every key
+// press is a key, so it still ends a key wait; a reply refuses it with the
+// bell.
+inline constexpr KeyEvent kUnlistedKey{0, 0};
+
 struct KeyModifiers {
   bool shift = false;
   bool ctrl = false;
   bool alt = false;
 };
 
-// The event of `key` pressed with `modifiers`: Shift with a function key,
-// Shift+Tab, Ctrl with Left, Right, Home, End, PgUp or PgDn. Shift with a
-// cursor key acts as the key alone. None for a combination the program has
-// no event for.
+// The event of `key` pressed with `modifiers`, as the PC's enhanced keyboard
+// gives it: a function key with Shift, Ctrl or Alt; a cursor or editing key
+// with Ctrl or Alt (Shift with one acts as the key alone); Tab with Shift,
+// Ctrl or Alt. Alt ranks over Ctrl over Shift. None for Enter, Backspace or
+// Esc with Ctrl or Alt, which the keyboard has no event for.
 std::optional<KeyEvent> NamedKeyEvent(NamedKey key, KeyModifiers modifiers);
 
 // The event of the character `c` typed with `modifiers`: its code-page-437
 // byte (letters, digits and space with their key's scan code); with Ctrl a
-// letter gives its control byte, Ctrl+C the break, Ctrl with 2, 6, - and the
+// letter gives its control byte (Ctrl+C is 0x03, which a reply takes as the
+// break and a key wait as any key), Ctrl with 2, 6, - and the
 // brackets' keys their control codes; with Alt a letter or digit gives no
 // byte and its key's Alt scan code. None for a character that code page 437
 // lacks or a combination without an event.

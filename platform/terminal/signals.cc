@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace ravinelo {
 namespace {
@@ -13,15 +15,40 @@ namespace {
 int g_signal_pipe[2] = {-1, -1};
 struct sigaction g_curses_winch;  // ncurses' own SIGWINCH handler, chained
 
-// For a crash: what gives the terminal back, prepared in advance.
+// For an end by a signal: what gives the terminal back, prepared in advance.
 int g_crash_tty_fd = -1;
 termios g_found_termios;
 char g_crash_sequence[512];
 std::size_t g_crash_sequence_length = 0;
+volatile sig_atomic_t g_waiting = 0;
+bool g_installed = false;
 
 constexpr int kStopSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGWINCH};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
-struct sigaction g_previous[65];
+// The signals whose default action ends the process, apart from the stop
+// signals, SIGPIPE (ignored), SIGXFSZ (ignored, so that a file-size limit is
+// a failed write) and the real-time signals, which come on top.
+constexpr int kEndingSignals[] = {
+    SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+    SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGSTKFLT, SIGXCPU,
+    SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+struct sigaction g_previous[_NSIG];
+
+template <typename Function>
+void ForEachEndingSignal(Function function) {
+  for (int signal_number : kEndingSignals) function(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
+       ++signal_number) {
+    function(signal_number);
+  }
+}
+
+// Gives the terminal back from a handler: async-signal-safe calls only.
+void RestoreTerminalNow() {
+  if (g_crash_tty_fd < 0) return;
+  [[maybe_unused]] ssize_t ignored =
+      write(g_crash_tty_fd, g_crash_sequence, g_crash_sequence_length);
+  tcsetattr(g_crash_tty_fd, TCSANOW, &g_found_termios);
+}
 
 void NoteSignal(int signal_number) {
   const int saved_errno = errno;
@@ -30,7 +57,13 @@ void NoteSignal(int signal_number) {
   errno = saved_errno;
 }
 
-void OnStopSignal(int signal_number) { NoteSignal(signal_number); }
+void OnStopSignal(int signal_number) {
+  if ((signal_number == SIGHUP || signal_number == SIGTERM) && !g_waiting) {
+    RestoreTerminalNow();
+    _exit(128 + signal_number);
+  }
+  NoteSignal(signal_number);
+}
 
 void OnWindowChange(int signal_number) {
   // ncurses notes the new size and reports it as KEY_RESIZE on the next read.
@@ -42,12 +75,8 @@ void OnWindowChange(int signal_number) {
   NoteSignal(signal_number);
 }
 
-void OnCrash(int signal_number) {
-  if (g_crash_tty_fd >= 0) {
-    [[maybe_unused]] ssize_t ignored =
-        write(g_crash_tty_fd, g_crash_sequence, g_crash_sequence_length);
-    tcsetattr(g_crash_tty_fd, TCSANOW, &g_found_termios);
-  }
+void OnEndingSignal(int signal_number) {
+  RestoreTerminalNow();
   signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
@@ -62,18 +91,22 @@ void Install(int signal_number, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void InstallSignalHandlers(int tty_fd, const termios& found_modes,
-                           std::string_view crash_restore) {
-  g_found_termios = found_modes;
-  g_crash_sequence_length = crash_restore.size() <= sizeof g_crash_sequence
-                                ? crash_restore.size()
-                                : 0;
-  std::memcpy(g_crash_sequence, crash_restore.data(), g_crash_sequence_length);
-  g_crash_tty_fd = tty_fd;
-
+void OpenSignalPipe() {
   if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_signal_pipe[0] = g_signal_pipe[1] = -1;
+    throw std::runtime_error(std::string("cannot make the signal pipe: ") +
+                             std::strerror(errno));
   }
+}
+
+void InstallSignalHandlers(int tty_fd, const termios& found_modes,
+                           std::string_view restore) {
+  g_found_termios = found_modes;
+  g_crash_sequence_length =
+      restore.size() <= sizeof g_crash_sequence ? restore.size() : 0;
+  std::memcpy(g_crash_sequence, restore.data(), g_crash_sequence_length);
+  g_crash_tty_fd = tty_fd;
+  g_waiting = 0;
   // These replace ncurses' handlers; SIGWINCH passes on to ncurses' own.
   sigaction(SIGWINCH, nullptr, &g_curses_winch);
   for (int signal_number : kStopSignals) {
@@ -81,20 +114,27 @@ void InstallSignalHandlers(int tty_fd, const termios& found_modes,
             signal_number == SIGWINCH ? OnWindowChange : OnStopSignal,
             SA_RESTART);
   }
-  for (int signal_number : kCrashSignals) {
-    Install(signal_number, OnCrash, SA_RESETHAND | SA_NODEFER);
-  }
+  ForEachEndingSignal([](int signal_number) {
+    // A signal ignored at start stays ignored.
+    sigaction(signal_number, nullptr, &g_previous[signal_number]);
+    if (g_previous[signal_number].sa_handler == SIG_IGN) return;
+    Install(signal_number, OnEndingSignal, SA_RESETHAND | SA_NODEFER);
+  });
   Install(SIGPIPE, SIG_IGN, 0);
+  g_installed = true;
 }
 
 void RemoveSignalHandlers() {
-  for (int signal_number : kStopSignals) {
-    sigaction(signal_number, &g_previous[signal_number], nullptr);
+  if (g_installed) {
+    for (int signal_number : kStopSignals) {
+      sigaction(signal_number, &g_previous[signal_number], nullptr);
+    }
+    ForEachEndingSignal([](int signal_number) {
+      sigaction(signal_number, &g_previous[signal_number], nullptr);
+    });
+    sigaction(SIGPIPE, &g_previous[SIGPIPE], nullptr);
+    g_installed = false;
   }
-  for (int signal_number : kCrashSignals) {
-    sigaction(signal_number, &g_previous[signal_number], nullptr);
-  }
-  sigaction(SIGPIPE, &g_previous[SIGPIPE], nullptr);
   g_crash_tty_fd = -1;
   for (int& fd : g_signal_pipe) {
     if (fd >= 0) close(fd);
@@ -105,6 +145,8 @@ void RemoveSignalHandlers() {
 void ForgetCrashTerminal() { g_crash_tty_fd = -1; }
 
 int SignalFd() { return g_signal_pipe[0]; }
+
+void SetWaiting(bool waiting) { g_waiting = waiting ? 1 : 0; }
 
 std::vector<int> TakeSignals() {
   std::vector<int> taken;

@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/pc/cp437.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/size_notice.h"
 
 namespace ravinelo {
 namespace {
@@ -35,18 +37,37 @@ std::string Capability(const char* name) {
   return value;
 }
 
-// The key code ncurses gives the extended key `name`, defining one when the
-// terminal describes the key but ncurses has not bound it.
-int ExtendedKey(const char* name, int spare_code) {
-  const std::string sequence = Capability(name);
-  if (sequence.empty()) return 0;
-  const int code = key_defined(sequence.c_str());
-  if (code > 0) return code;
-  if (code == 0 && define_key(sequence.c_str(), spare_code) == OK) {
-    return spare_code;
+// Whether the process has no file descriptor left to open anything with.
+bool OutOfFileDescriptors() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return false;
   }
-  return 0;
+  return errno == EMFILE || errno == ENFILE;
 }
+
+std::string TermName() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr ? term : "(TERM is not set)";
+}
+
+// The failure to set up the terminal description, in one line.
+std::runtime_error DescriptionError() {
+  if (OutOfFileDescriptors()) {
+    return std::runtime_error(
+        std::string("cannot read the terminal description: ") +
+        std::strerror(EMFILE));
+  }
+  return std::runtime_error("cannot use this terminal: unknown terminal type " +
+                            TermName());
+}
+
+// Bytes read from the terminal at once, and the keys the program may have in
+// hand before more are read: what is pasted beyond them waits in the
+// terminal.
+constexpr std::size_t kReadBlock = 4096;
+constexpr std::size_t kKeysInHand = 4096;
 
 // Curses colour of a PC colour 0 to 7.
 constexpr short kCursesColour[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
@@ -74,15 +95,31 @@ bool IsXtermCompatible(std::string_view term) {
 TerminalHost::TerminalHost(std::optional<PictureOutput> picture) {
   tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_fd_ < 0) {
+    const int error = errno;
+    if (error == EMFILE || error == ENFILE) {
+      throw std::runtime_error(std::string("cannot open the terminal: ") +
+                               std::strerror(error));
+    }
     throw std::runtime_error(
         std::string("needs a terminal: cannot open /dev/tty (") +
-        std::strerror(errno) + ")");
+        std::strerror(error) + ")");
   }
   termios found_modes;
   if (tcgetattr(tty_fd_, &found_modes) != 0) {
     close(tty_fd_);
     throw std::runtime_error("needs a terminal: /dev/tty is not one");
   }
+  try {
+    Start(found_modes, picture);
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+void TerminalHost::Start(const termios& found_modes,
+                         std::optional<PictureOutput> picture) {
+  OpenSignalPipe();
   std::setlocale(LC_ALL, "");
   // Without any locale set (the C locale, plain ASCII) ncursesw could show
   // none of the glyphs above 0x7F; terminals today expect UTF-8 then. A
@@ -92,38 +129,44 @@ TerminalHost::TerminalHost(std::optional<PictureOutput> picture) {
   }
 
   const int in_fd = dup(tty_fd_);
+  if (in_fd < 0) {
+    throw std::runtime_error(std::string("cannot open the terminal: ") +
+                             std::strerror(errno));
+  }
   tty_out_ = fdopen(tty_fd_, "w");
-  tty_in_ = in_fd >= 0 ? fdopen(in_fd, "r") : nullptr;
+  tty_in_ = fdopen(in_fd, "r");
+  if (tty_in_ == nullptr) close(in_fd);
+  if (tty_out_ == nullptr || tty_in_ == nullptr) {
+    throw std::runtime_error(std::string("cannot open the terminal: ") +
+                             std::strerror(errno));
+  }
   const char* term = std::getenv("TERM");
-  if (tty_out_ != nullptr && tty_in_ != nullptr) {
-    screen_ = newterm(nullptr, tty_out_, tty_in_);
-    // An xterm-compatible terminal whose entry this machine lacks (kitty,
-    // foot and others ship their own) works as xterm-256color.
-    if (screen_ == nullptr && term != nullptr && IsXtermCompatible(term)) {
-      screen_ = newterm(kFallbackTerminal, tty_out_, tty_in_);
-      if (screen_ != nullptr) {
-        end_note_ = std::string("ravinelo: TERM=") + term +
-                    " has no terminfo entry here; " + kFallbackTerminal +
-                    " was used";
-      }
+  screen_ = newterm(nullptr, tty_out_, tty_in_);
+  // An xterm-compatible terminal whose entry this machine lacks (kitty,
+  // foot and others ship their own) works as xterm-256color.
+  if (screen_ == nullptr && term != nullptr && IsXtermCompatible(term)) {
+    screen_ = newterm(kFallbackTerminal, tty_out_, tty_in_);
+    if (screen_ != nullptr) {
+      end_note_ = std::string("ravinelo: TERM=") + term +
+                  " has no terminfo entry here; " + kFallbackTerminal +
+                  " was used";
     }
   }
-  if (screen_ == nullptr) {
-    if (tty_in_ != nullptr) std::fclose(tty_in_);
-    if (tty_out_ != nullptr) std::fclose(tty_out_);
-    throw std::runtime_error(
-        std::string("cannot use this terminal: unknown terminal type ") +
-        (term != nullptr ? term : "(TERM is not set)"));
-  }
+  if (screen_ == nullptr) throw DescriptionError();
   set_term(screen_);
+  // The terminal must be able to place the cursor; without that (TERM=dumb)
+  // nothing could be drawn where it belongs.
+  if (Capability("cup").empty()) {
+    throw std::runtime_error("cannot use this terminal: TERM=" + TermName() +
+                             " cannot place the cursor");
+  }
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
   raw();
   noecho();
   nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  nodelay(stdscr, TRUE);  // reads never block; waiting is done with poll()
+  // The host reads the keys itself; an update is never cut short because
+  // input is waiting.
+  typeahead(-1);
   if (has_colors()) start_color();
   picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_);
   if (picture) picture_->set_output(*picture);
@@ -132,19 +175,29 @@ TerminalHost::TerminalHost(std::optional<PictureOutput> picture) {
 
   cursor_style_ = Capability("Ss");
   cursor_style_reset_ = Capability("Se");
-  extended_keys_ = {.ctrl_left = ExtendedKey("kLFT5", KEY_MAX + 1),
-                    .ctrl_right = ExtendedKey("kRIT5", KEY_MAX + 2),
-                    .ctrl_end = ExtendedKey("kEND5", KEY_MAX + 3),
-                    .ctrl_pgdn = ExtendedKey("kNXT5", KEY_MAX + 4),
-                    .ctrl_home = ExtendedKey("kHOM5", KEY_MAX + 5),
-                    .ctrl_pgup = ExtendedKey("kPRV5", KEY_MAX + 6)};
+  decoder_ = std::make_unique<KeyDecoder>(TerminfoKeySequences());
 
-  // What a crash writes before the process dies. ncurses has installed its
-  // own handlers by now.
+  // What an end by a signal writes before the process dies. ncurses has
+  // installed its own handlers by now.
   InstallSignalHandlers(tty_fd_, found_modes,
                         Capability("sgr0") + cursor_style_reset_ +
                             Capability("cnorm") + Capability("rmkx") +
                             Capability("rmcup"));
+}
+
+void TerminalHost::Abandon() {
+  picture_.reset();
+  if (screen_ != nullptr) {
+    reset_shell_mode();  // the modes found at start; nothing was drawn
+    delscreen(screen_);
+  }
+  if (tty_in_ != nullptr) std::fclose(tty_in_);
+  if (tty_out_ != nullptr) {
+    std::fclose(tty_out_);  // closes tty_fd_
+  } else {
+    close(tty_fd_);
+  }
+  RemoveSignalHandlers();
 }
 
 TerminalHost::~TerminalHost() {
@@ -196,6 +249,10 @@ void TerminalHost::Present(const Pc& pc) {
   ShowCursor(pc);
   wnoutrefresh(stdscr);
   doupdate();
+  if (bell_pending_) {
+    beep();
+    bell_pending_ = false;
+  }
   if (want == Shown::kText && cursor_visibility_ != 0 &&
       !cursor_style_.empty()) {
     const int style = pc.screen.cursor_shape() == CursorShape::kLowerHalf
@@ -253,10 +310,10 @@ void TerminalHost::DrawText(const Pc& pc) {
 }
 
 void TerminalHost::DrawNotice() {
-  const std::string notice = "Please make the terminal 80 x 25 (now " +
-                             std::to_string(COLS) + " x " +
-                             std::to_string(LINES) + ")";
-  mvwaddnstr(stdscr, 0, 0, notice.c_str(), COLS);
+  const std::vector<std::string> rows = SizeNoticeRows(COLS, LINES);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    mvwaddnstr(stdscr, static_cast<int>(row), 0, rows[row].c_str(), COLS);
+  }
 }
 
 void TerminalHost::ShowCursor(const Pc& pc) {
@@ -282,10 +339,12 @@ void TerminalHost::ShowCursor(const Pc& pc) {
 }
 
 void TerminalHost::Bell() {
+  // Bells in a row (a paste into a full reply) sound once, when the display
+  // is next shown.
   if (restored_) {
     WriteAll(tty_fd_, "\a");
   } else {
-    beep();
+    bell_pending_ = true;
   }
 }
 
@@ -302,6 +361,7 @@ bool TerminalHost::StdoutIsConsole() const {
 void TerminalHost::Restore() {
   if (restored_) return;
   restored_ = true;
+  if (bell_pending_) beep();
   endwin();  // primary screen, cursor shown, the modes found at start
   if (cursor_style_changed_) {
     if (!cursor_style_reset_.empty()) {
@@ -320,46 +380,58 @@ void TerminalHost::TakeStopSignals() {
   for (int signal_number : TakeSignals()) {
     if (signal_number == SIGINT) {
       pending_keys_.push_back(KeyEvent{0, 0, true});
+    } else if (signal_number == SIGWINCH) {
+      TakeResize();
     } else if ((signal_number == SIGHUP || signal_number == SIGTERM) &&
                stop == 0) {
       stop = signal_number;
     }
-    // SIGWINCH: ncurses reports the new size as KEY_RESIZE.
   }
   if (stop != 0) throw SignalStop{stop};
 }
 
-void TerminalHost::ReadTerminal() {
-  if (restored_) return;
-  std::vector<TerminalInput> inputs;
-  wint_t value = 0;
-  int kind = 0;
-  while ((kind = wget_wch(stdscr, &value)) != ERR) {
-    inputs.push_back({kind == KEY_CODE_YES, static_cast<std::uint32_t>(value)});
-    // The resize left stdscr touched, and the next read would refresh it
-    // with the old contents: the screen is drawn once, anew, instead.
-    if (kind == KEY_CODE_YES && value == KEY_RESIZE) untouchwin(stdscr);
+void TerminalHost::TakeResize() {
+  winsize size{};
+  if (ioctl(tty_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
+      size.ws_col == 0) {
+    return;
   }
-  for (const DecodedInput& decoded : DecodeInputs(inputs, extended_keys_)) {
-    switch (decoded.kind) {
-      case DecodedInput::Kind::kKey:
-        pending_keys_.push_back(decoded.key);
-        break;
-      case DecodedInput::Kind::kBell:
-        beep();
-        break;
-      case DecodedInput::Kind::kResize:
-        redraw_all_ = true;
-        break;
-      case DecodedInput::Kind::kIgnored:
-        break;
-    }
+  if (size.ws_row != LINES || size.ws_col != COLS) {
+    resize_term(size.ws_row, size.ws_col);
   }
+  redraw_all_ = true;
 }
 
-void TerminalHost::Pump() {
+void TerminalHost::ReadTerminal(const Pc& pc) {
+  if (restored_ || pc.keys.Size() + pending_keys_.size() >= kKeysInHand) {
+    return;
+  }
+  pollfd fd{tty_fd_, POLLIN, 0};
+  ssize_t n = 0;
+  char bytes[kReadBlock];
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
+    n = read(tty_fd_, bytes, sizeof bytes);
+    // In raw mode a read returns nothing only when the terminal is gone.
+    if (n == 0 || (n < 0 && errno == EIO)) throw SignalStop{SIGHUP};
+  }
+  if (n > 0)
+    decoder_->Feed({bytes, static_cast<std::size_t>(n)}, pending_keys_);
+  // A full block: more may be waiting, and the character it ends with may
+  // still get a combining mark.
+  if (n < static_cast<ssize_t>(sizeof bytes))
+    decoder_->EndOfBurst(pending_keys_);
+}
+
+void TerminalHost::Pump(const Pc& pc) {
   TakeStopSignals();
-  ReadTerminal();
+  ReadTerminal(pc);
+}
+
+bool TerminalHost::Deliver(Pc& pc) {
+  if (pending_keys_.empty()) return false;
+  for (const KeyEvent& key : pending_keys_) pc.keys.Push(key);
+  pending_keys_.clear();
+  return true;
 }
 
 bool TerminalHost::Poll(bool with_terminal,
@@ -372,7 +444,9 @@ bool TerminalHost::Poll(bool with_terminal,
       const auto left = std::chrono::ceil<milliseconds>(deadline - Now());
       wait_ms = static_cast<int>(std::max<milliseconds::rep>(left.count(), 0));
     }
+    SetWaiting(true);
     const int ready = poll(fds, with_terminal ? 2 : 1, wait_ms);
+    SetWaiting(false);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
     if (with_terminal && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
@@ -385,14 +459,8 @@ bool TerminalHost::Poll(bool with_terminal,
 }
 
 void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
-  Pump();
-  const auto deliver = [&] {
-    const bool any = !pending_keys_.empty();
-    for (const KeyEvent& key : pending_keys_) pc.keys.Push(key);
-    pending_keys_.clear();
-    return any;
-  };
-  if (deliver() || (timeout && timeout->count() == 0)) return;
+  Pump(pc);
+  if (Deliver(pc) || (timeout && timeout->count() == 0)) return;
   const auto deadline = timeout ? Now() + *timeout : Clock::time_point{};
   while (true) {
     Present(pc);
@@ -401,9 +469,20 @@ void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
       left = std::chrono::ceil<milliseconds>(deadline - Now());
       if (left->count() <= 0) return;
     }
-    if (!Poll(true, left)) return;
-    Pump();
-    if (deliver()) return;
+    // The rest of an unfinished escape sequence gets the escape delay.
+    const bool unfinished = decoder_->Incomplete();
+    if (unfinished) {
+      const milliseconds delay(get_escdelay());
+      left = left ? std::min(*left, delay) : delay;
+    }
+    if (!Poll(true, left)) {
+      if (!unfinished) return;
+      decoder_->TimeOut(pending_keys_);
+      if (Deliver(pc)) return;
+      continue;
+    }
+    Pump(pc);
+    if (Deliver(pc)) return;
   }
 }
 

@@ -9,20 +9,30 @@
 //   smaller than 80 x 25 shows a notice instead until it is large enough.
 //   Only what changed is sent (ncurses compares with what it has drawn).
 // - Modes 13 and 9: drawn by the PictureRenderer.
-// - Signals: SIGINT is Ctrl+Break; SIGHUP and SIGTERM make WaitInput and
-//   Sleep throw SignalStop; a crash signal gives the terminal back before the
-//   process dies. Handlers only write to a pipe; nothing is drawn from them.
+// - Keys: the terminal's bytes are read and decoded by the host itself
+//   (KeyDecoder), a block at a time and only while the program has few keys
+//   in hand, so that pasted text waits in the terminal, not in memory.
+// - Signals (signals.h): SIGINT is Ctrl+Break; SIGHUP and SIGTERM make
+//   WaitInput and Sleep throw SignalStop, or end the process at once at any
+//   other moment; every other ending signal gives the terminal back before
+//   the process dies.
+// - A start-up that cannot get what it needs (the terminal, file
+//   descriptors, a terminal description that can place the cursor) throws
+//   std::runtime_error with a one-line message and leaves the terminal as it
+//   was.
 #ifndef RAVINELO_PLATFORM_TERMINAL_TERMINAL_HOST_H_
 #define RAVINELO_PLATFORM_TERMINAL_TERMINAL_HOST_H_
+
+#include <termios.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/terminal/colour_pairs.h"
@@ -69,12 +79,22 @@ class TerminalHost : public Host {
  private:
   enum class Shown { kNothing, kText, kPicture, kNotice };
 
+  // The constructor's work once the terminal is open; Abandon undoes what
+  // it got when it fails.
+  void Start(const termios& found_modes, std::optional<PictureOutput> picture);
+  void Abandon();
+
   // Takes what the signal handlers and the terminal have delivered: break
   // and keys into pending_keys_, resizes into redraw_all_. Throws SignalStop
   // for SIGHUP and SIGTERM.
-  void Pump();
+  void Pump(const Pc& pc);
   void TakeStopSignals();
-  void ReadTerminal();
+  void TakeResize();
+  // Reads one block of the terminal's bytes, unless `pc` and pending_keys_
+  // hold enough keys already.
+  void ReadTerminal(const Pc& pc);
+  // Moves pending_keys_ into the keyboard queue; false when there were none.
+  bool Deliver(Pc& pc);
   // Waits until the terminal (when `with_terminal`) or a signal has
   // something, at most `timeout` (for ever when absent). False on time-out.
   bool Poll(bool with_terminal,
@@ -96,8 +116,9 @@ class TerminalHost : public Host {
   // afresh whenever text comes back.
   ColourPairs pairs_;
   std::unique_ptr<PictureRenderer> picture_;  // uses pairs_
-  ExtendedKeyCodes extended_keys_;
-  std::deque<KeyEvent> pending_keys_;
+  std::unique_ptr<KeyDecoder> decoder_;
+  std::vector<KeyEvent> pending_keys_;
+  bool bell_pending_ = false;  // sounded once the display is next shown
   bool redraw_all_ = true;
   Shown shown_ = Shown::kNothing;
   // The change count of each text row as it was last handed to ncurses;
