@@ -1,8 +1,8 @@
-// The field reader on a real file, read in blocks as small as the first byte
-// says (1 to 64 bytes), so that every kind of field, separator and line end
-// crosses block boundaries, against the same bytes read from memory in one
-// piece: both give the same fields and stop with the same error. The first
-// byte also chooses the way of reading (see field_reading.h).
+// The field reader on a real file, read in blocks of 1 to 61 bytes (the
+// file's length chooses), so that every kind of field, separator and line
+// end crosses block boundaries, against the same bytes read from memory in
+// one piece: both give the same fields and stop with the same error. The
+// first byte chooses the way of reading (see field_reading.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   using ravinelo::fuzzing::Check;
   if (size == 0) return 0;
   const auto way = ravinelo::fuzzing::WayOf(data[0]);
-  const std::size_t block_size = 1 + data[0] / 3 % 64;
   // Files of up to 512 bytes: enough for every construct to meet a block
   // boundary, and few enough reads that a run stays quick.
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1,
                                std::min<std::size_t>(size - 1, 512));
   ravinelo::testing::WriteBytes("FIELDS.DAT", bytes);
+  // From the length rather than a byte of its own, which would stay with
+  // the seeds' values through most mutations.
+  const std::size_t block_size = 1 + bytes.size() % 61;
 
   ravinelo::FieldReader from_file("FIELDS.DAT", block_size);
   const auto read = ravinelo::fuzzing::ReadAll(from_file, way, bytes.size());
