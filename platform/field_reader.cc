@@ -1,9 +1,8 @@
 #include "platform/field_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,32 +13,16 @@
 namespace ravinelo {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr char kEndOfFileByte = 0x1A;
 
 }  // namespace
 
-FieldReader::FieldReader(std::string_view file_name,
+FieldReader::FieldReader(std::string_view file_name, std::size_t block_size,
                          const std::source_location& where)
-    : name_(ResolveFileName(file_name)) {
-  fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    FileFailure(errno, FileAccess::kOpenRead, name_, where);
-  }
-  // open(2) accepts a directory for reading; a directory is no file.
-  struct stat st;
-  int system_error = 0;
-  if (::fstat(fd_, &st) != 0) {
-    system_error = errno;
-  } else if (S_ISDIR(st.st_mode)) {
-    system_error = EISDIR;
-  }
-  if (system_error != 0) {
-    ::close(fd_);
-    fd_ = -1;
-    FileFailure(system_error, FileAccess::kOpenRead, name_, where);
-  }
-  storage_ = std::make_unique<char[]>(kBufferSize);
+    : name_(ResolveFileName(file_name)),
+      block_size_(std::max<std::size_t>(block_size, 1)) {
+  fd_ = OpenFileToRead(name_, where);
+  storage_ = std::make_unique_for_overwrite<char[]>(block_size_);
   buffer_ = storage_.get();
 }
 
@@ -70,7 +53,7 @@ void FieldReader::Refill(const std::source_location& where) {
     return;
   }
   for (;;) {
-    const ssize_t count = ::read(fd_, storage_.get(), kBufferSize);
+    const ssize_t count = ::read(fd_, storage_.get(), block_size_);
     if (count > 0) {
       length_ = static_cast<std::size_t>(count);
       return;
@@ -99,11 +82,20 @@ int FieldReader::Peek(const std::source_location& where) {
   return static_cast<unsigned char>(byte);
 }
 
-void FieldReader::Keep(char byte, const std::source_location& where) {
-  scratch_ += byte;
-  if (scratch_.size() >= kFieldByteLimit) {
+void FieldReader::StartField(std::size_t counted) {
+  scratch_.clear();
+  counted_ = counted;
+}
+
+void FieldReader::Count(const std::source_location& where) {
+  if (++counted_ >= kFieldByteLimit) {
     FatalFileError(error::kIllegalFunctionCall, name_, 0, where);
   }
+}
+
+void FieldReader::Keep(char byte, const std::source_location& where) {
+  scratch_ += byte;
+  Count(where);
 }
 
 void FieldReader::TakeLineEnd(const std::source_location& where) {
@@ -157,24 +149,23 @@ void FieldReader::ReadFieldInto(std::string& text,
 }
 
 void FieldReader::ReadQuoted(const std::source_location& where) {
-  scratch_.clear();
+  StartField(1);  // the opening quote counts toward the limit
   for (;;) {
     const int c = Peek(where);
     if (c < 0) return;  // the file ends inside the quotes
     Take();
     if (c == '"') break;
-    if (c == '\0') continue;
-    scratch_ += static_cast<char>(c);
-    // The opening quote counts toward the limit.
-    if (scratch_.size() + 1 >= kFieldByteLimit) {
-      FatalFileError(error::kIllegalFunctionCall, name_, 0, where);
+    if (c == '\0') {
+      Count(where);
+    } else {
+      Keep(static_cast<char>(c), where);
     }
   }
   TakeSeparatorAfterSpaces(where);
 }
 
 void FieldReader::ReadUnquoted(const std::source_location& where) {
-  scratch_.clear();
+  StartField(0);
   bool after_dropped_lf = false;
   for (;;) {
     const int c = Peek(where);
@@ -189,7 +180,10 @@ void FieldReader::ReadUnquoted(const std::source_location& where) {
       if (Peek(where) == '\n') Take();
       break;
     }
-    if (c == '\0') continue;
+    if (c == '\0') {
+      Count(where);
+      continue;
+    }
     after_dropped_lf = c == '\n';
     if (!after_dropped_lf) Keep(static_cast<char>(c), where);
   }
@@ -213,7 +207,7 @@ std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
     c = Peek(where);
   }
   if (c < 0) FatalFileError(error::kInputPastEnd, name_, 0, where);
-  scratch_.clear();
+  StartField(0);
   bool after_lf = false;
   for (;;) {
     c = Peek(where);
@@ -236,7 +230,10 @@ std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
       break;
     }
     Take();
-    if (c == '\0') continue;
+    if (c == '\0') {
+      Count(where);
+      continue;
+    }
     after_lf = c == '\n';
     Keep(static_cast<char>(c), where);
   }

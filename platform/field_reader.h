@@ -20,9 +20,18 @@ inline constexpr std::size_t kFieldByteLimit = 32767;
 
 class FieldReader {
  public:
-  // Opens an existing file for reading only.
+  // The size of the blocks in which a file is read.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // Opens an existing regular file for reading only (see OpenFileToRead).
   explicit FieldReader(
       std::string_view file_name,
+      const std::source_location& where = std::source_location::current())
+      : FieldReader(file_name, kBlockSize, where) {}
+  // The same, reading the file `block_size` bytes at a time: with small
+  // blocks, tests make fields cross many block boundaries.
+  FieldReader(
+      std::string_view file_name, std::size_t block_size,
       const std::source_location& where = std::source_location::current());
   FieldReader(const FieldReader&) = delete;
   FieldReader& operator=(const FieldReader&) = delete;
@@ -59,7 +68,13 @@ class FieldReader {
   int Peek(const std::source_location& where);
   void Take() { ++position_; }
   void Refill(const std::source_location& where);
-  // Appends a kept byte to scratch_, stopping with error 5 at the limit.
+  // A field begins with `counted` bytes counted toward its limit.
+  void StartField(std::size_t counted);
+  // Counts one more byte of the field, kept or dropped, stopping with error
+  // 5 at the limit. Dropped NUL bytes count, so that no file (a sparse one of
+  // any size) makes a field read go on without end.
+  void Count(const std::source_location& where);
+  // Appends a kept byte to scratch_ and counts it.
   void Keep(char byte, const std::source_location& where);
   void ReadQuoted(const std::source_location& where);
   void ReadUnquoted(const std::source_location& where);
@@ -71,12 +86,14 @@ class FieldReader {
 
   std::string name_;
   int fd_ = -1;
+  std::size_t block_size_ = 0;
   std::unique_ptr<char[]> storage_;
   const char* buffer_ = nullptr;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool at_end_ = false;
   std::string scratch_;
+  std::size_t counted_ = 0;  // bytes of the current field toward its limit
 };
 
 }  // namespace ravinelo

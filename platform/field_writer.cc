@@ -1,13 +1,18 @@
 #include "platform/field_writer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <vector>
 
+#include "platform/field_reader.h"
 #include "platform/files.h"
 #include "platform/stops.h"
 
@@ -32,6 +37,64 @@ std::string FollowLinks(std::string path, const std::source_location& where) {
     path = next.starts_with('/') ? next : PathBeside(path, next);
   }
   FileFailure(ELOOP, FileAccess::kCreate, path, where);
+}
+
+// The name of the temporary file of a save of `base` by process `pid`.
+std::string TemporaryName(std::string_view base, pid_t pid, unsigned n) {
+  return "." + std::string(base) + "." + std::to_string(pid) + "-" +
+         std::to_string(n) + ".tmp";
+}
+
+// The process whose save of `base` the directory entry `entry` is the
+// temporary file of, or 0 when it is no such file.
+pid_t TemporaryOwner(std::string_view entry, std::string_view base) {
+  if (!entry.starts_with('.') || !entry.ends_with(".tmp")) return 0;
+  entry = entry.substr(1, entry.size() - 5);
+  if (!entry.starts_with(base) || entry.size() <= base.size() ||
+      entry[base.size()] != '.') {
+    return 0;
+  }
+  entry.remove_prefix(base.size() + 1);
+  const auto dash = entry.find('-');
+  if (dash == std::string_view::npos || dash + 1 == entry.size()) return 0;
+  pid_t pid = 0;
+  const char* end = entry.data() + dash;
+  if (std::from_chars(entry.data(), end, pid).ptr != end || pid <= 0) return 0;
+  for (char c : entry.substr(dash + 1)) {
+    if (c < '0' || c > '9') return 0;
+  }
+  return pid;
+}
+
+// Removes the temporary files that saves of `target` killed before they
+// finished left beside it: those whose process has ended and that no live
+// process holds locked. Whatever cannot be removed stays; the save goes on.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string base(BaseNameOf(target));
+  DIR* dir = ::opendir(DirectoryOf(target).c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t owner = TemporaryOwner(entry->d_name, base);
+    if (owner == 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    const std::string path = PathBeside(target, entry->d_name);
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// The size of CarriableText(text).
+std::size_t CarriedSize(std::string_view text) {
+  std::size_t size = 0;
+  for (char byte : text) size += FieldCanCarry(byte);
+  return size;
 }
 
 }  // namespace
@@ -65,23 +128,36 @@ FieldWriter::FieldWriter(std::string_view file_name,
   } else if (errno != ENOENT) {
     FileFailure(errno, FileAccess::kCreate, target_, where);
   }
+  if (exists) {
+    // Held until the new content is in place, so that a program that
+    // honours locks does not start on the old file meanwhile.
+    lock_fd_ = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (lock_fd_ < 0) FileFailure(errno, FileAccess::kCreate, target_, where);
+    if (LockedByAnotherProgram(lock_fd_, true)) {
+      Refuse(error::kPermissionDenied, where);
+    }
+  }
+  RemoveStaleTemporaries(target_);
 
   // The new content goes to a file of its own beside the target, which
-  // replaces the target only when it is complete.
+  // replaces the target only when it is complete. Its lock tells later
+  // saves that it is not stale.
   const std::string base(BaseNameOf(target_));
   static unsigned counter = 0;
   for (int attempt = 0; fd_ < 0; ++attempt) {
     temporary_ =
-        PathBeside(target_, "." + base + "." + std::to_string(::getpid()) +
-                                "-" + std::to_string(counter++) + ".tmp");
+        PathBeside(target_, TemporaryName(base, ::getpid(), counter++));
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                  0666);
     if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
       const int cause = errno;
       temporary_.clear();
-      FileFailure(cause, FileAccess::kCreate, target_, where);
+      Fail(cause, FileAccess::kCreate, where);
     }
   }
+  // Where the file system has no locks, its process id in its name alone
+  // keeps it from being taken for stale.
+  ::flock(fd_, LOCK_EX | LOCK_NB);
   if (exists) {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
       // Keeping the owner is possible only for the superuser; otherwise the
@@ -102,6 +178,8 @@ void FieldWriter::Abandon() {
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
 }
 
 void FieldWriter::Fail(int errno_value, FileAccess access,
@@ -110,8 +188,20 @@ void FieldWriter::Fail(int errno_value, FileAccess access,
   FileFailure(errno_value, access, target_, where);
 }
 
+void FieldWriter::Refuse(int error_number, const std::source_location& where) {
+  Abandon();
+  FatalFileError(error_number, target_, 0, where);
+}
+
 void FieldWriter::WriteRecord(std::span<const std::string> texts,
                               const std::source_location& where) {
+  // A text that would not read back (with its opening quote it reaches the
+  // field limit) is refused before any of the line is written.
+  for (const std::string& text : texts) {
+    if (CarriedSize(text) + 1 >= kFieldByteLimit) {
+      Refuse(error::kIllegalFunctionCall, where);
+    }
+  }
   bool first = true;
   for (const std::string& text : texts) {
     if (!first) buffer_ += ',';
@@ -146,6 +236,11 @@ void FieldWriter::Close(const std::source_location& where) {
     Fail(errno, FileAccess::kWrite, where);
   }
   temporary_.clear();
+  const int lock_fd = lock_fd_;
+  lock_fd_ = -1;
+  if (lock_fd >= 0 && ::close(lock_fd) != 0) {
+    FileFailure(errno, FileAccess::kWrite, target_, where);
+  }
   // The new name must reach the disk as well.
   const std::string directory = DirectoryOf(target_);
   const int dir_fd =

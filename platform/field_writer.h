@@ -30,7 +30,9 @@ class FieldWriter {
  public:
   // Creates the file, or prepares to replace the existing one whole. A file
   // without any write permission bit is refused with 75, also for the
-  // superuser, before anything is written.
+  // superuser, and one that another program holds locked (flock or a record
+  // lock) with 70, before anything is written. Temporary files that killed
+  // saves of the same file left behind are removed.
   explicit FieldWriter(
       std::string_view file_name,
       const std::source_location& where = std::source_location::current());
@@ -40,7 +42,9 @@ class FieldWriter {
   ~FieldWriter();
 
   // Writes one line: each text in double quotes, commas between, CR LF.
-  // Bytes that a field cannot carry are left out.
+  // Bytes that a field cannot carry are left out. A text that would not read
+  // back, 32,766 bytes or more with them left out, stops with 5 before
+  // anything of the line is written.
   void WriteRecord(
       std::span<const std::string> texts,
       const std::source_location& where = std::source_location::current());
@@ -54,11 +58,15 @@ class FieldWriter {
   // `access` with errno `errno_value`.
   [[noreturn]] void Fail(int errno_value, FileAccess access,
                          const std::source_location& where);
+  // Releases the temporary file and stops with `error_number`, for a refusal
+  // that no system call reported.
+  [[noreturn]] void Refuse(int error_number, const std::source_location& where);
   void Abandon();
 
   std::string target_;     // the file that receives the new content
   std::string temporary_;  // where the new content is written first
   int fd_ = -1;
+  int lock_fd_ = -1;  // the old file, locked while it is replaced
   std::string buffer_;
 };
 

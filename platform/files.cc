@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +125,42 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+bool LockedByAnotherProgram(int fd, bool for_writing) {
+  if (::flock(fd, (for_writing ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
+      errno == EWOULDBLOCK) {
+    return true;
+  }
+  // Open-file-description locks see every record lock of other programs,
+  // traditional ones included.
+  struct flock lock = {};
+  lock.l_type = for_writing ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+int OpenFileToRead(const std::string& name, const std::source_location& where) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) FileFailure(errno, FileAccess::kOpenRead, name, where);
+  struct stat st;
+  int system_error = 0;
+  int refusal = 0;
+  if (::fstat(fd, &st) != 0) {
+    system_error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    system_error = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    refusal = error::kPathFileAccessError;
+  } else if (LockedByAnotherProgram(fd, false)) {
+    refusal = error::kPermissionDenied;
+  }
+  if (system_error != 0 || refusal != 0) ::close(fd);
+  if (system_error != 0) {
+    FileFailure(system_error, FileAccess::kOpenRead, name, where);
+  }
+  if (refusal != 0) FatalFileError(refusal, name, 0, where);
+  return fd;
 }
 
 }  // namespace ravinelo

@@ -53,6 +53,21 @@ std::string ExecutableDirectory();
 // for a write that takes nothing).
 bool WriteAll(int fd, std::string_view bytes);
 
+// Whether another program holds a lock on the open file `fd` that excludes
+// this use of it: reading (`for_writing` false) is excluded by an exclusive
+// lock, replacing the file by any lock. flock and POSIX record locks both
+// count; a file system without locks has none. The flock taken to find out
+// stays with `fd` until it is closed.
+bool LockedByAnotherProgram(int fd, bool for_writing);
+
+// Opens the existing file `name` to read and gives its descriptor. It never
+// blocks, so a FIFO cannot hang the program; what is not a regular file (a
+// FIFO, a device, a directory) is refused with 75, a file that another
+// program holds locked against reading with 70.
+int OpenFileToRead(
+    const std::string& name,
+    const std::source_location& where = std::source_location::current());
+
 }  // namespace ravinelo
 
 #endif  // RAVINELO_PLATFORM_FILES_H_

@@ -5,6 +5,11 @@ set -euo pipefail
 build=$1
 seconds=${2:-10}
 top=$(cd "$(dirname "$0")/.." && pwd)
+# The targets work on files in a scratch directory under $TMPDIR, and each
+# save is flushed to disk: a memory file system keeps that from dominating.
+if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
+# One thread for the colour reduction library the picture tools link.
+export OMP_NUM_THREADS=1
 status=0
 for target in "$build"/tests/*_fuzz; do
   [[ -x "$target" ]] || continue

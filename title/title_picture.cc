@@ -1,8 +1,5 @@
 #include "title/title_picture.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,23 +87,8 @@ void ShowPicture(Pc& pc, Host& host, std::string_view base_name) {
 
 void LoadMemoryImage(Pc& pc, std::string_view file_name) {
   const std::string name = ResolveFileName(file_name);
-  // Non-blocking, so that a FIFO of that name cannot hang the program.
-  FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) {
-    FileFailure(errno, FileAccess::kOpenRead, name);
-  }
-  struct stat status;
-  if (::fstat(file.get(), &status) != 0) {
-    FileFailure(errno, FileAccess::kOpenRead, name);
-  }
-  if (S_ISDIR(status.st_mode)) {
-    FileFailure(EISDIR, FileAccess::kOpenRead, name);
-  }
   // Others may read the file meanwhile, but not hold it locked for writing.
-  // Where the file system has no locks, the file is read unlocked.
-  if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    FileFailure(errno, FileAccess::kOpenRead, name);
-  }
+  FileDescriptor file(OpenFileToRead(name));
 
   std::uint8_t header_bytes[kPictureHeaderSize];
   const ssize_t header_size =

@@ -56,17 +56,14 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// The PNG as libpng decodes it: palette indices of a palette PNG, 8-bit
-// RGBA for any other.
-struct DecodedPng {
+// What DecodePng fills in: the picture with its size and row pointers.
+struct Decoding {
   png_uint_32 width = 0, height = 0;
-  bool paletted = false;
-  Palette palette{};
-  std::vector<std::uint8_t> samples;
+  DecodedPng picture;
   std::vector<png_bytep> rows;
 };
 
-bool DecodePng(std::FILE* file, DecodedPng* out, PngError* error) {
+bool DecodePng(std::FILE* file, Decoding* out, PngError* error) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error,
                                            OnPngError, OnPngWarning);
   if (png == nullptr) return false;
@@ -88,15 +85,15 @@ bool DecodePng(std::FILE* file, DecodedPng* out, PngError* error) {
   const int bit_depth = png_get_bit_depth(png, info);
   int channels = 4;
   if (colour_type == PNG_COLOR_TYPE_PALETTE) {
-    out->paletted = true;
+    out->picture.paletted = true;
     channels = 1;
     png_colorp entries = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &entries, &count);
     for (int i = 0; i < count && i < 256; ++i) {
-      out->palette[i] = {Component6(entries[i].red),
-                         Component6(entries[i].green),
-                         Component6(entries[i].blue)};
+      out->picture.palette[i] = {Component6(entries[i].red),
+                                 Component6(entries[i].green),
+                                 Component6(entries[i].blue)};
     }
     if (bit_depth < 8) png_set_packing(png);
   } else {
@@ -119,10 +116,10 @@ bool DecodePng(std::FILE* file, DecodedPng* out, PngError* error) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  out->samples.resize(row_bytes * kPictureHeight);
+  out->picture.samples.resize(row_bytes * kPictureHeight);
   out->rows.resize(kPictureHeight);
   for (int y = 0; y < kPictureHeight; ++y) {
-    out->rows[y] = out->samples.data() + y * row_bytes;
+    out->rows[y] = out->picture.samples.data() + y * row_bytes;
   }
   png_read_image(png, out->rows.data());
   png_read_end(png, nullptr);
@@ -271,14 +268,14 @@ void WritePalettePng(const std::string& path, const IndexedPicture& picture) {
   Close(std::move(file), path);
 }
 
-IndexedPicture ReadPng(const std::string& path) {
+DecodedPng DecodePngFile(const std::string& path) {
   File file = Open(path, "rb");
   png_byte signature[8];
   if (std::fread(signature, 1, 8, file.get()) != 8 ||
       png_sig_cmp(signature, 0, 8) != 0) {
     throw ToolError(path + ": not a PNG file");
   }
-  DecodedPng decoded;
+  Decoding decoded;
   PngError error;
   if (!DecodePng(file.get(), &decoded, &error)) {
     throw ToolError(path + ": " + error.message);
@@ -288,6 +285,11 @@ IndexedPicture ReadPng(const std::string& path) {
                     " x " + std::to_string(decoded.height) +
                     " pixels; a title picture must be 320 x 200");
   }
+  return std::move(decoded.picture);
+}
+
+IndexedPicture ReadPng(const std::string& path) {
+  DecodedPng decoded = DecodePngFile(path);
   IndexedPicture picture;
   if (decoded.paletted) {
     picture.palette = decoded.palette;

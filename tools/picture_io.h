@@ -48,6 +48,15 @@ void WritePictureFile(const std::string& path,
 
 // An 8-bit palette PNG of all 256 registers (components * 255 / 63).
 void WritePalettePng(const std::string& path, const IndexedPicture& picture);
+// A 320 x 200 PNG as it is decoded, before any reduction of its colours.
+struct DecodedPng {
+  bool paletted = false;
+  Palette palette{};  // a palette PNG's colours; the rest are black
+  // A palette PNG's 64000 indices, or 64000 RGBA pixels of 8-bit samples.
+  std::vector<std::uint8_t> samples;
+};
+DecodedPng DecodePngFile(const std::string& path);
+
 // A 320 x 200 PNG. A palette PNG keeps its indices and colours exactly; any
 // other is reduced to 256 colours by libimagequant.
 IndexedPicture ReadPng(const std::string& path);

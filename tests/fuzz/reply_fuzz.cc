@@ -68,7 +68,14 @@ void CheckEditing(const std::uint8_t* data, std::size_t size) {
     Check(editor.position() <= editor.reply().size());
   }
   console.ClearScreen();
+  const ravinelo::Cell blank = pc.screen.At(ravinelo::kScreenRows, 1);
   pc.screen.SetCursor(1 + size % 24, 1 + size % 80);
+  // At every wait for a key the cursor is on the screen, above row 25.
+  host.set_on_wait([](const ravinelo::Pc& shown) {
+    Check(shown.screen.cursor_row() >= 1 && shown.screen.cursor_row() <= 24);
+    Check(shown.screen.cursor_column() >= 1 &&
+          shown.screen.cursor_column() <= 81);
+  });
   try {
     const std::string field = console.AskText("");
     Check(field.size() <= ravinelo::ReplyEditor::kMaxLength);
@@ -76,11 +83,8 @@ void CheckEditing(const std::uint8_t* data, std::size_t size) {
   } catch (const ravinelo::Stop& stop) {
     Check(stop.kind == ravinelo::StopKind::kBreak);
   }
-  for (const ravinelo::Snapshot& shown : host.snapshots()) {
-    Check(shown.screen.cursor_row() >= 1 && shown.screen.cursor_row() <= 24);
-    Check(shown.screen.cursor_column() >= 1 &&
-          shown.screen.cursor_column() <= 81);
-    Check(shown.rows[24].empty());  // row 25 is never written
+  for (int column = 1; column <= ravinelo::kScreenColumns; ++column) {
+    Check(pc.screen.At(ravinelo::kScreenRows, column) == blank);  // unwritten
   }
 }
 

@@ -72,8 +72,13 @@ void ScriptedHost::Present(const Pc& pc) {
 void ScriptedHost::WaitInput(Pc& pc,
                              std::optional<std::chrono::milliseconds> timeout) {
   if (timeout && timeout->count() == 0) return;
-  snapshots_.push_back(Capture(pc));
-  if (script_.empty()) throw ScriptExhausted{snapshots_.size() - 1};
+  ++waits_;
+  if (on_wait_) {
+    on_wait_(pc);
+  } else {
+    snapshots_.push_back(Capture(pc));
+  }
+  if (script_.empty()) throw ScriptExhausted{waits_ - 1};
   pc.keys.Push(script_.front());
   script_.pop_front();
 }

@@ -76,6 +76,11 @@ class ScriptedHost : public Host {
     on_present_ = std::move(hook);
   }
   void set_stdout_is_console(bool value) { stdout_is_console_ = value; }
+  // Called on every wait for input in place of recording a snapshot, for
+  // long runs (fuzzing) that check the screen without copying it.
+  void set_on_wait(std::function<void(const Pc&)> hook) {
+    on_wait_ = std::move(hook);
+  }
 
   const std::vector<Snapshot>& snapshots() const { return snapshots_; }
   const Snapshot& last() const { return snapshots_.back(); }
@@ -93,6 +98,8 @@ class ScriptedHost : public Host {
   std::deque<KeyEvent> script_;
   std::vector<Snapshot> snapshots_;
   std::function<void(Pc&)> on_present_;
+  std::function<void(const Pc&)> on_wait_;
+  std::size_t waits_ = 0;
   std::string stdout_;
   int bells_ = 0;
   int restores_ = 0;

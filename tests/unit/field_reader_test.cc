@@ -187,7 +187,8 @@ TEST(FieldReaderTest, RecordsOfShortFieldsInGroups) {
 }
 
 TEST(FieldReaderTest, FieldLengthLimit) {
-  // Error 5 at 32,767 kept bytes; a quoted field counts its opening quote.
+  // Error 5 at 32,767 kept or dropped NUL bytes; a quoted field counts its
+  // opening quote.
   struct Case {
     std::string bytes;
     int error;
@@ -200,7 +201,11 @@ TEST(FieldReaderTest, FieldLengthLimit) {
       {pad + std::string(32766, 'u') + "\r\n", 0},
       {pad + std::string(32767, 'u') + "\r\n", error::kIllegalFunctionCall},
       {std::string(32767, '\n') + std::string(100, 'u'), 0},  // LFs dropped
-      {"\"" + std::string(40'000, '\0') + "q\"", 0},          // NULs dropped
+      {"\"" + std::string(100, '\0') + "q\"", 0},             // NULs dropped
+      // Dropped NUL bytes count, so that a file of them cannot keep a read
+      // going without end.
+      {"\"" + std::string(32'765, '\0') + "q\"", error::kIllegalFunctionCall},
+      {std::string(32'767, '\0') + "u", error::kIllegalFunctionCall},
       {std::string(1'000'000, 'u'), error::kIllegalFunctionCall},
   };
   ScratchDir dir;

@@ -123,7 +123,7 @@ TEST(FieldWriterTest, UnclosedWriterIsAbandoned) {
   {
     FieldWriter writer("KEEP.DAT");
     // More than the writer keeps in memory, so part of it reached the disk.
-    const std::vector<std::string> big = {std::string(200'000, 'n')};
+    const std::vector<std::string> big(20, std::string(10'000, 'n'));
     writer.WriteRecord(big);
   }
   EXPECT_EQ(ReadBytes("KEEP.DAT"), "old content\r\n");
@@ -133,14 +133,15 @@ TEST(FieldWriterTest, UnclosedWriterIsAbandoned) {
 TEST(FieldWriterTest, DiskFullKeepsTheOldFile) {
   ScratchDir dir;
   WriteBytes("FULL.DAT", "\"old\"\r\n");
-  for (std::size_t size : {std::size_t{5000}, std::size_t{500'000}}) {
-    const int error = FatalErrorWithFileSizeLimit(1000, [size] {
+  // 5 KB and 500 KB, the latter more than the writer keeps in memory.
+  for (std::size_t texts : {std::size_t{1}, std::size_t{100}}) {
+    const int error = FatalErrorWithFileSizeLimit(1000, [texts] {
       FieldWriter writer("FULL.DAT");
-      const std::vector<std::string> record = {std::string(size, 'f')};
+      const std::vector<std::string> record(texts, std::string(5000, 'f'));
       writer.WriteRecord(record);
       writer.Close();
     });
-    EXPECT_EQ(error, error::kDiskFull) << size;
+    EXPECT_EQ(error, error::kDiskFull) << texts;
     EXPECT_EQ(ReadBytes("FULL.DAT"), "\"old\"\r\n");
     EXPECT_EQ(dir.Entries(), (std::set<std::string>{"FULL.DAT"}));
   }

@@ -121,9 +121,10 @@ TEST(SaveFaultTest, EveryFailingCallLeavesOldOrNewContent) {
       contents_after_failure.insert(bytes);
       ASSERT_LT(n, 100) << "the save never completes";
     }
-    // open, write, fsync, close, rename, and the directory's open, fsync and
-    // close: each was failed once.
-    EXPECT_EQ(n, 9) << "errno " << fault.errno_value;
+    // The old file's open (for its lock), the new file's open, write, fsync,
+    // close, rename, the old file's close, and the directory's open, fsync
+    // and close: each was failed once.
+    EXPECT_EQ(n, 11) << "errno " << fault.errno_value;
     EXPECT_TRUE(contents_after_failure.contains(old_bytes));
   }
 }

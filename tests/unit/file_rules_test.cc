@@ -1,0 +1,225 @@
+// The rules that every file of the program follows, name files, palette and
+// picture alike: what is not a regular file is refused with 75 without
+// blocking, a lock held by another program gives 70, nothing read makes the
+// program loop without end, a name that would not read back is not saved,
+// and a save clears away the temporary files of saves that were killed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "names/name_table.h"
+#include "platform/display.h"
+#include "platform/field_reader.h"
+#include "platform/field_writer.h"
+#include "platform/stops.h"
+#include "support/scratch_dir.h"
+#include "title/title_picture.h"
+
+namespace ravinelo {
+namespace {
+
+using testing::FatalErrorOf;
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+// The ways the program opens a file, each on the file `name`.
+struct Opener {
+  const char* what;
+  std::function<void(const std::string&)> open;
+};
+
+const std::vector<Opener>& Readers() {
+  static const std::vector<Opener> readers = {
+      {"name file",
+       [](const std::string& name) {
+         FieldReader reader(name);
+         while (!reader.AtEnd()) reader.ReadField();
+       }},
+      {"palette",
+       [](const std::string& name) {
+         FieldReader reader(name);
+         reader.ReadIntegerField();
+       }},
+      {"picture",
+       [](const std::string& name) {
+         Pc pc;
+         SetDisplayMode(pc, 13);
+         LoadMemoryImage(pc, name);
+       }},
+  };
+  return readers;
+}
+
+void Save(const std::string& name) {
+  FieldWriter writer(name);
+  writer.WriteRecord(std::vector<std::string>{"new"});
+  writer.Close();
+}
+
+// A picture file of one data byte, which also reads as one text field.
+constexpr char kSmallFile[] =
+    "\xFD\x00\xA0\x00\x00\x01\x00"
+    "a";
+const std::string kSmall(kSmallFile, sizeof kSmallFile - 1);
+
+TEST(FileRulesTest, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", "zero");
+  std::filesystem::create_symlink("/dev/null", "null");
+  for (const Opener& reader : Readers()) {
+    for (const char* name : {"fifo", "zero", "null"}) {
+      EXPECT_EQ(FatalErrorOf([&] { reader.open(name); }),
+                error::kPathFileAccessError)
+          << reader.what << " " << name;
+    }
+  }
+  // A save does not replace them either.
+  EXPECT_EQ(FatalErrorOf([] { Save("fifo"); }), error::kPathFileAccessError);
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"fifo", "zero", "null"}));
+}
+
+// Another program's lock on `name`, taken on a descriptor of its own.
+struct Lock {
+  const char* what;
+  bool exclusive;
+  std::function<bool(int fd)> take;
+};
+
+const std::vector<Lock>& Locks() {
+  const auto record = [](short type) {
+    return [type](int fd) {
+      struct flock lock = {};
+      lock.l_type = type;
+      lock.l_whence = SEEK_SET;
+      return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    };
+  };
+  static const std::vector<Lock> locks = {
+      {"flock exclusive", true,
+       [](int fd) { return ::flock(fd, LOCK_EX) == 0; }},
+      {"flock shared", false, [](int fd) { return ::flock(fd, LOCK_SH) == 0; }},
+      {"record lock for writing", true, record(F_WRLCK)},
+      {"record lock for reading", false, record(F_RDLCK)},
+  };
+  return locks;
+}
+
+TEST(FileRulesTest, LocksOfOtherProgramsGive70) {
+  ScratchDir dir;
+  for (const Lock& lock : Locks()) {
+    SCOPED_TRACE(lock.what);
+    WriteBytes("LOCKED", kSmall);
+    // Record locks of an open file description of their own, which hold
+    // against the program's descriptors in this process too (a traditional
+    // one would go with the first descriptor the program closes); the
+    // end-to-end tests take traditional ones in another process.
+    const int other = ::open("LOCKED", O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_TRUE(lock.take(other));
+    for (const Opener& reader : Readers()) {
+      // Readers beside each other are no obstacle.
+      EXPECT_EQ(FatalErrorOf([&] { reader.open("LOCKED"); }),
+                lock.exclusive ? error::kPermissionDenied : 0)
+          << reader.what;
+    }
+    // Replacing the file is refused under any lock; it stays as it was.
+    EXPECT_EQ(FatalErrorOf([] { Save("LOCKED"); }), error::kPermissionDenied);
+    EXPECT_EQ(ReadBytes("LOCKED"), kSmall);
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"LOCKED"}));
+    ::close(other);
+    EXPECT_EQ(FatalErrorOf([] { Save("LOCKED"); }), 0);
+  }
+}
+
+TEST(FileRulesTest, SparseFileOfNulBytesEndsAtTheFieldLimit) {
+  ScratchDir dir;
+  // A tebibyte of NUL bytes, none on disk: dropped as they are, they count
+  // toward the field limit, so the read ends there and not after all of it.
+  const int fd = ::open("SPARSE", O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{1} << 40), 0);
+  ::close(fd);
+  for (const Opener& reader : Readers()) {
+    if (std::string_view(reader.what) == "picture") continue;
+    EXPECT_EQ(FatalErrorOf([&] { reader.open("SPARSE"); }),
+              error::kIllegalFunctionCall)
+        << reader.what;
+  }
+}
+
+TEST(FileRulesTest, NameThatWouldNotReadBackIsNotSaved) {
+  ScratchDir dir;
+  NameTable table;
+  // With its opening quote a field of 32,766 bytes reaches the limit.
+  table.Replace(1, 39, std::string(32'765, 'n'));
+  SaveNameFile(table, 1);
+  NameTable back;
+  LoadNameFile(back, 1);
+  EXPECT_EQ(back.Get(1, 39), table.Get(1, 39));
+
+  // Bytes that a name file cannot carry are left out and do not count.
+  table.Replace(1, 20, std::string(32'765, 'm') + "\"\"");
+  EXPECT_EQ(FatalErrorOf([&] { SaveNameFile(table, 1); }), 0);
+  const std::string before = ReadBytes("HORSES1.DAT");
+  table.Replace(1, 20, std::string(32'766, 'm'));
+  EXPECT_EQ(FatalErrorOf([&] { SaveNameFile(table, 1); }),
+            error::kIllegalFunctionCall);
+  table.Replace(1, 20, std::string(100'000, 'm'));
+  EXPECT_EQ(FatalErrorOf([&] { SaveNameFile(table, 1); }),
+            error::kIllegalFunctionCall);
+  EXPECT_TRUE(ReadBytes("HORSES1.DAT") == before);
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"HORSES1.DAT"}));
+}
+
+// The pid of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(FileRulesTest, SaveRemovesTemporaryFilesThatNoLiveProcessOwns) {
+  ScratchDir dir;
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string alive = std::to_string(::getpid());
+  const std::string stale = ".HORSES1.DAT." + ended + "-0.tmp";
+  const std::string stale_too = ".HORSES1.DAT." + ended + "-17.tmp";
+  const std::string locked = ".HORSES1.DAT." + ended + "-1.tmp";
+  const std::set<std::string> kept = {
+      "HORSES1.DAT",
+      locked,                                  // its lock holder lives
+      ".HORSES1.DAT." + alive + "-0.tmp",      // its writer lives
+      ".HORSES2.DAT." + ended + "-0.tmp",      // another file's
+      ".HORSES1.DAT.x" + ended + "-0.tmp",     // not of this form
+      "HORSES1.DAT." + ended + "-0.tmp",       // not hidden
+      ".HORSES1.DAT." + ended + "-0.tmp.old",  // not of this form
+  };
+  for (const std::string& name : kept) WriteBytes(name, "x");
+  WriteBytes(stale, "old new content");
+  WriteBytes(stale_too, "");
+  const int holder = ::open(locked.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  std::filesystem::create_directory(".HORSES1.DAT." + ended + "-2.tmp");
+  std::set<std::string> expected = kept;
+  expected.insert(".HORSES1.DAT." + ended + "-2.tmp");  // a directory
+
+  NameTable table;
+  SaveNameFile(table, 1);
+  EXPECT_EQ(dir.Entries(), expected);
+  ::close(holder);
+}
+
+}  // namespace
+}  // namespace ravinelo
