@@ -139,14 +139,19 @@ TEST_F(KeysAndEndsTest, CtrlCEndsTheTitle) {
       << tmux_.Capture();
 }
 
-// SIGTERM while a system call blocks outside any wait for keys (opening a
-// FIFO as a name file): the program ends at once, terminal restored.
-TEST_F(KeysAndEndsTest, SigtermWhileAFileOperationBlocks) {
-  ASSERT_EQ(RunCommand({"mkfifo", (tmux_.work_dir() / "HORSES1.DAT").string()})
-                .status,
-            0);
+// SIGTERM outside any wait for keys: in the middle of the fade, where the
+// program draws its passes between short pauses. It ends at once, terminal
+// restored.
+TEST_F(KeysAndEndsTest, SigtermDuringTheFade) {
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                           "ravinelo.pal", "ravinelo.kuv"}) {
+    tmux_.CopyDataFile(name);
+  }
   tmux_.Start();
-  ASSERT_TRUE(tmux_.WaitForFormat("#{alternate_on}", "1"));
+  const std::vector<std::string> blank(tmux_.CaptureRows().size(), "");
+  ASSERT_TRUE(tmux_.WaitForChange(blank)) << tmux_.Capture();
+  tmux_.SendText("x");
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   tmux_.Signal(SIGTERM);
   EXPECT_EQ(tmux_.WaitForExit(), 128 + SIGTERM);
   EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
