@@ -20,10 +20,10 @@ class ColourPairs {
   // Forgets every definition: pairs are handed out again from the first.
   void Reset();
 
+ private:
   // How many pairs can still be defined.
   int Left() const;
 
- private:
   std::unordered_map<std::uint64_t, int> pairs_;
   int next_ = 1;  // pair 0 is the terminal's default
 };

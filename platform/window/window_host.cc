@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/x_errors.h"
 
@@ -296,12 +297,8 @@ void WindowHost::Bell() {
 }
 
 void WindowHost::WriteStdout(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a closed or failing standard output loses the rest
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  // A closed or failing standard output loses the rest.
+  WriteAll(STDOUT_FILENO, bytes);
 }
 
 void WindowHost::Restore() {

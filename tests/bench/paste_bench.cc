@@ -237,33 +237,19 @@ void BM_PasteProgram(benchmark::State& state) {
   state.counters["target_peak_MiB"] = 32;
 }
 
-double Percentile99(const std::vector<double>& values) {
-  std::vector<double> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+// One paste per repetition, five repetitions: median and 99th percentile.
+void Register(const char* name, void (*paste)(benchmark::State&)) {
+  benchmark::RegisterBenchmark(name, paste)
+      ->Iterations(1)
+      ->Repetitions(5)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("p99",
+                          [](const std::vector<double>& values) {
+                            return ravinelo::bench::SpreadOf(values).p99;
+                          })
+      ->ReportAggregatesOnly(true);
 }
-
-BENCHMARK(BM_PasteFloorCat)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("p99", Percentile99)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PastePeerNcurses)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("p99", Percentile99)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PasteProgram)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("p99", Percentile99)
-    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -277,6 +263,9 @@ int main(int argc, char** argv) {
       g_program = argv[i] + kProgramFlag.size();
     }
   }
+  Register("BM_PasteFloorCat", BM_PasteFloorCat);
+  Register("BM_PastePeerNcurses", BM_PastePeerNcurses);
+  Register("BM_PasteProgram", BM_PasteProgram);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -22,9 +22,9 @@ constexpr char kMenuEnd[] = "9. Poistu.";
 constexpr char kKeyWait[] = "Hit any key to return to system";
 
 // Starts `tmux` with the shipped files in its directory, all but `missing`,
-// and dismisses the title picture once it shows.
-void StartPastTheTitle(TmuxSession& tmux, TmuxSession::Options options = {},
-                       std::string_view missing = {}) {
+// and waits for the title picture to show.
+void StartAtTheTitle(TmuxSession& tmux, TmuxSession::Options options = {},
+                     std::string_view missing = {}) {
   for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
                            "ravinelo.pal", "ravinelo.kuv"}) {
     if (name != missing) tmux.CopyDataFile(name);
@@ -32,6 +32,12 @@ void StartPastTheTitle(TmuxSession& tmux, TmuxSession::Options options = {},
   tmux.Start(options);
   const std::vector<std::string> blank(tmux.CaptureRows().size(), "");
   ASSERT_TRUE(tmux.WaitForChange(blank)) << tmux.Capture();
+}
+
+// As StartAtTheTitle, then dismisses the title picture.
+void StartPastTheTitle(TmuxSession& tmux, TmuxSession::Options options = {},
+                       std::string_view missing = {}) {
+  StartAtTheTitle(tmux, options, missing);
   tmux.SendText(" ");
 }
 
@@ -123,13 +129,7 @@ TEST_F(KeysAndEndsTest, UnlistedKeysEndTheKeyWait) {
 // Ctrl+C at the title is the character 0x03: it ends the wait and is taken
 // like any key, so the first reply starts empty.
 TEST_F(KeysAndEndsTest, CtrlCEndsTheTitle) {
-  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
-                           "ravinelo.pal", "ravinelo.kuv"}) {
-    tmux_.CopyDataFile(name);
-  }
-  tmux_.Start();
-  const std::vector<std::string> blank(tmux_.CaptureRows().size(), "");
-  ASSERT_TRUE(tmux_.WaitForChange(blank)) << tmux_.Capture();
+  StartAtTheTitle(tmux_);
   tmux_.SendKeys({"C-c"});
   ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
   EXPECT_EQ(tmux_.Row(24), "?");
@@ -143,13 +143,7 @@ TEST_F(KeysAndEndsTest, CtrlCEndsTheTitle) {
 // program draws its passes between short pauses. It ends at once, terminal
 // restored.
 TEST_F(KeysAndEndsTest, SigtermDuringTheFade) {
-  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
-                           "ravinelo.pal", "ravinelo.kuv"}) {
-    tmux_.CopyDataFile(name);
-  }
-  tmux_.Start();
-  const std::vector<std::string> blank(tmux_.CaptureRows().size(), "");
-  ASSERT_TRUE(tmux_.WaitForChange(blank)) << tmux_.Capture();
+  StartAtTheTitle(tmux_);
   tmux_.SendText("x");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   tmux_.Signal(SIGTERM);
