@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "platform/field_writer.h"
-#include "platform/pc/cp437.h"
-#include "platform/program_end.h"
-#include "platform/stops.h"
+#include "pc/cp437.h"
+#include "runtime/field_writer.h"
+#include "runtime/program_end.h"
+#include "runtime/stops.h"
 #include "title/title_sequence.h"
 
 namespace ravinelo {

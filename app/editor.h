@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "names/name_table.h"
-#include "platform/host.h"
-#include "platform/pc/pc.h"
-#include "platform/program_end.h"
-#include "platform/text_console.h"
+#include "pc/host.h"
+#include "pc/pc.h"
+#include "runtime/program_end.h"
+#include "runtime/text_console.h"
 
 namespace ravinelo {
 

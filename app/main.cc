@@ -15,9 +15,9 @@
 #include "app/command_line.h"
 #include "app/editor.h"
 #include "app/user_folder.h"
-#include "platform/files.h"
-#include "platform/terminal/terminal_host.h"
-#include "platform/window/window_host.h"
+#include "hosts/terminal/terminal_host.h"
+#include "hosts/window/window_host.h"
+#include "sys/paths.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "names/name_table.h"
 
-#include "platform/field_reader.h"
-#include "platform/field_writer.h"
+#include "runtime/field_reader.h"
+#include "runtime/field_writer.h"
 
 namespace ravinelo {
 

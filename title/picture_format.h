@@ -12,9 +12,9 @@
 #include <span>
 #include <string>
 
-#include "platform/field_reader.h"
-#include "platform/pc/colour_registers.h"
-#include "platform/pc/pc.h"
+#include "pc/colour_registers.h"
+#include "pc/pc.h"
+#include "runtime/field_reader.h"
 
 namespace ravinelo {
 

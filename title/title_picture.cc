@@ -7,9 +7,9 @@
 #include <source_location>
 #include <string>
 
-#include "platform/field_reader.h"
-#include "platform/files.h"
-#include "platform/stops.h"
+#include "runtime/field_reader.h"
+#include "runtime/file_access.h"
+#include "runtime/stops.h"
 #include "title/picture_format.h"
 
 namespace ravinelo {

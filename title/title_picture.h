@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "platform/host.h"
-#include "platform/pc/pc.h"
+#include "pc/host.h"
+#include "pc/pc.h"
 
 namespace ravinelo {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/display.h"
-#include "platform/files.h"
+#include "runtime/display.h"
+#include "runtime/file_access.h"
 #include "title/title_picture.h"
 
 namespace ravinelo {

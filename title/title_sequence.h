@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
-#include "platform/pc/pc.h"
-#include "platform/text_console.h"
+#include "pc/host.h"
+#include "pc/pc.h"
+#include "runtime/text_console.h"
 
 namespace ravinelo {
 

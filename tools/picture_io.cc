@@ -10,9 +10,9 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/field_reader.h"
-#include "platform/pc/picture.h"
-#include "platform/stops.h"
+#include "pc/picture.h"
+#include "runtime/field_reader.h"
+#include "runtime/stops.h"
 
 namespace ravinelo {
 

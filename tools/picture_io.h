@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/colour_registers.h"
-#include "platform/pc/pc.h"
+#include "pc/colour_registers.h"
+#include "pc/pc.h"
 #include "title/picture_format.h"
 
 namespace ravinelo {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "names/name_table.h"
-#include "platform/field_writer.h"
+#include "runtime/field_writer.h"
 
 namespace ravinelo {
 namespace {

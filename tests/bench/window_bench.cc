@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "bench/pty_program.h"
-#include "platform/pc/picture.h"
-#include "platform/window/display_painter.h"
+#include "hosts/window/display_painter.h"
+#include "pc/picture.h"
 #include "tests/window_e2e/window_session.h"
 
 // Last: Xlib defines macros (CursorShape, None, Bool) that would clash.

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pc/cp437.h"
+#include "pc/cp437.h"
 #include "tests/support/tmux_session.h"
 
 namespace ravinelo::testing {

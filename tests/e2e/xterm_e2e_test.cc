@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/pc/picture.h"
+#include "pc/picture.h"
+#include "runtime/display.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/tmux_session.h"
 #include "title/title_picture.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "names/name_table.h"
-#include "platform/stops.h"
+#include "runtime/stops.h"
 
 int main(int argc, char** argv) {
   using namespace ravinelo;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/field_reader.h"
+#include "runtime/field_reader.h"
 #include "tests/fuzz/field_reading.h"
 #include "tests/support/scratch_dir.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/field_reader.h"
-#include "platform/stops.h"
+#include "runtime/field_reader.h"
+#include "runtime/stops.h"
 #include "tests/fuzz/field_reading.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/field_reader.h"
-#include "platform/stops.h"
+#include "runtime/field_reader.h"
+#include "runtime/stops.h"
 
 namespace ravinelo::fuzzing {
 

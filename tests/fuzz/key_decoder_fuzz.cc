@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 
 namespace {
 

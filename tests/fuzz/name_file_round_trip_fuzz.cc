@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "names/name_table.h"
-#include "platform/stops.h"
+#include "runtime/stops.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display.h"
-#include "platform/stops.h"
+#include "runtime/display.h"
+#include "runtime/stops.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_host.h"
 #include "title/picture_format.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc/pc.h"
-#include "platform/reply_editor.h"
-#include "platform/stops.h"
-#include "platform/text_console.h"
+#include "pc/pc.h"
+#include "runtime/reply_editor.h"
+#include "runtime/stops.h"
+#include "runtime/text_console.h"
 #include "tests/support/scripted_host.h"
 
 namespace {

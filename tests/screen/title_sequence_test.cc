@@ -5,9 +5,9 @@
 
 #include <chrono>
 
-#include "platform/display.h"
-#include "platform/stops.h"
-#include "platform/text_console.h"
+#include "runtime/display.h"
+#include "runtime/stops.h"
+#include "runtime/text_console.h"
 #include "support/picture_files.h"
 #include "support/scratch_dir.h"
 #include "tests/support/scripted_host.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/pc/key_events.h"
+#include "pc/key_events.h"
 #include "tests/support/program_fixture.h"
 
 namespace ravinelo::testing {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/pc.h"
-#include "platform/program_end.h"
+#include "pc/pc.h"
+#include "runtime/program_end.h"
 #include "support/name_records.h"
 #include "support/scratch_dir.h"
 #include "tests/support/scripted_host.h"

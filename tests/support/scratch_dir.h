@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/stops.h"
+#include "runtime/stops.h"
 
 namespace ravinelo::testing {
 

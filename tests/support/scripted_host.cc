@@ -1,6 +1,6 @@
 #include "tests/support/scripted_host.h"
 
-#include "platform/pc/cp437.h"
+#include "pc/cp437.h"
 
 namespace ravinelo {
 namespace keys {

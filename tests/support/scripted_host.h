@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "pc/host.h"
 
 namespace ravinelo {
 

@@ -1,7 +1,7 @@
 // Terminal bytes to PC key events: what xterm, tmux, GNU screen and the Linux
 // console send for each key, decoded with the keys of their own terminfo
 // entries.
-#include "platform/terminal/key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 
 #include <curses.h>
 #include <fcntl.h>

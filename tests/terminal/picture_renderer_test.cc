@@ -1,4 +1,4 @@
-#include "platform/terminal/picture_renderer.h"
+#include "hosts/terminal/picture_renderer.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/terminal/sixel_image.h"
+#include "hosts/terminal/sixel_image.h"
 
 #include <gtest/gtest.h>
 

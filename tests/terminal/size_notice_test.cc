@@ -1,5 +1,5 @@
 // The size notice at sizes down to one smaller than the notice itself.
-#include "platform/terminal/size_notice.h"
+#include "hosts/terminal/size_notice.h"
 
 #include <gtest/gtest.h>
 

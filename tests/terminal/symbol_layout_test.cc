@@ -1,4 +1,4 @@
-#include "platform/terminal/symbol_layout.h"
+#include "hosts/terminal/symbol_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // terminfo entry for them.
 #include <gtest/gtest.h>
 
-#include "platform/terminal/terminal_host.h"
+#include "hosts/terminal/terminal_host.h"
 
 namespace ravinelo {
 namespace {

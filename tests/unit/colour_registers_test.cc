@@ -1,4 +1,4 @@
-#include "platform/pc/colour_registers.h"
+#include "pc/colour_registers.h"
 
 #include <gtest/gtest.h>
 

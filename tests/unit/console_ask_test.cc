@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/cp437.h"
-#include "platform/stops.h"
+#include "pc/cp437.h"
+#include "runtime/stops.h"
 #include "tests/unit/console_fixture.h"
 
 namespace ravinelo {

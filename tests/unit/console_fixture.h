@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/pc/pc.h"
-#include "platform/text_console.h"
+#include "pc/pc.h"
+#include "runtime/text_console.h"
 #include "tests/support/scripted_host.h"
 
 namespace ravinelo {

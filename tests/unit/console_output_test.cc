@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/pc/cp437.h"
+#include "pc/cp437.h"
 #include "tests/unit/console_fixture.h"
 
 namespace ravinelo {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/cp437.h"
-#include "platform/reply_editor.h"
+#include "pc/cp437.h"
+#include "runtime/reply_editor.h"
 #include "tests/support/scripted_host.h"
 #include "tests/unit/console_fixture.h"
 

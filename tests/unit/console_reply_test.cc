@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/text_console.h"
+#include "runtime/text_console.h"
 
 namespace ravinelo {
 namespace {

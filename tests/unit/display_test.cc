@@ -1,11 +1,11 @@
-#include "platform/display.h"
+#include "runtime/display.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/pc/default_palette.h"
-#include "platform/stops.h"
+#include "pc/default_palette.h"
+#include "runtime/stops.h"
 
 namespace ravinelo {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/field_reader.h"
+#include "runtime/field_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stops.h"
+#include "runtime/stops.h"
 #include "support/scratch_dir.h"
 
 namespace ravinelo {

@@ -1,4 +1,4 @@
-#include "platform/field_writer.h"
+#include "runtime/field_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/field_reader.h"
-#include "platform/stops.h"
+#include "runtime/field_reader.h"
+#include "runtime/stops.h"
 #include "support/file_size_limit.h"
 #include "support/scratch_dir.h"
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "names/name_table.h"
-#include "platform/display.h"
-#include "platform/field_reader.h"
-#include "platform/field_writer.h"
-#include "platform/stops.h"
+#include "runtime/display.h"
+#include "runtime/field_reader.h"
+#include "runtime/field_writer.h"
+#include "runtime/stops.h"
 #include "support/scratch_dir.h"
 #include "title/title_picture.h"
 

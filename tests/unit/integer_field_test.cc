@@ -1,12 +1,12 @@
-#include "platform/integer_field.h"
+#include "runtime/integer_field.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/field_reader.h"
-#include "platform/stops.h"
+#include "runtime/field_reader.h"
+#include "runtime/stops.h"
 #include "support/scratch_dir.h"
 
 namespace ravinelo {

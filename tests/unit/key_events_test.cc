@@ -1,7 +1,7 @@
 // The PC key event of each key with its modifiers, as every host maps its
 // own keys. The terminal's decoding of the whole table is tested with the
 // terminal; these are the combinations that reach the mapping otherwise.
-#include "platform/pc/key_events.h"
+#include "pc/key_events.h"
 
 #include <gtest/gtest.h>
 

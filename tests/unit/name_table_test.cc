@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/cp437.h"
-#include "platform/stops.h"
+#include "pc/cp437.h"
+#include "runtime/stops.h"
 #include "support/file_size_limit.h"
 #include "support/name_records.h"
 #include "support/scratch_dir.h"

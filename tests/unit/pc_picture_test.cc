@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/pc/picture.h"
+#include "pc/picture.h"
 
 namespace ravinelo {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stops.h"
+#include "runtime/stops.h"
 #include "support/picture_files.h"
 #include "support/scratch_dir.h"
 

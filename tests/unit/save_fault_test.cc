@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "names/name_table.h"
-#include "platform/stops.h"
+#include "runtime/stops.h"
 #include "support/name_records.h"
 #include "support/scratch_dir.h"
 

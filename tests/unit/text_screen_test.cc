@@ -1,4 +1,4 @@
-#include "platform/pc/text_screen.h"
+#include "pc/text_screen.h"
 
 #include <gtest/gtest.h>
 

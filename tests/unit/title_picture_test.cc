@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/stops.h"
+#include "runtime/display.h"
+#include "runtime/stops.h"
 #include "support/picture_files.h"
 #include "support/scratch_dir.h"
 #include "tests/support/scripted_host.h"

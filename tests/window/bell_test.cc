@@ -1,4 +1,4 @@
-#include "platform/window/bell.h"
+#include "hosts/window/bell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/window/display_painter.h"
+#include "hosts/window/display_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
+#include "runtime/display.h"
 
 namespace ravinelo {
 namespace {

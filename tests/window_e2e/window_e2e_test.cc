@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/picture.h"
+#include "pc/picture.h"
 #include "tests/support/tmux_session.h"
 #include "tests/window_e2e/window_session.h"
 

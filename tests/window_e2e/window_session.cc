@@ -14,10 +14,10 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/pc/cp437.h"
-#include "platform/pc/picture.h"
-#include "platform/window/display_painter.h"
-#include "platform/window/glyphs.h"
+#include "hosts/window/display_painter.h"
+#include "hosts/window/glyphs.h"
+#include "pc/cp437.h"
+#include "pc/picture.h"
 #include "tests/support/tmux_session.h"
 
 // Last: Xlib defines macros (CursorShape, None, Bool) that would clash.

@@ -1,0 +1,146 @@
+// The graphics modes on a terminal: mode 13 as the 320 x 200 picture (the
+// frame buffer seen through the colour registers), mode 9 as a blank black
+// screen.
+//
+// The picture goes to the terminal directly, in a pixel protocol where the
+// terminal has one and as Unicode block symbols otherwise; ncurses is told
+// that the screen is black meanwhile and repaints it whole when text comes
+// back. What depends only on the pixels and the size is worked out once
+// when the picture is shown: the symbol of each cell (chosen by chafa) and
+// the pixels behind its two colours, or the sixel data by colour register.
+// A change of the colour registers alone (a pass of the fade) then costs
+// only the new colours: a weighted sum per cell, or a new sixel palette.
+#ifndef RAVINELO_HOSTS_TERMINAL_PICTURE_RENDERER_H_
+#define RAVINELO_HOSTS_TERMINAL_PICTURE_RENDERER_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/colour_pairs.h"
+#include "hosts/terminal/sixel_image.h"
+#include "hosts/terminal/symbol_layout.h"
+#include "pc/pc.h"
+#include "pc/picture.h"
+
+// chafa's terminal description and canvas, without chafa's headers in every
+// includer.
+struct ChafaTermInfo;
+struct ChafaCanvas;
+
+namespace ravinelo {
+
+// How a picture reaches the terminal, best first.
+enum class PictureOutput {
+  kKitty,  // pixel protocols
+  kSixel,
+  kIterm2,
+  kTrueColour,  // block symbols in direct colour
+  kColours240,  // the 256-colour cube and grey ramp, without the 16
+  kColours16,
+  kColours8,
+  kMonochrome,  // symbols in the terminal's own colours
+  kNone,        // not drawn: a black screen (a slow link)
+};
+
+// What the terminal offers, as chafa detects it from the environment (its
+// terminal database, COLORTERM included) and as terminfo describes it.
+struct TerminalAbilities {
+  bool kitty = false;
+  bool sixel = false;
+  bool iterm2 = false;
+  // Inside tmux or screen, which do not pass pixel pictures on reliably.
+  bool multiplexer = false;
+  bool direct_colour = false;
+  bool colours_256 = false;
+  bool colours_16 = false;
+  bool colours_8 = false;
+  int curses_colours = 0;  // ncurses COLORS after start_color
+};
+
+// The best output the terminal has.
+PictureOutput ChoosePictureOutput(const TerminalAbilities& abilities);
+
+bool IsPixelOutput(PictureOutput output);
+
+// The nearest colour of the 240 (the 6 x 6 x 6 cube from 16, the grey ramp
+// from 232), and of the first `count` (8 or 16) standard colours.
+int Nearest240(const Rgb8& colour);
+int NearestStandard(const Rgb8& colour, int count);
+
+// Draws the graphics modes on the current ncurses screen.
+class PictureRenderer {
+ public:
+  // Detects the terminal from the process environment and from ncurses,
+  // which must be started, with start_color called. The picture goes to
+  // `tty_fd`, whose pixel size is asked for the cell size. The black around
+  // the picture is drawn through ncurses in a pair from `pairs`, which the
+  // text screen shares.
+  PictureRenderer(int tty_fd, ColourPairs& pairs);
+  PictureRenderer(const PictureRenderer&) = delete;
+  PictureRenderer& operator=(const PictureRenderer&) = delete;
+  ~PictureRenderer();
+
+  // Shows mode 13 or 9 as `pc` holds it now; does nothing when neither the
+  // picture, the colours, the mode nor the terminal size changed since the
+  // last call. Other modes are left alone.
+  void Present(const Pc& pc);
+
+  // Text comes back; call before the text is put into stdscr. Removes the
+  // picture, blanks stdscr and makes the next refresh repaint the whole
+  // screen. The next Present draws anew.
+  void LeaveGraphics();
+
+  // The screen is to be drawn anew (ncurses was told to clear it): the next
+  // Present draws everything, as after a mode change.
+  void Invalidate() { shown_mode_ = -1; }
+
+  PictureOutput output() const { return output_; }
+  // The output to use from now on (a choice of the user's over the
+  // detected one). The sequences it needs that the detected terminal lacks
+  // come from chafa's defaults.
+  void set_output(PictureOutput output);
+
+ private:
+  // Works out what depends on the pixels and the size: the layout of
+  // symbols or the sixel data, and where the picture goes.
+  void Lay(const Pc& pc, int columns, int rows);
+  void AppendSymbols(const ColourRegisters& colours, std::string& out);
+  void AppendSixels(const ColourRegisters& colours, std::string& out);
+  void AppendKitty(const Pc& pc, std::string& out);
+  void AppendIterm2(const Pc& pc, std::string& out);
+  void DrawBlack(int columns, int rows);
+  void RemovePicture();
+  // The pixel size of a cell, the default where the terminal does not
+  // report it.
+  void CellSize(int& width, int& height) const;
+
+  int tty_fd_;
+  PictureOutput output_ = PictureOutput::kMonochrome;
+  ColourPairs& pairs_;
+  ChafaTermInfo* term_info_ = nullptr;
+
+  // What the screen shows now.
+  int shown_mode_ = -1;
+  int shown_columns_ = 0;
+  int shown_rows_ = 0;
+  std::vector<std::uint8_t> shown_pixels_;
+  std::array<Rgb6, 256> shown_colours_{};
+  bool picture_on_screen_ = false;
+
+  // The picture's layout, worked out by Lay.
+  CellRect rect_;
+  int cell_width_ = 0;
+  int cell_height_ = 0;
+  SymbolLayout symbols_;
+  std::vector<CellColours> cells_;  // colours of the pass in hand
+  std::vector<CellColours> drawn_;  // and of the one on the screen
+  SixelImage sixels_;
+  ChafaCanvas* iterm2_canvas_ = nullptr;  // the picture at its own size
+  CellRect sixel_place_;  // where the sixel image goes (its size in cells)
+};
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_HOSTS_TERMINAL_PICTURE_RENDERER_H_

@@ -1,0 +1,38 @@
+// The mode-13 picture as sixel data whose palette is the colour registers.
+// The pixel data (the picture scaled to its size, each pixel naming its
+// register) is encoded once; each change of the colours is the same data
+// behind a new palette.
+#ifndef RAVINELO_HOSTS_TERMINAL_SIXEL_IMAGE_H_
+#define RAVINELO_HOSTS_TERMINAL_SIXEL_IMAGE_H_
+
+#include <array>
+#include <string>
+
+#include "pc/pc.h"
+
+namespace ravinelo {
+
+class SixelImage {
+ public:
+  SixelImage() = default;
+  // The 320 x 200 pixels scaled to `width` x `height` (nearest pixel).
+  SixelImage(const FrameBuffer& pixels, int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Appends what goes between the sixel introducer and its terminator: the
+  // raster attributes, the palette (the registers the picture uses, through
+  // `colours`) and the pixel data.
+  void Append(const ColourRegisters& colours, std::string& out) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::array<bool, 256> used_{};
+  std::string data_;
+};
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_HOSTS_TERMINAL_SIXEL_IMAGE_H_

@@ -1,0 +1,184 @@
+#include "hosts/terminal/symbol_layout.h"
+
+#include <algorithm>
+#include <array>
+
+#include "pc/picture.h"
+
+namespace ravinelo {
+namespace {
+
+constexpr int kParts = 8;  // parts of a cell along each side
+
+constexpr std::uint64_t Rows(int first, int last) {
+  std::uint64_t shape = 0;
+  for (int y = first; y <= last; ++y) shape |= std::uint64_t{0xFF} << (8 * y);
+  return shape;
+}
+
+constexpr std::uint64_t Columns(int first, int last) {
+  std::uint64_t shape = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = first; x <= last; ++x)
+      shape |= std::uint64_t{1} << (8 * y + x);
+  }
+  return shape;
+}
+
+constexpr std::uint64_t kUpperLeft = Rows(0, 3) & Columns(0, 3);
+constexpr std::uint64_t kUpperRight = Rows(0, 3) & Columns(4, 7);
+constexpr std::uint64_t kLowerLeft = Rows(4, 7) & Columns(0, 3);
+constexpr std::uint64_t kLowerRight = Rows(4, 7) & Columns(4, 7);
+
+// Which source pixels along one side of the picture lie behind each part of
+// the cells: `pixels` source pixels shared by `parts` parts. In units of
+// 1 / parts of a pixel, part u spans [u * pixels, (u + 1) * pixels) and
+// pixel p spans [p * parts, (p + 1) * parts).
+struct Overlap {
+  int pixel;
+  std::uint32_t length;
+};
+
+std::vector<std::vector<Overlap>> Overlaps(int pixels, int parts) {
+  std::vector<std::vector<Overlap>> overlaps(static_cast<std::size_t>(parts));
+  for (int u = 0; u < parts; ++u) {
+    const long long start = 1LL * u * pixels;
+    const long long end = start + pixels;
+    for (long long p = start / parts; p < pixels && p * parts < end; ++p) {
+      const long long from = std::max(start, p * parts);
+      const long long to = std::min(end, (p + 1) * parts);
+      if (to > from) {
+        overlaps[u].push_back(
+            {static_cast<int>(p), static_cast<std::uint32_t>(to - from)});
+      }
+    }
+  }
+  return overlaps;
+}
+
+}  // namespace
+
+std::uint64_t SymbolShape(char32_t symbol) {
+  if (symbol == U'\u2580') return Rows(0, 3);
+  if (symbol >= U'\u2581' && symbol <= U'\u2588') {
+    return Rows(8 - static_cast<int>(symbol - U'\u2580'), 7);  // lower eighths
+  }
+  if (symbol >= U'\u2589' && symbol <= U'\u258F') {
+    return Columns(0, 6 - static_cast<int>(symbol - U'\u2589'));  // left
+  }
+  switch (symbol) {
+    case U'\u2590':
+      return Columns(4, 7);
+    case U'\u2594':
+      return Rows(0, 0);
+    case U'\u2595':
+      return Columns(7, 7);
+    case U'\u2596':
+      return kLowerLeft;
+    case U'\u2597':
+      return kLowerRight;
+    case U'\u2598':
+      return kUpperLeft;
+    case U'\u2599':
+      return kUpperLeft | kLowerLeft | kLowerRight;
+    case U'\u259A':
+      return kUpperLeft | kLowerRight;
+    case U'\u259B':
+      return kUpperLeft | kUpperRight | kLowerLeft;
+    case U'\u259C':
+      return kUpperLeft | kUpperRight | kLowerRight;
+    case U'\u259D':
+      return kUpperRight;
+    case U'\u259E':
+      return kUpperRight | kLowerLeft;
+    case U'\u259F':
+      return kUpperRight | kLowerLeft | kLowerRight;
+    default:
+      return 0;
+  }
+}
+
+SymbolLayout::SymbolLayout(const FrameBuffer& pixels, int columns, int rows,
+                           std::vector<char32_t> symbols)
+    : columns_(columns), rows_(rows), symbols_(std::move(symbols)) {
+  if (columns <= 0 || rows <= 0 ||
+      symbols_.size() != static_cast<std::size_t>(columns) * rows) {
+    columns_ = rows_ = 0;
+    symbols_.clear();
+    return;
+  }
+  const auto across = Overlaps(kPictureWidth, columns * kParts);
+  const auto down = Overlaps(kPictureHeight, rows * kParts);
+  mixes_.reserve(symbols_.size() * 2);
+  // Per register, the area behind each colour of the cell in hand.
+  std::array<std::array<std::uint64_t, 256>, 2> area{};
+  std::vector<std::uint8_t> used;
+  for (int cy = 0; cy < rows; ++cy) {
+    for (int cx = 0; cx < columns; ++cx) {
+      const std::uint64_t shape = SymbolShape(symbols_[cy * columns + cx]);
+      used.clear();
+      for (int y = 0; y < kParts; ++y) {
+        for (int x = 0; x < kParts; ++x) {
+          const int side = (shape >> (y * kParts + x)) & 1 ? 0 : 1;
+          for (const Overlap& row : down[cy * kParts + y]) {
+            const std::uint8_t* line =
+                pixels.data() + row.pixel * kPictureWidth;
+            for (const Overlap& column : across[cx * kParts + x]) {
+              const std::uint8_t k = line[column.pixel];
+              if (area[0][k] == 0 && area[1][k] == 0) used.push_back(k);
+              area[side][k] += std::uint64_t{row.length} * column.length;
+            }
+          }
+        }
+      }
+      for (int side = 0; side < 2; ++side) {
+        Mix mix;
+        mix.first = static_cast<std::uint32_t>(weights_.size());
+        for (std::uint8_t k : used) {
+          if (area[side][k] == 0) continue;
+          weights_.push_back({k, static_cast<std::uint32_t>(area[side][k])});
+          mix.total += area[side][k];
+        }
+        mix.count = static_cast<std::uint32_t>(weights_.size()) - mix.first;
+        mixes_.push_back(mix);
+      }
+      for (std::uint8_t k : used) area[0][k] = area[1][k] = 0;
+    }
+  }
+}
+
+void SymbolLayout::Colours(const ColourRegisters& colours,
+                           std::vector<CellColours>& cells) const {
+  std::array<std::array<std::uint32_t, 3>, 256> rgb;
+  for (int k = 0; k < 256; ++k) {
+    const Rgb6& c = colours.Register(k);
+    rgb[k] = {Component8(c.red), Component8(c.green), Component8(c.blue)};
+  }
+  const auto mean = [&](const Mix& mix, Rgb8& out) {
+    if (mix.total == 0) return false;
+    std::uint64_t sum[3] = {0, 0, 0};
+    for (std::uint32_t i = mix.first; i < mix.first + mix.count; ++i) {
+      const Weight& w = weights_[i];
+      for (int c = 0; c < 3; ++c)
+        sum[c] += std::uint64_t{w.area} * rgb[w.colour_register][c];
+    }
+    const auto component = [&](int c) {
+      return static_cast<std::uint8_t>((2 * sum[c] + mix.total) /
+                                       (2 * mix.total));
+    };
+    out = {component(0), component(1), component(2)};
+    return true;
+  };
+  cells.resize(symbols_.size());
+  for (std::size_t i = 0; i < symbols_.size(); ++i) {
+    CellColours& cell = cells[i];
+    const bool has_foreground = mean(mixes_[2 * i], cell.foreground);
+    const bool has_background = mean(mixes_[2 * i + 1], cell.background);
+    // A side without pixels (the foreground of a space) takes the other's
+    // colour, which costs no colour change on the terminal.
+    if (!has_foreground) cell.foreground = cell.background;
+    if (!has_background) cell.background = cell.foreground;
+  }
+}
+
+}  // namespace ravinelo

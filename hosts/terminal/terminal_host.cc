@@ -1,0 +1,500 @@
+#include "hosts/terminal/terminal_host.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "hosts/terminal/signals.h"
+#include "hosts/terminal/size_notice.h"
+#include "pc/cp437.h"
+#include "sys/write_all.h"
+
+namespace ravinelo {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// ---- Terminal capabilities ------------------------------------------------
+
+// A string capability of the terminal, empty when it has none.
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+// Whether the process has no file descriptor left to open anything with.
+bool OutOfFileDescriptors() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return false;
+  }
+  return errno == EMFILE || errno == ENFILE;
+}
+
+std::string TermName() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr ? term : "(TERM is not set)";
+}
+
+// The failure to set up the terminal description, in one line.
+std::runtime_error DescriptionError() {
+  if (OutOfFileDescriptors()) {
+    return std::runtime_error(
+        std::string("cannot read the terminal description: ") +
+        std::strerror(EMFILE));
+  }
+  return std::runtime_error("cannot use this terminal: unknown terminal type " +
+                            TermName());
+}
+
+// Bytes read from the terminal at once, and the keys the program may have in
+// hand before more are read: what is pasted beyond them waits in the
+// terminal.
+constexpr std::size_t kReadBlock = 4096;
+constexpr std::size_t kKeysInHand = 4096;
+
+// Curses colour of a PC colour 0 to 7.
+constexpr short kCursesColour[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                    COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                    COLOR_YELLOW, COLOR_WHITE};
+
+constexpr int kUnderlineCursor = 4;  // Ss: steady underline
+constexpr int kBlockCursor = 2;      // Ss: steady block
+
+}  // namespace
+
+bool IsXtermCompatible(std::string_view term) {
+  if (term.starts_with("xterm-")) return true;
+  for (std::string_view family :
+       {"xterm", "kitty", "foot", "alacritty", "wezterm", "ghostty"}) {
+    if (term == family ||
+        (term.starts_with(family) &&
+         (term[family.size()] == '-' || term[family.size()] == '+'))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TerminalHost::TerminalHost(std::optional<PictureOutput> picture) {
+  tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty_fd_ < 0) {
+    const int error = errno;
+    if (error == EMFILE || error == ENFILE) {
+      throw std::runtime_error(std::string("cannot open the terminal: ") +
+                               std::strerror(error));
+    }
+    throw std::runtime_error(
+        std::string("needs a terminal: cannot open /dev/tty (") +
+        std::strerror(error) + ")");
+  }
+  termios found_modes;
+  if (tcgetattr(tty_fd_, &found_modes) != 0) {
+    close(tty_fd_);
+    throw std::runtime_error("needs a terminal: /dev/tty is not one");
+  }
+  try {
+    Start(found_modes, picture);
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+void TerminalHost::Start(const termios& found_modes,
+                         std::optional<PictureOutput> picture) {
+  OpenSignalPipe();
+  std::setlocale(LC_ALL, "");
+  // Without any locale set (the C locale, plain ASCII) ncursesw could show
+  // none of the glyphs above 0x7F; terminals today expect UTF-8 then. A
+  // locale that names its own character set is kept.
+  if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+
+  const int in_fd = dup(tty_fd_);
+  if (in_fd < 0) {
+    throw std::runtime_error(std::string("cannot open the terminal: ") +
+                             std::strerror(errno));
+  }
+  tty_out_ = fdopen(tty_fd_, "w");
+  tty_in_ = fdopen(in_fd, "r");
+  if (tty_in_ == nullptr) close(in_fd);
+  if (tty_out_ == nullptr || tty_in_ == nullptr) {
+    throw std::runtime_error(std::string("cannot open the terminal: ") +
+                             std::strerror(errno));
+  }
+  const char* term = std::getenv("TERM");
+  screen_ = newterm(nullptr, tty_out_, tty_in_);
+  // An xterm-compatible terminal whose entry this machine lacks (kitty,
+  // foot and others ship their own) works as xterm-256color.
+  if (screen_ == nullptr && term != nullptr && IsXtermCompatible(term)) {
+    screen_ = newterm(kFallbackTerminal, tty_out_, tty_in_);
+    if (screen_ != nullptr) {
+      end_note_ = std::string("ravinelo: TERM=") + term +
+                  " has no terminfo entry here; " + kFallbackTerminal +
+                  " was used";
+    }
+  }
+  if (screen_ == nullptr) throw DescriptionError();
+  set_term(screen_);
+  // The terminal must be able to place the cursor; without that (TERM=dumb)
+  // nothing could be drawn where it belongs.
+  if (Capability("cup").empty()) {
+    throw std::runtime_error("cannot use this terminal: TERM=" + TermName() +
+                             " cannot place the cursor");
+  }
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  raw();
+  noecho();
+  nonl();
+  // The host reads the keys itself; an update is never cut short because
+  // input is waiting.
+  typeahead(-1);
+  if (has_colors()) start_color();
+  picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_);
+  if (picture) picture_->set_output(*picture);
+  curs_set(0);
+  cursor_visibility_ = 0;
+
+  cursor_style_ = Capability("Ss");
+  cursor_style_reset_ = Capability("Se");
+  decoder_ = std::make_unique<KeyDecoder>(TerminfoKeySequences());
+
+  // What an end by a signal writes before the process dies. ncurses has
+  // installed its own handlers by now.
+  InstallSignalHandlers(tty_fd_, found_modes,
+                        Capability("sgr0") + cursor_style_reset_ +
+                            Capability("cnorm") + Capability("rmkx") +
+                            Capability("rmcup"));
+}
+
+void TerminalHost::Abandon() {
+  picture_.reset();
+  if (screen_ != nullptr) {
+    reset_shell_mode();  // the modes found at start; nothing was drawn
+    delscreen(screen_);
+  }
+  if (tty_in_ != nullptr) std::fclose(tty_in_);
+  if (tty_out_ != nullptr) {
+    std::fclose(tty_out_);  // closes tty_fd_
+  } else {
+    close(tty_fd_);
+  }
+  RemoveSignalHandlers();
+}
+
+TerminalHost::~TerminalHost() {
+  Restore();
+  RemoveSignalHandlers();
+  picture_.reset();
+  delscreen(screen_);
+  std::fclose(tty_in_);
+  std::fclose(tty_out_);  // closes tty_fd_
+}
+
+// ---- Output ---------------------------------------------------------------
+
+void TerminalHost::Present(const Pc& pc) {
+  if (restored_) return;
+  const bool too_small = LINES < kScreenRows || COLS < kScreenColumns;
+  const Shown want = too_small                      ? Shown::kNotice
+                     : pc.display.current.mode == 0 ? Shown::kText
+                                                    : Shown::kPicture;
+  if (want != shown_ || redraw_all_) {
+    if (shown_ == Shown::kPicture && want != Shown::kPicture) {
+      picture_->LeaveGraphics();
+    }
+    if (want == Shown::kText && shown_ != Shown::kText) {
+      // Every cell is drawn anew, and so are its colour pairs.
+      pairs_.Reset();
+    }
+    if (redraw_all_) {
+      // After a resize everything is sent again.
+      clearok(curscr, TRUE);
+      picture_->Invalidate();
+    }
+    if (want != Shown::kPicture) werase(stdscr);
+    text_drawn_ = false;
+    redraw_all_ = false;
+    shown_ = want;
+  }
+  switch (want) {
+    case Shown::kNotice:
+      DrawNotice();
+      break;
+    case Shown::kText:
+      DrawText(pc);
+      break;
+    default:
+      picture_->Present(pc);
+      break;
+  }
+  ShowCursor(pc);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (bell_pending_) {
+    beep();
+    bell_pending_ = false;
+  }
+  if (want == Shown::kText && cursor_visibility_ != 0 &&
+      !cursor_style_.empty()) {
+    const int style = pc.screen.cursor_shape() == CursorShape::kLowerHalf
+                          ? kBlockCursor
+                          : kUnderlineCursor;
+    if (style != cursor_style_shown_) {
+      if (const char* bytes = tiparm(cursor_style_.c_str(), style)) {
+        WriteAll(tty_fd_, bytes);
+      }
+      cursor_style_shown_ = style;
+      cursor_style_changed_ = true;
+    }
+  }
+}
+
+int TerminalHost::PairFor(std::uint8_t attribute) {
+  attribute &= 0x7F;  // blink is an attribute of its own
+  // Pair 0 is light grey on black (start_color without default colours), so
+  // attribute 7 costs no colour changes at all.
+  if (attribute == kNormalAttribute) return 0;
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  short fg = kCursesColour[foreground & 7];
+  if (foreground >= 8 && COLORS >= 16) fg = static_cast<short>(fg + 8);
+  return pairs_.Get(fg, kCursesColour[background]);
+}
+
+void TerminalHost::DrawText(const Pc& pc) {
+  const int text_columns = std::min(pc.screen.columns(), kScreenColumns);
+  cchar_t row_cells[kScreenColumns + 1] = {};
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (text_drawn_ && pc.screen.changes(row) == drawn_changes_[row - 1]) {
+      continue;
+    }
+    drawn_changes_[row - 1] = pc.screen.changes(row);
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      Cell cell = pc.screen.At(row, column);
+      if (column > text_columns) cell = Cell{' ', 0};
+      wchar_t glyph[2] = {static_cast<wchar_t>(kCp437Glyphs[cell.byte]), 0};
+      attr_t attributes = A_NORMAL;
+      int pair = 0;
+      if (has_colors()) {
+        pair = PairFor(cell.attribute);
+        if ((cell.attribute & 0x08) && COLORS < 16) attributes |= A_BOLD;
+      } else {
+        if (cell.attribute & 0x70) attributes |= A_REVERSE;
+        if (cell.attribute & 0x08) attributes |= A_BOLD;
+      }
+      if (cell.attribute & 0x80) attributes |= A_BLINK;
+      setcchar(&row_cells[column - 1], glyph, attributes, 0, &pair);
+    }
+    mvwadd_wchnstr(stdscr, row - 1, 0, row_cells, kScreenColumns);
+  }
+  text_drawn_ = true;
+}
+
+void TerminalHost::DrawNotice() {
+  const std::vector<std::string> rows = SizeNoticeRows(COLS, LINES);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    mvwaddnstr(stdscr, static_cast<int>(row), 0, rows[row].c_str(), COLS);
+  }
+}
+
+void TerminalHost::ShowCursor(const Pc& pc) {
+  const bool shown = shown_ == Shown::kText &&
+                     pc.screen.cursor_shape() != CursorShape::kHidden;
+  int visibility = 0;
+  if (shown) {
+    // Without a cursor-style capability the block is the "very visible"
+    // cursor.
+    visibility = cursor_style_.empty() &&
+                         pc.screen.cursor_shape() == CursorShape::kLowerHalf
+                     ? 2
+                     : 1;
+    const int text_columns = std::min(pc.screen.columns(), kScreenColumns);
+    const int row = std::clamp(pc.screen.cursor_row(), 1, kScreenRows);
+    const int column = std::clamp(pc.screen.cursor_column(), 1, text_columns);
+    wmove(stdscr, row - 1, column - 1);
+  }
+  if (visibility != cursor_visibility_) {
+    curs_set(visibility);
+    cursor_visibility_ = visibility;
+  }
+}
+
+void TerminalHost::Bell() {
+  // Bells in a row (a paste into a full reply) sound once, when the display
+  // is next shown.
+  if (restored_) {
+    WriteAll(tty_fd_, "\a");
+  } else {
+    bell_pending_ = true;
+  }
+}
+
+void TerminalHost::WriteStdout(std::string_view bytes) {
+  // A closed or failing standard output loses the rest.
+  WriteAll(STDOUT_FILENO, bytes);
+}
+
+bool TerminalHost::StdinIsConsole() const { return isatty(STDIN_FILENO) == 1; }
+bool TerminalHost::StdoutIsConsole() const {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
+void TerminalHost::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (bell_pending_) beep();
+  endwin();  // primary screen, cursor shown, the modes found at start
+  if (cursor_style_changed_) {
+    if (!cursor_style_reset_.empty()) {
+      WriteAll(tty_fd_, cursor_style_reset_);
+    } else if (const char* bytes = tiparm(cursor_style_.c_str(), 0)) {
+      WriteAll(tty_fd_, bytes);
+    }
+  }
+  ForgetCrashTerminal();
+}
+
+// ---- Input ----------------------------------------------------------------
+
+void TerminalHost::TakeStopSignals() {
+  int stop = 0;
+  for (int signal_number : TakeSignals()) {
+    if (signal_number == SIGINT) {
+      pending_keys_.push_back(KeyEvent{0, 0, true});
+    } else if (signal_number == SIGWINCH) {
+      TakeResize();
+    } else if ((signal_number == SIGHUP || signal_number == SIGTERM) &&
+               stop == 0) {
+      stop = signal_number;
+    }
+  }
+  if (stop != 0) throw SignalStop{stop};
+}
+
+void TerminalHost::TakeResize() {
+  winsize size{};
+  if (ioctl(tty_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
+      size.ws_col == 0) {
+    return;
+  }
+  if (size.ws_row != LINES || size.ws_col != COLS) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  redraw_all_ = true;
+}
+
+void TerminalHost::ReadTerminal(const Pc& pc) {
+  if (restored_ || pc.keys.Size() + pending_keys_.size() >= kKeysInHand) {
+    return;
+  }
+  pollfd fd{tty_fd_, POLLIN, 0};
+  ssize_t n = 0;
+  char bytes[kReadBlock];
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
+    n = read(tty_fd_, bytes, sizeof bytes);
+    // In raw mode a read returns nothing only when the terminal is gone.
+    if (n == 0 || (n < 0 && errno == EIO)) throw SignalStop{SIGHUP};
+  }
+  if (n > 0)
+    decoder_->Feed({bytes, static_cast<std::size_t>(n)}, pending_keys_);
+  // A full block: more may be waiting, and the character it ends with may
+  // still get a combining mark.
+  if (n < static_cast<ssize_t>(sizeof bytes))
+    decoder_->EndOfBurst(pending_keys_);
+}
+
+void TerminalHost::Pump(const Pc& pc) {
+  TakeStopSignals();
+  ReadTerminal(pc);
+}
+
+bool TerminalHost::Deliver(Pc& pc) {
+  if (pending_keys_.empty()) return false;
+  for (const KeyEvent& key : pending_keys_) pc.keys.Push(key);
+  pending_keys_.clear();
+  return true;
+}
+
+bool TerminalHost::Poll(bool with_terminal,
+                        std::optional<milliseconds> timeout) {
+  const auto deadline = timeout ? Now() + *timeout : Clock::time_point{};
+  pollfd fds[2] = {{SignalFd(), POLLIN, 0}, {tty_fd_, POLLIN, 0}};
+  while (true) {
+    int wait_ms = -1;
+    if (timeout) {
+      const auto left = std::chrono::ceil<milliseconds>(deadline - Now());
+      wait_ms = static_cast<int>(std::max<milliseconds::rep>(left.count(), 0));
+    }
+    SetWaiting(true);
+    const int ready = poll(fds, with_terminal ? 2 : 1, wait_ms);
+    SetWaiting(false);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    if (with_terminal && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+        !(fds[1].revents & POLLIN)) {
+      // The terminal has gone away: end as a hang-up does.
+      throw SignalStop{SIGHUP};
+    }
+    return true;
+  }
+}
+
+void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
+  Pump(pc);
+  if (Deliver(pc) || (timeout && timeout->count() == 0)) return;
+  const auto deadline = timeout ? Now() + *timeout : Clock::time_point{};
+  while (true) {
+    Present(pc);
+    std::optional<milliseconds> left;
+    if (timeout) {
+      left = std::chrono::ceil<milliseconds>(deadline - Now());
+      if (left->count() <= 0) return;
+    }
+    // The rest of an unfinished escape sequence gets the escape delay.
+    const bool unfinished = decoder_->Incomplete();
+    if (unfinished) {
+      const milliseconds delay(get_escdelay());
+      left = left ? std::min(*left, delay) : delay;
+    }
+    if (!Poll(true, left)) {
+      if (!unfinished) return;
+      decoder_->TimeOut(pending_keys_);
+      if (Deliver(pc)) return;
+      continue;
+    }
+    Pump(pc);
+    if (Deliver(pc)) return;
+  }
+}
+
+void TerminalHost::Sleep(milliseconds duration) {
+  const auto deadline = Now() + duration;
+  while (true) {
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Now());
+    if (left.count() <= 0) return;
+    if (Poll(false, left)) TakeStopSignals();
+  }
+}
+
+Clock::time_point TerminalHost::Now() const { return Clock::now(); }
+
+}  // namespace ravinelo

@@ -1,0 +1,139 @@
+// The real host: presents the emulated PC on the controlling terminal
+// through ncursesw and feeds it the terminal's keys.
+//
+// - The terminal is /dev/tty, so standard input and output may be
+//   redirected. Without a terminal the constructor throws
+//   std::runtime_error with a one-line message.
+// - Text mode: the 25 x 80 cells at the top left, each byte as its
+//   code-page-437 glyph, attributes in the 16 standard colours. A terminal
+//   smaller than 80 x 25 shows a notice instead until it is large enough.
+//   Only what changed is sent (ncurses compares with what it has drawn).
+// - Modes 13 and 9: drawn by the PictureRenderer.
+// - Keys: the terminal's bytes are read and decoded by the host itself
+//   (KeyDecoder), a block at a time and only while the program has few keys
+//   in hand, so that pasted text waits in the terminal, not in memory.
+// - Signals (signals.h): SIGINT is Ctrl+Break; SIGHUP and SIGTERM make
+//   WaitInput and Sleep throw SignalStop, or end the process at once at any
+//   other moment; every other ending signal gives the terminal back before
+//   the process dies.
+// - A start-up that cannot get what it needs (the terminal, file
+//   descriptors, a terminal description that can place the cursor) throws
+//   std::runtime_error with a one-line message and leaves the terminal as it
+//   was.
+#ifndef RAVINELO_HOSTS_TERMINAL_TERMINAL_HOST_H_
+#define RAVINELO_HOSTS_TERMINAL_TERMINAL_HOST_H_
+
+#include <termios.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/terminal/colour_pairs.h"
+#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/picture_renderer.h"
+#include "pc/host.h"
+
+// ncurses' SCREEN, without its macros in every includer.
+struct screen;
+
+namespace ravinelo {
+
+// Whether the terminal type `term` names an xterm-compatible terminal:
+// xterm-*, kitty, foot, alacritty, wezterm, ghostty and their variants
+// (xterm-kitty, foot-direct, ...).
+bool IsXtermCompatible(std::string_view term);
+
+// The terminal type used when the terminfo database has no entry for an
+// xterm-compatible TERM.
+inline constexpr char kFallbackTerminal[] = "xterm-256color";
+
+class TerminalHost : public Host {
+ public:
+  // `picture` overrides the picture output detected for the terminal.
+  explicit TerminalHost(std::optional<PictureOutput> picture = std::nullopt);
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  void Present(const Pc& pc) override;
+  void WaitInput(Pc& pc,
+                 std::optional<std::chrono::milliseconds> timeout) override;
+  void Sleep(std::chrono::milliseconds duration) override;
+  std::chrono::steady_clock::time_point Now() const override;
+  void Bell() override;
+  void WriteStdout(std::string_view bytes) override;
+  bool StdinIsConsole() const override;
+  bool StdoutIsConsole() const override;
+  void Restore() override;
+
+  // A line for standard error once the program has ended, empty when there
+  // is nothing to say: the terminal type that stood in for an unknown one.
+  const std::string& end_note() const { return end_note_; }
+
+ private:
+  enum class Shown { kNothing, kText, kPicture, kNotice };
+
+  // The constructor's work once the terminal is open; Abandon undoes what
+  // it got when it fails.
+  void Start(const termios& found_modes, std::optional<PictureOutput> picture);
+  void Abandon();
+
+  // Takes what the signal handlers and the terminal have delivered: break
+  // and keys into pending_keys_, resizes into redraw_all_. Throws SignalStop
+  // for SIGHUP and SIGTERM.
+  void Pump(const Pc& pc);
+  void TakeStopSignals();
+  void TakeResize();
+  // Reads one block of the terminal's bytes, unless `pc` and pending_keys_
+  // hold enough keys already.
+  void ReadTerminal(const Pc& pc);
+  // Moves pending_keys_ into the keyboard queue; false when there were none.
+  bool Deliver(Pc& pc);
+  // Waits until the terminal (when `with_terminal`) or a signal has
+  // something, at most `timeout` (for ever when absent). False on time-out.
+  bool Poll(bool with_terminal,
+            std::optional<std::chrono::milliseconds> timeout);
+
+  void DrawText(const Pc& pc);
+  void DrawNotice();
+  void ShowCursor(const Pc& pc);
+  int PairFor(std::uint8_t attribute);
+
+  int tty_fd_ = -1;
+  std::FILE* tty_out_ = nullptr;
+  std::FILE* tty_in_ = nullptr;
+  screen* screen_ = nullptr;
+  bool restored_ = false;
+  std::string end_note_;
+
+  // The colour pairs of the text and of the picture. Text pairs are defined
+  // afresh whenever text comes back.
+  ColourPairs pairs_;
+  std::unique_ptr<PictureRenderer> picture_;  // uses pairs_
+  std::unique_ptr<KeyDecoder> decoder_;
+  std::vector<KeyEvent> pending_keys_;
+  bool bell_pending_ = false;  // sounded once the display is next shown
+  bool redraw_all_ = true;
+  Shown shown_ = Shown::kNothing;
+  // The change count of each text row as it was last handed to ncurses;
+  // only rows whose count has moved since are handed again.
+  std::array<std::uint32_t, kScreenRows> drawn_changes_{};
+  bool text_drawn_ = false;
+
+  // Cursor: the terminfo Ss/Se strings, and what was last shown.
+  std::string cursor_style_;        // Ss with its parameter still to apply
+  std::string cursor_style_reset_;  // Se
+  bool cursor_style_changed_ = false;
+  int cursor_visibility_ = -1;
+  int cursor_style_shown_ = -1;
+};
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_HOSTS_TERMINAL_TERMINAL_HOST_H_

@@ -1,0 +1,60 @@
+#include "hosts/window/bell.h"
+
+#include <algorithm>
+
+namespace ravinelo {
+namespace {
+
+constexpr int kFrequency = 800;
+constexpr int kMilliseconds = 250;
+constexpr int kAmplitude = 6000;  // of 32767: a tone, not a blare
+constexpr int kRampMilliseconds = 5;
+
+}  // namespace
+
+std::vector<std::int16_t> BellSamples(int sample_rate) {
+  const int count = sample_rate * kMilliseconds / 1000;
+  const int ramp = std::max(sample_rate * kRampMilliseconds / 1000, 1);
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    // The half period the sample falls in, counted exactly in whole numbers.
+    const bool high =
+        (static_cast<long long>(i) * 2 * kFrequency / sample_rate) % 2 == 0;
+    const int envelope = std::min({i, count - 1 - i, ramp});
+    samples[i] = static_cast<std::int16_t>((high ? kAmplitude : -kAmplitude) *
+                                           envelope / ramp);
+  }
+  return samples;
+}
+
+Bell::Bell() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  tone_ = BellSamples(have.freq);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+Bell::~Bell() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Bell::Ring() {
+  if (device_ == 0 || SDL_GetQueuedAudioSize(device_) > 0) return;
+  SDL_QueueAudio(device_, tone_.data(),
+                 static_cast<Uint32>(tone_.size() * sizeof tone_[0]));
+}
+
+}  // namespace ravinelo

@@ -1,0 +1,414 @@
+#include "hosts/window/window_host.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "hosts/window/window_keys.h"
+#include "hosts/window/x_errors.h"
+#include "sys/write_all.h"
+
+namespace ravinelo {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// The longest single wait for an event. Signals wake the wait at once
+// (below); this only bounds how long a wait may take in the worst case.
+constexpr milliseconds kLongestWait{10000};
+
+// Lock-free, so the handlers may touch them.
+std::atomic<int> g_break_signals{0};
+std::atomic<int> g_stop_signal{0};
+// The handlers write a byte here; a thread of the host turns it into an SDL
+// event, which wakes the host's wait for events (SDL's own wait does not end
+// for a signal).
+int g_signal_pipe[2] = {-1, -1};
+
+void NoteSignal() {
+  const int saved_errno = errno;
+  const unsigned char byte = 1;
+  [[maybe_unused]] ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void OnBreakSignal(int) {
+  ++g_break_signals;
+  NoteSignal();
+}
+void OnStopSignal(int signal_number) {
+  int none = 0;
+  g_stop_signal.compare_exchange_strong(none, signal_number);
+  NoteSignal();
+}
+
+// Waits on the pipe and pushes an event for each signal; a 0 byte ends it.
+void WakeOnSignals(Uint32 event_type) {
+  while (true) {
+    unsigned char byte = 0;
+    const ssize_t n = read(g_signal_pipe[0], &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || byte == 0) return;
+    SDL_Event event{};
+    event.type = event_type;
+    SDL_PushEvent(&event);
+  }
+}
+
+constexpr int kHandledSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGPIPE};
+struct sigaction g_previous[std::size(kHandledSignals)];
+
+void InstallSignalHandlers() {
+  g_break_signals = 0;
+  g_stop_signal = 0;
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    switch (kHandledSignals[i]) {
+      case SIGINT:
+        action.sa_handler = OnBreakSignal;
+        break;
+      case SIGPIPE:
+        action.sa_handler = SIG_IGN;
+        break;
+      default:
+        action.sa_handler = OnStopSignal;
+        break;
+    }
+    sigaction(kHandledSignals[i], &action, &g_previous[i]);
+  }
+}
+
+void RemoveSignalHandlers() {
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], &g_previous[i], nullptr);
+  }
+}
+
+// The window's first size: the monitor's 4:3 at the text screen's width, or
+// a third larger where the desktop has the room.
+SDL_Point FirstWindowSize() {
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.h >= 1000) {
+    return {960, 720};
+  }
+  return {720, 540};
+}
+
+}  // namespace
+
+bool HaveDisplay() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+WindowHost::WindowHost() : started_(Clock::now()) {
+  if (!HaveDisplay()) {
+    throw std::runtime_error(
+        "needs a desktop display for --window: DISPLAY and WAYLAND_DISPLAY "
+        "are not set");
+  }
+  // The program takes its own signals, as in the terminal; SDL would turn
+  // them into a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window's surface is the system's own (X11 shared memory), not a
+  // texture of a graphics driver, which may be a slow software one.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Before SDL starts: it puts back the handler it found when it ends,
+  // which is when that error may come.
+  IgnoreMessagesToClosedWindows();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    throw std::runtime_error(std::string("cannot open a window: ") +
+                             SDL_GetError());
+  }
+  const SDL_Point size = FirstWindowSize();
+  window_ = SDL_CreateWindow("Ravinelo", SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (window_ != nullptr) SDL_SetWindowMinimumSize(window_, 320, 240);
+  painted_ = SDL_CreateRGBSurfaceWithFormat(0, kTextWidth, kTextHeight, 32,
+                                            SDL_PIXELFORMAT_ARGB8888);
+  if (window_ == nullptr || painted_ == nullptr) {
+    const std::string error = SDL_GetError();
+    if (painted_ != nullptr) SDL_FreeSurface(painted_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("cannot open a window: " + error);
+  }
+  SDL_ShowWindow(window_);
+  SDL_FillRect(painted_, nullptr, 0xFF000000u);
+  bell_ = std::make_unique<ravinelo::Bell>();
+  SDL_StartTextInput();
+  if (pipe2(g_signal_pipe, O_CLOEXEC) == 0) {
+    const Uint32 wake = SDL_RegisterEvents(1);
+    signal_waker_ = std::thread(WakeOnSignals, wake);
+  }
+  InstallSignalHandlers();
+}
+
+WindowHost::~WindowHost() {
+  Restore();
+  RemoveSignalHandlers();
+  if (signal_waker_.joinable()) {
+    const unsigned char end = 0;
+    [[maybe_unused]] ssize_t ignored = write(g_signal_pipe[1], &end, 1);
+    signal_waker_.join();
+  }
+  for (int& fd : g_signal_pipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  bell_.reset();
+  SDL_FreeSurface(painted_);
+  SDL_FreeSurface(converted_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::chrono::steady_clock::time_point WindowHost::Now() const {
+  return Clock::now();
+}
+
+// ---- Output ---------------------------------------------------------------
+
+WindowHost::Rows WindowHost::ChangedRows(const Pc& pc, BlinkPhase phase) const {
+  constexpr Rows kAll{0, std::numeric_limits<int>::max()};
+  if (!shown_valid_ || redraw_ || pc.display.current != shown_mode_) {
+    return kAll;
+  }
+  const int mode = pc.display.current.mode;
+  const int registers = mode == 13 ? 256 : 64;
+  for (int k = 0; k < registers; ++k) {
+    if (pc.colours.Register(k) != shown_colours_[k]) return kAll;
+  }
+  if (mode == 13) {
+    const bool same =
+        std::equal(pc.frame_buffer.begin(),
+                   pc.frame_buffer.begin() + kPictureWidth * kPictureHeight,
+                   shown_frame_buffer_.begin());
+    return same ? Rows{} : kAll;
+  }
+  if (mode != 0) return {};
+  const TextScreen& now = pc.screen;
+  const TextScreen& shown = shown_screen_;
+  if (now.columns() != shown.columns()) return kAll;
+  Rows rows;
+  const auto add = [&](int text_row) {
+    text_row = std::clamp(text_row, 1, kScreenRows);
+    if (rows.end <= rows.first) rows = {kTextHeight, 0};
+    rows.first = std::min(rows.first, (text_row - 1) * kCellHeight);
+    rows.end = std::max(rows.end, text_row * kCellHeight);
+  };
+  const bool cursor_moved = now.cursor_row() != shown.cursor_row() ||
+                            now.cursor_column() != shown.cursor_column() ||
+                            now.cursor_shape() != shown.cursor_shape();
+  if (cursor_moved || (phase.cursor_on != shown_phase_.cursor_on &&
+                       now.cursor_shape() != CursorShape::kHidden)) {
+    add(shown.cursor_row());
+    add(now.cursor_row());
+  }
+  const bool text_blinked = phase.text_on != shown_phase_.text_on;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = now.At(row, column);
+      if (cell != shown.At(row, column) ||
+          (text_blinked && (cell.attribute & 0x80))) {
+        add(row);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+void WindowHost::Present(const Pc& pc) {
+  if (restored_) return;
+  const BlinkPhase phase = BlinkPhaseAt(
+      std::chrono::duration_cast<milliseconds>(Clock::now() - started_));
+  const Rows rows = ChangedRows(pc, phase);
+  if (rows.end <= rows.first) return;
+  PaintDisplay(pc, phase, painted_);
+  shown_valid_ = true;
+  shown_size_ = DisplaySize(pc);
+  shown_mode_ = pc.display.current;
+  shown_screen_ = pc.screen;
+  for (int k = 0; k < 256; ++k) shown_colours_[k] = pc.colours.Register(k);
+  shown_frame_buffer_ = pc.frame_buffer;
+  shown_phase_ = phase;
+  shown_blinks_ = Blinks(pc);
+  Show(rows);
+}
+
+void WindowHost::Show(Rows rows) {
+  if (redraw_) rows = {0, std::numeric_limits<int>::max()};
+  redraw_ = false;
+  if (restored_) return;
+  // The window's own surface, drawn by the processor and shown as it is:
+  // no graphics driver is needed, and a pass of the fade may appear part
+  // of the way down the screen, as on the PC, which did not wait for the
+  // retrace either.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  // A new surface (after a resize) holds nothing yet.
+  if (surface != shown_surface_) rows = {0, std::numeric_limits<int>::max()};
+  shown_surface_ = surface;
+  const Uint32 format = surface->format->format;
+  const bool direct =
+      format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+  SDL_Surface* target = surface;
+  if (!direct) {
+    // Another layout: scaled beside it, then converted by SDL.
+    if (converted_ == nullptr || converted_->w != surface->w ||
+        converted_->h != surface->h) {
+      SDL_FreeSurface(converted_);
+      converted_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+      if (converted_ == nullptr) return;
+    }
+    target = converted_;
+  }
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  SDL_Rect drawn = scaler_.Draw(painted_, shown_size_.x, shown_size_.y, target,
+                                rows.first, rows.end);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (drawn.w <= 0 || drawn.h <= 0) return;
+  if (!direct) SDL_BlitSurface(converted_, &drawn, surface, &drawn);
+  // Only what was drawn goes to the screen: a typed character is a band of
+  // one text row.
+  SDL_UpdateWindowSurfaceRects(window_, &drawn, 1);
+}
+
+void WindowHost::Bell() {
+  if (!restored_) bell_->Ring();
+}
+
+void WindowHost::WriteStdout(std::string_view bytes) {
+  // A closed or failing standard output loses the rest.
+  WriteAll(STDOUT_FILENO, bytes);
+}
+
+void WindowHost::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  SDL_StopTextInput();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+// ---- Input ----------------------------------------------------------------
+
+void WindowHost::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw SignalStop{SIGHUP};
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw SignalStop{SIGHUP};
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          redraw_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const WindowKey key = TranslateKeyDown(event.key.keysym);
+      if (key.kind == WindowKey::Kind::kKey) {
+        pending_keys_.push_back(key.key);
+      } else if (key.kind == WindowKey::Kind::kFullScreen && !restored_) {
+        full_screen_ = !full_screen_;
+        SDL_SetWindowFullscreen(
+            window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        redraw_ = true;
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (const KeyEvent& key : TranslateText(event.text.text)) {
+        pending_keys_.push_back(key);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::Pump() {
+  for (int n = g_break_signals.exchange(0); n > 0; --n) {
+    pending_keys_.push_back(KeyEvent{0, 0, true});
+  }
+  if (g_stop_signal != 0) throw SignalStop{g_stop_signal};
+  if (restored_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) Handle(event);
+}
+
+void WindowHost::WaitEvent(milliseconds timeout) {
+  if (restored_) {
+    // No window left to wait on: only signals can come.
+    SDL_Delay(static_cast<Uint32>(std::min(timeout, kLongestWait).count()));
+    return;
+  }
+  SDL_Event event;
+  const auto wait = std::clamp<milliseconds::rep>(
+      std::min(timeout, kLongestWait).count(), 0, kLongestWait.count());
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
+    Handle(event);
+  }
+}
+
+void WindowHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
+  Pump();
+  if (pc.keys.TakeAll(pending_keys_) || (timeout && timeout->count() == 0)) {
+    return;
+  }
+  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point{};
+  while (true) {
+    Present(pc);
+    const auto now = Clock::now();
+    milliseconds wait = kLongestWait;
+    if (timeout) {
+      const auto left = std::chrono::ceil<milliseconds>(deadline - now);
+      if (left.count() <= 0) return;
+      wait = std::min(wait, left);
+    }
+    if (shown_blinks_) {
+      wait = std::min(
+          wait, UntilBlinkChange(
+                    std::chrono::duration_cast<milliseconds>(now - started_)));
+    }
+    WaitEvent(wait);
+    Pump();
+    if (pc.keys.TakeAll(pending_keys_)) return;
+  }
+}
+
+void WindowHost::Sleep(milliseconds duration) {
+  const auto deadline = Clock::now() + duration;
+  while (true) {
+    Pump();
+    if (redraw_) Show({});
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return;
+    WaitEvent(left);
+  }
+}
+
+}  // namespace ravinelo

@@ -1,0 +1,104 @@
+// The desktop window host: presents the emulated PC in an SDL window that
+// looks like the PC's monitor and feeds it the window's keys.
+//
+// - Text mode as the adapter drew it (9 x 16 cells, its font and colours,
+//   blinking text and cursor), mode 13 as its 320 x 200 pixels, mode 9 black;
+//   always at 4:3 in a resizable window, sharp at any size. F11 or Alt+Enter
+//   switch full screen on and off.
+// - The window is the console: the fatal report and the key wait appear in
+//   it, and the report is repeated on standard output once it is closed.
+// - Closing the window ends the program at once without saving, as SIGHUP
+//   does in a terminal: WaitInput and Sleep throw SignalStop{SIGHUP}. SIGINT
+//   is Ctrl+Break; SIGHUP and SIGTERM end as they do in the terminal.
+#ifndef RAVINELO_HOSTS_WINDOW_WINDOW_HOST_H_
+#define RAVINELO_HOSTS_WINDOW_WINDOW_HOST_H_
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "hosts/window/bell.h"
+#include "hosts/window/display_painter.h"
+#include "pc/host.h"
+
+namespace ravinelo {
+
+// Whether a desktop display is there to open a window on (DISPLAY or
+// WAYLAND_DISPLAY is set).
+bool HaveDisplay();
+
+class WindowHost : public Host {
+ public:
+  // Opens the window. Throws std::runtime_error with a one-line message when
+  // there is no display or the window cannot be opened.
+  WindowHost();
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  void Present(const Pc& pc) override;
+  void WaitInput(Pc& pc,
+                 std::optional<std::chrono::milliseconds> timeout) override;
+  void Sleep(std::chrono::milliseconds duration) override;
+  std::chrono::steady_clock::time_point Now() const override;
+  void Bell() override;
+  void WriteStdout(std::string_view bytes) override;
+  // The window is the console, wherever the process's own standard input
+  // and output go.
+  bool StdinIsConsole() const override { return true; }
+  bool StdoutIsConsole() const override { return true; }
+  // Closes the window.
+  void Restore() override;
+
+ private:
+  // Takes the window's events and the signals that arrived: keys into
+  // pending_keys_, size changes into redraw_. Throws SignalStop when the
+  // window is closed or SIGHUP or SIGTERM came.
+  void Pump();
+  void Handle(const SDL_Event& event);
+  // Waits at most `timeout` for an event, and takes it.
+  void WaitEvent(std::chrono::milliseconds timeout);
+  // A band of the display's pixel rows, [first, end).
+  struct Rows {
+    int first = 0, end = 0;
+  };
+  // The rows that differ between `pc` and what the window shows: all of
+  // them unless only text rows, the cursor or blinking text changed.
+  Rows ChangedRows(const Pc& pc, BlinkPhase phase) const;
+  // Scales `rows` of the painted display onto the window and shows them;
+  // everything after a resize, an exposure or a new window surface.
+  void Show(Rows rows);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* painted_ = nullptr;    // the display at its own size
+  SDL_Surface* converted_ = nullptr;  // for a window of another pixel layout
+  DisplayScaler scaler_;
+  SDL_Surface* shown_surface_ = nullptr;  // the window surface drawn last
+  std::unique_ptr<ravinelo::Bell> bell_;
+  std::thread signal_waker_;  // turns signals into SDL events
+  std::chrono::steady_clock::time_point started_;
+  std::deque<KeyEvent> pending_keys_;
+  bool redraw_ = true;
+  bool restored_ = false;
+  bool full_screen_ = false;
+
+  // What the window shows now.
+  bool shown_valid_ = false;
+  SDL_Point shown_size_{};
+  DisplayMode shown_mode_;
+  TextScreen shown_screen_;
+  std::array<Rgb6, 256> shown_colours_{};
+  FrameBuffer shown_frame_buffer_{};
+  BlinkPhase shown_phase_;
+  bool shown_blinks_ = false;
+};
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_HOSTS_WINDOW_WINDOW_HOST_H_

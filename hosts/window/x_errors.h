@@ -1,0 +1,18 @@
+// The X display server's errors that the window may meet at its end.
+#ifndef RAVINELO_HOSTS_WINDOW_X_ERRORS_H_
+#define RAVINELO_HOSTS_WINDOW_X_ERRORS_H_
+
+namespace ravinelo {
+
+// SDL wakes its own event wait by sending the window a message on a second
+// connection to the X server; when the window has just been closed, the
+// server answers that message with an error, which Xlib would make the end
+// of the process. From this call on, that one error is ignored; every other
+// X error is handled as before. Call it before SDL starts its video, since
+// SDL puts back the handler it found when it ends. Harmless where X is not
+// in use.
+void IgnoreMessagesToClosedWindows();
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_HOSTS_WINDOW_X_ERRORS_H_

@@ -1,0 +1,33 @@
+// How the program's files are found and opened by name: the letter-case
+// match of old media, and opening to read without ever blocking.
+#ifndef RAVINELO_RUNTIME_FILE_ACCESS_H_
+#define RAVINELO_RUNTIME_FILE_ACCESS_H_
+
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "runtime/file_errors.h"
+
+namespace ravinelo {
+
+// The name to open for `name`: `name` itself when it exists; otherwise the
+// one entry of its directory whose name matches it regardless of letter case
+// (files copied from old media often come in small letters); otherwise
+// `name` unchanged.
+std::string ResolveFileName(std::string_view name);
+
+// Whether anything of the name `name` exists (a broken link included).
+bool FileExists(std::string_view name);
+
+// Opens the existing file `name` to read and gives its descriptor. It never
+// blocks, so a FIFO cannot hang the program; what is not a regular file (a
+// FIFO, a device, a directory) is refused with 75, a file that another
+// program holds locked against reading with 70.
+int OpenFileToRead(
+    const std::string& name,
+    const std::source_location& where = std::source_location::current());
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_RUNTIME_FILE_ACCESS_H_

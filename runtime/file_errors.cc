@@ -1,0 +1,52 @@
+#include "runtime/file_errors.h"
+
+#include <cerrno>
+#include <string>
+
+#include "runtime/stops.h"
+#include "sys/paths.h"
+
+namespace ravinelo {
+
+int FileErrorNumber(int errno_value, FileAccess access, std::string_view name) {
+  switch (errno_value) {
+    case ENOENT:
+      if (!DirectoryExists(DirectoryOf(name))) return error::kPathNotFound;
+      return access == FileAccess::kOpenRead ? error::kFileNotFound
+                                             : error::kPathNotFound;
+    case ENOTDIR:
+      return error::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return error::kPathFileAccessError;
+    case EROFS:
+    case ETXTBSY:
+    case EAGAIN:  // a lock held by another program
+      return error::kPermissionDenied;
+    case EMFILE:
+    case ENFILE:
+      return error::kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return access == FileAccess::kCreate ? error::kTooManyFiles
+                                           : error::kDiskFull;
+    case EFBIG:
+      return error::kDiskFull;
+    case ENXIO:
+    case ENODEV:
+      return error::kDeviceUnavailable;
+    default:
+      return access == FileAccess::kOpenRead && errno_value != EIO
+                 ? error::kFileNotFound
+                 : error::kDeviceIoError;
+  }
+}
+
+void FileFailure(int errno_value, FileAccess access, std::string_view name,
+                 const std::source_location& where) {
+  FatalFileError(FileErrorNumber(errno_value, access, name), name, errno_value,
+                 where);
+}
+
+}  // namespace ravinelo

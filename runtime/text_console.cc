@@ -1,0 +1,530 @@
+#include "runtime/text_console.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "runtime/reply_editor.h"
+#include "runtime/stops.h"
+
+namespace ravinelo {
+namespace {
+
+// Output, wrapping and scrolling stay inside rows 1 to 24; row 25 is never
+// touched by the console's own output.
+constexpr int kTextAreaRows = kScreenRows - 1;
+
+constexpr int kSignificantDigits = 7;
+
+// Spaces are the only blanks a reply knows.
+std::size_t SkipSpaces(std::string_view text, std::size_t i) {
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A number read from a reply, before its type mark is checked.
+struct ScannedNumber {
+  bool whole = false;  // written without point or exponent (or as &H / &O)
+  // The value when `whole`; saturated far outside every range that matters.
+  long long whole_value = 0;
+  // Otherwise the value for strtof: decimal digits and a power of ten,
+  // with no decimal point, so the locale cannot change its meaning.
+  std::string decimal_text;
+  bool overflow = false;  // an &H or &O number of more than 32 bits
+};
+
+constexpr long long kSaturation = 1LL << 40;
+
+// "&H" hexadecimal, "&O" or "&" octal, from `i` just after the "&". No spaces
+// are skipped inside.
+std::size_t ScanRadixNumber(std::string_view reply, std::size_t i,
+                            ScannedNumber& number) {
+  int radix = 8;
+  if (i < reply.size() && (reply[i] == 'H' || reply[i] == 'h')) {
+    radix = 16;
+    ++i;
+  } else if (i < reply.size() && (reply[i] == 'O' || reply[i] == 'o')) {
+    ++i;
+  }
+  unsigned long long value = 0;
+  for (; i < reply.size(); ++i) {
+    const int digit = HexDigitValue(reply[i]);
+    if (digit < 0 || digit >= radix) break;
+    value = value * radix + digit;
+    if (value > 0xFFFFFFFFull) {
+      number.overflow = true;
+      value = 0xFFFFFFFFull;
+    }
+  }
+  number.whole = true;
+  if (value <= 0xFFFF) {
+    number.whole_value = static_cast<std::int16_t>(value);
+  } else {
+    number.whole_value = static_cast<std::int32_t>(value);
+  }
+  return i;
+}
+
+// The decimal form: sign, digits with at most one point, exponent of "E" or
+// "D" with its own sign and digits. Spaces anywhere inside are ignored.
+std::size_t ScanDecimalNumber(std::string_view reply, std::size_t i,
+                              ScannedNumber& number) {
+  bool negative = false;
+  if (i < reply.size() && (reply[i] == '+' || reply[i] == '-')) {
+    negative = reply[i] == '-';
+    ++i;
+  }
+  std::string digits;             // significant digits, leading zeros dropped
+  long long fraction_digits = 0;  // digits after the point
+  bool point = false;
+  for (i = SkipSpaces(reply, i); i < reply.size(); i = SkipSpaces(reply, i)) {
+    const char c = reply[i];
+    if (IsDigit(c)) {
+      if (!digits.empty() || c != '0') digits += c;
+      if (point) ++fraction_digits;
+      ++i;
+    } else if (c == '.' && !point) {
+      point = true;
+      ++i;
+    } else {
+      break;
+    }
+  }
+  bool exponent_mark = false;
+  long long exponent = 0;
+  if (i < reply.size() && (reply[i] == 'E' || reply[i] == 'e' ||
+                           reply[i] == 'D' || reply[i] == 'd')) {
+    exponent_mark = true;
+    i = SkipSpaces(reply, i + 1);
+    bool exponent_negative = false;
+    if (i < reply.size() && (reply[i] == '+' || reply[i] == '-')) {
+      exponent_negative = reply[i] == '-';
+      ++i;
+    }
+    for (i = SkipSpaces(reply, i); i < reply.size() && IsDigit(reply[i]);
+         i = SkipSpaces(reply, i + 1)) {
+      exponent = std::min(exponent * 10 + (reply[i] - '0'), kSaturation);
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+
+  number.whole = !point && !exponent_mark;
+  if (number.whole) {
+    long long value = 0;
+    for (char c : digits) value = std::min(value * 10 + (c - '0'), kSaturation);
+    number.whole_value = negative ? -value : value;
+  }
+  if (digits.empty()) {
+    number.decimal_text = "0";
+  } else {
+    number.decimal_text = (negative ? "-" : "") + digits + "e" +
+                          std::to_string(exponent - fraction_digits);
+  }
+  return i;
+}
+
+}  // namespace
+
+std::string FormatConsoleNumber(float value) {
+  std::string text = value < 0 ? "-" : " ";
+  if (std::isnan(value)) return text + "NaN";
+  if (std::isinf(value)) return text + "Inf";
+  if (value == 0) return text + "0";
+
+  // The exact decimal expansion of a float has at most 112 significant
+  // digits, so this prints every digit without rounding.
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "%.120e",
+                std::fabs(static_cast<double>(value)));
+  const std::string_view printed(buffer);
+  const std::size_t e_at = printed.find('e');
+  std::string digits = std::string(1, printed[0]);
+  digits += printed.substr(2, e_at - 2);
+  int power = std::atoi(buffer + e_at + 1);  // power of ten of the first digit
+
+  // Cut to 7 significant digits, rounding half up on the first digit cut.
+  const bool round_up = digits[kSignificantDigits] >= '5';
+  digits.resize(kSignificantDigits);
+  if (round_up) {
+    int k = kSignificantDigits - 1;
+    while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+    if (k < 0) {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++power;
+    } else {
+      ++digits[k];
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  const int n = static_cast<int>(digits.size());
+  const int last_power = power - (n - 1);
+  if (last_power >= -7 && last_power <= 7 && n + last_power <= 7) {
+    if (power < 0) {
+      text += '.';
+      text.append(-power - 1, '0');
+      text += digits;
+    } else if (power + 1 >= n) {
+      text += digits;
+      text.append(power + 1 - n, '0');
+    } else {
+      text += digits.substr(0, power + 1);
+      text += '.';
+      text += digits.substr(power + 1);
+    }
+    return text;
+  }
+  text += digits[0];
+  if (n > 1) {
+    text += '.';
+    text += digits.substr(1);
+  }
+  char exponent[16];
+  std::snprintf(exponent, sizeof exponent, "E%c%02d", power < 0 ? '-' : '+',
+                std::abs(power));
+  return text + exponent;
+}
+
+std::optional<std::string> SplitReplyField(std::string_view reply) {
+  const std::size_t start = SkipSpaces(reply, 0);
+  if (start == reply.size()) return std::string();
+  if (reply[start] == '"') {
+    const std::size_t close = reply.find('"', start + 1);
+    if (close == std::string_view::npos) {
+      return std::string(reply.substr(start + 1));
+    }
+    if (SkipSpaces(reply, close + 1) != reply.size()) return std::nullopt;
+    return std::string(reply.substr(start + 1, close - start - 1));
+  }
+  if (reply.find(',', start) != std::string_view::npos) return std::nullopt;
+  const std::size_t end = reply.find_last_not_of(' ') + 1;
+  return std::string(reply.substr(start, end - start));
+}
+
+NumberConversion ConvertReplyNumber(std::string_view reply) {
+  using Status = NumberConversion::Status;
+  ScannedNumber number;
+  std::size_t i = SkipSpaces(reply, 0);
+  if (i < reply.size() && reply[i] == '&') {
+    i = ScanRadixNumber(reply, i + 1, number);
+  } else {
+    i = ScanDecimalNumber(reply, i, number);
+  }
+
+  NumberConversion result;
+  if (number.overflow) {
+    result.status = Status::kOverflow;
+    return result;
+  }
+  i = SkipSpaces(reply, i);
+  const char mark = i < reply.size() ? reply[i] : '\0';
+  if (mark == '!' || mark == '#' || mark == '%' || mark == '&') ++i;
+  if (mark == '%' && !(number.whole && number.whole_value >= -32768 &&
+                       number.whole_value <= 32767)) {
+    result.status = Status::kTypeMismatch;
+    return result;
+  }
+  if (mark == '&' && !(number.whole && number.whole_value >= INT32_MIN &&
+                       number.whole_value <= INT32_MAX)) {
+    result.status = Status::kTypeMismatch;
+    return result;
+  }
+  float value = 0;
+  if (!number.decimal_text.empty()) {
+    value = std::strtof(number.decimal_text.c_str(), nullptr);
+    if (std::isinf(value)) {
+      result.status = Status::kOverflow;
+      return result;
+    }
+  } else {
+    value = static_cast<float>(number.whole_value);
+  }
+  if (SkipSpaces(reply, i) != reply.size()) return result;  // kRejected
+  result.status = Status::kAccepted;
+  result.value = value == 0 ? 0.0f : value;  // no negative zero
+  return result;
+}
+
+void TextConsole::ClearScreen() {
+  pc_.screen.Clear();
+  pc_.screen.SetCursor(1, 1);
+}
+
+void TextConsole::PrintText(std::string_view text) { WriteItem(text); }
+
+void TextConsole::PrintLine(std::string_view text) {
+  WriteItem(text);
+  LineEnd();
+}
+
+void TextConsole::PrintNumber(float value) {
+  WriteItem(FormatConsoleNumber(value) + " ");
+}
+
+std::string TextConsole::AskText(std::string_view prompt) {
+  return Ask(prompt, AskKind::kText, nullptr);
+}
+
+float TextConsole::AskNumber(std::string_view prompt) {
+  float number = 0;
+  Ask(prompt, AskKind::kNumber, &number);
+  return number;
+}
+
+std::string TextConsole::PollKey() {
+  host_.WaitInput(pc_, std::chrono::milliseconds(0));
+  const std::optional<KeyEvent> key = pc_.keys.Pop();
+  if (!key || key->is_break) return "";
+  if (key->byte != 0) return std::string(1, static_cast<char>(key->byte));
+  return std::string{'\0', static_cast<char>(key->scan)};
+}
+
+void TextConsole::WriteStandardOutput(std::string_view bytes) {
+  if (!host_.StdoutIsConsole()) {
+    host_.WriteStdout(bytes);
+    return;
+  }
+  // The system's console output: it wraps at once after the last column
+  // and scrolls the whole screen. It starts where the visible cursor is,
+  // which in the line-full state is the last column.
+  TextScreen& screen = pc_.screen;
+  const int width = screen.columns();
+  int row = screen.cursor_row();
+  int column = std::min(screen.cursor_column(), width);
+  const auto next_row = [&] {
+    if (row < kScreenRows) {
+      ++row;
+    } else {
+      screen.ScrollUp(1, kScreenRows);
+    }
+  };
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    switch (byte) {
+      case 0x07:
+        host_.Bell();
+        break;
+      case 0x08:
+        if (column > 1) --column;
+        break;
+      case 0x0A:
+        next_row();
+        break;
+      case 0x0D:
+        column = 1;
+        break;
+      default:
+        screen.At(row, column) = Cell{byte, kNormalAttribute};
+        if (++column > width) {
+          column = 1;
+          next_row();
+        }
+    }
+  }
+  screen.SetCursor(row, column);
+}
+
+void TextConsole::WriteByte(std::uint8_t byte) {
+  TextScreen& screen = pc_.screen;
+  const int width = screen.columns();
+  const int row = screen.cursor_row();
+  const int column = screen.cursor_column();
+  switch (byte) {
+    case 0x07:
+      host_.Bell();
+      return;
+    case 0x09:  // spaces up to the next tab stop 9, 17, ..., 81
+      do {
+        WritePrintable(' ');
+      } while ((screen.cursor_column() - 1) % 8 != 0);
+      return;
+    case 0x0A:
+    case 0x0D:
+      LineEnd();
+      return;
+    case 0x0B:
+      screen.SetCursor(1, 1);
+      return;
+    case 0x0C:
+      ClearScreen();
+      return;
+    case 0x1C:
+      if (column < width) {
+        screen.SetCursor(row, column + 1);
+      } else if (row < kTextAreaRows) {
+        screen.SetCursor(row + 1, 1);
+      }
+      return;
+    case 0x1D:
+      if (column > 1) {
+        screen.SetCursor(row, column - 1);
+      } else if (row > 1) {
+        screen.SetCursor(row - 1, width);
+      }
+      return;
+    case 0x1E:
+      if (row > 1) screen.SetCursor(row - 1, column);
+      return;
+    case 0x1F:
+      if (row < kTextAreaRows) screen.SetCursor(row + 1, column);
+      return;
+    default:
+      WritePrintable(byte);
+  }
+}
+
+void TextConsole::WriteBytes(std::string_view bytes) {
+  for (const char c : bytes) WriteByte(static_cast<std::uint8_t>(c));
+}
+
+void TextConsole::WritePrintable(std::uint8_t byte) {
+  TextScreen& screen = pc_.screen;
+  if (screen.cursor_column() > screen.columns()) LineEnd();
+  const int row = screen.cursor_row();
+  const int column = screen.cursor_column();
+  screen.At(row, column) = Cell{byte, kNormalAttribute};
+  screen.SetCursor(row, column + 1);
+}
+
+void TextConsole::LineEnd() {
+  TextScreen& screen = pc_.screen;
+  if (screen.cursor_row() < kTextAreaRows) {
+    screen.SetCursor(screen.cursor_row() + 1, 1);
+  } else {
+    ScrollTextArea();
+    screen.SetCursor(kTextAreaRows, 1);
+  }
+}
+
+void TextConsole::ScrollTextArea() {
+  pc_.screen.ScrollUp(1, kTextAreaRows);
+  ++scrolls_;
+}
+
+// The fit rule: an item that does not fit in the rest of the row starts on
+// the next one, unless it already starts in column 1.
+void TextConsole::WriteItem(std::string_view item) {
+  const TextScreen& screen = pc_.screen;
+  const int room = screen.columns() + 1 - screen.cursor_column();
+  if (screen.cursor_column() != 1 && std::cmp_greater(item.size(), room)) {
+    LineEnd();
+  }
+  WriteBytes(item);
+}
+
+std::string TextConsole::Ask(std::string_view prompt, AskKind kind,
+                             float* number) {
+  while (true) {
+    WriteBytes(prompt);
+    WriteBytes("? ");
+    const std::string reply = ReadReply();
+    std::optional<int> error_number;
+    if (kind == AskKind::kText) {
+      if (auto field = SplitReplyField(reply)) return *field;
+    } else {
+      const NumberConversion conversion = ConvertReplyNumber(reply);
+      switch (conversion.status) {
+        case NumberConversion::Status::kAccepted:
+          *number = conversion.value;
+          return {};
+        case NumberConversion::Status::kOverflow:
+          error_number = error::kOverflow;
+          break;
+        case NumberConversion::Status::kTypeMismatch:
+          error_number = error::kTypeMismatch;
+          break;
+        case NumberConversion::Status::kRejected:
+          break;
+      }
+    }
+    LineEnd();
+    if (error_number) {
+      WriteBytes(ErrorMessage(*error_number));
+      LineEnd();
+    }
+    WriteBytes("Redo from start");
+    LineEnd();
+  }
+}
+
+std::string TextConsole::ReadReply() {
+  TextScreen& screen = pc_.screen;
+  const int width = screen.columns();
+  if (screen.cursor_column() > width) LineEnd();
+  int start_row = screen.cursor_row();
+  const int start_column = screen.cursor_column();
+  int scrolls_seen = scrolls_;
+
+  // Reply byte `index` sits `offset` cells after column 1 of the start row.
+  const auto offset = [&](std::size_t index) {
+    return start_column - 1 + static_cast<int>(index);
+  };
+  // The cursor at `index` of a reply of `length` bytes: right after a last
+  // byte in the last column it is in the line-full state.
+  const auto set_cursor = [&](std::size_t index, std::size_t length) {
+    const int at = offset(index);
+    if (index > 0 && index == length && at % width == 0) {
+      screen.SetCursor(start_row + at / width - 1, width + 1);
+    } else {
+      screen.SetCursor(start_row + at / width, at % width + 1);
+    }
+  };
+
+  ReplyEditor editor;
+  while (true) {
+    screen.set_cursor_shape(editor.insert_mode() ? CursorShape::kLowerHalf
+                                                 : CursorShape::kUnderline);
+    const KeyEvent key = NextKey();
+    const std::size_t old_length = editor.reply().size();
+    const ReplyEditor::Effect effect = editor.Press(key);
+    if (effect.bell) host_.Bell();
+    const std::string& reply = editor.reply();
+    if (effect.changed_from) {
+      // Redraw from the first changed byte, following any scroll that the
+      // growing reply causes, then blank what a shorter reply left behind.
+      const std::size_t from = *effect.changed_from;
+      set_cursor(from, from);
+      for (std::size_t k = from; k < reply.size(); ++k) {
+        WritePrintable(static_cast<std::uint8_t>(reply[k]));
+        start_row -= scrolls_ - scrolls_seen;
+        scrolls_seen = scrolls_;
+      }
+      for (std::size_t k = reply.size(); k < old_length; ++k) {
+        const int row = start_row + offset(k) / width;
+        if (row >= 1) screen.At(row, offset(k) % width + 1) = Cell{};
+      }
+    }
+    set_cursor(editor.position(), reply.size());
+    switch (effect.outcome) {
+      case ReplyEditor::Outcome::kEditing:
+        break;
+      case ReplyEditor::Outcome::kEnter:
+        screen.set_cursor_shape(CursorShape::kHidden);
+        LineEnd();
+        return reply;
+      case ReplyEditor::Outcome::kBreak:
+        screen.set_cursor_shape(CursorShape::kHidden);
+        BreakStop();
+    }
+  }
+}
+
+KeyEvent TextConsole::NextKey() {
+  while (pc_.keys.Empty()) host_.WaitInput(pc_, std::nullopt);
+  return *pc_.keys.Pop();
+}
+
+}  // namespace ravinelo

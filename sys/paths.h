@@ -1,0 +1,29 @@
+// Paths as strings: the folder that holds a file, its base name, a name
+// beside it, and the folder of the running program.
+#ifndef RAVINELO_SYS_PATHS_H_
+#define RAVINELO_SYS_PATHS_H_
+
+#include <string>
+#include <string_view>
+
+namespace ravinelo {
+
+// The directory that holds `path`: "." for a bare name, "/" for a name in
+// the root.
+std::string DirectoryOf(std::string_view path);
+// The part of `path` after its last slash.
+std::string_view BaseNameOf(std::string_view path);
+// The path of `name` in the directory that holds `path`, written as `path`
+// writes that directory ("" for a bare name).
+std::string PathBeside(std::string_view path, std::string_view name);
+
+// Whether `path` names a directory (through links).
+bool DirectoryExists(const std::string& path);
+
+// The directory that holds the running program (through /proc/self/exe),
+// empty when the system does not tell.
+std::string ExecutableDirectory();
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_SYS_PATHS_H_
