@@ -1,7 +1,7 @@
 // A text console on an emulated PC with a scripted host, for the console
 // tests.
-#ifndef RAVINELO_TESTS_UNIT_CONSOLE_FIXTURE_H_
-#define RAVINELO_TESTS_UNIT_CONSOLE_FIXTURE_H_
+#ifndef RAVINELO_TESTS_RUNTIME_CONSOLE_FIXTURE_H_
+#define RAVINELO_TESTS_RUNTIME_CONSOLE_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -39,4 +39,4 @@ class ConsoleTest : public ::testing::Test {
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_TESTS_UNIT_CONSOLE_FIXTURE_H_
+#endif  // RAVINELO_TESTS_RUNTIME_CONSOLE_FIXTURE_H_

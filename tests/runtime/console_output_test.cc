@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pc/cp437.h"
-#include "tests/unit/console_fixture.h"
+#include "tests/runtime/console_fixture.h"
 
 namespace ravinelo {
 namespace {

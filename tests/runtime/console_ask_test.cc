@@ -8,7 +8,7 @@
 
 #include "pc/cp437.h"
 #include "runtime/stops.h"
-#include "tests/unit/console_fixture.h"
+#include "tests/runtime/console_fixture.h"
 
 namespace ravinelo {
 namespace {

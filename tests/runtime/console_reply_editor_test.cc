@@ -9,7 +9,7 @@
 #include "pc/cp437.h"
 #include "runtime/reply_editor.h"
 #include "tests/support/scripted_host.h"
-#include "tests/unit/console_fixture.h"
+#include "tests/runtime/console_fixture.h"
 
 namespace ravinelo {
 namespace {
