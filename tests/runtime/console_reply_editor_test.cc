@@ -8,8 +8,8 @@
 
 #include "pc/cp437.h"
 #include "runtime/reply_editor.h"
-#include "tests/support/scripted_host.h"
 #include "tests/runtime/console_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace ravinelo {
 namespace {
