@@ -1,13 +1,16 @@
 // The program's command line: `ravinelo [--window] [--picture=MODE]
-// [--user-folder | DIR]`, --help and --version. Without arguments the program
-// runs in the current directory with the picture output the terminal is
-// detected to have.
+// [--user-folder | DIR]`, the table of names out (--export) and in
+// (--import=FILE), --help and --version. Without arguments the program runs
+// in the current directory with the picture output the terminal is detected
+// to have.
 #ifndef RAVINELO_APP_COMMAND_LINE_H_
 #define RAVINELO_APP_COMMAND_LINE_H_
 
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "app/name_exchange.h"
 
 namespace ravinelo {
 
@@ -28,22 +31,26 @@ enum class PictureMode {
 // What the command line asks for. New options add a field here and a
 // branch in ParseCommandLine.
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  // kExport and kImport work in the folder as kRun does, without a screen.
+  enum class Action { kRun, kExport, kImport, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
   std::string directory;  // where to work; empty for the current directory
   PictureMode picture = PictureMode::kAuto;
   bool window = false;  // --window: in a desktop window, not the terminal
   // --user-folder: in the user's own folder (UserFolder()), not DIR.
   bool user_folder = false;
-  std::string error;  // kUsageError: what was wrong, one line
+  TableFormat format = TableFormat::kCsv;  // --format=tsv: of the export
+  std::string import_file;                 // --import=FILE; "-": stdin
+  bool dry_run = false;  // --dry-run: the import's changes shown, not saved
+  std::string error;     // kUsageError: what was wrong, one line
 };
 
 // Parses the arguments after the program name. A later --help or --version
 // wins over the run; the first fault makes kUsageError.
 CommandLine ParseCommandLine(std::span<const char* const> arguments);
 
-// "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]" and a
-// line end.
+// "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]" and
+// the lines of the export and the import, each with its line end.
 std::string UsageText();
 // The usage and a line for each option.
 std::string HelpText();

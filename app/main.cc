@@ -14,10 +14,12 @@
 
 #include "app/command_line.h"
 #include "app/editor.h"
+#include "app/name_exchange.h"
 #include "app/user_folder.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/window/window_host.h"
 #include "sys/paths.h"
+#include "sys/write_all.h"
 
 namespace {
 
@@ -58,6 +60,27 @@ std::optional<ravinelo::PictureOutput> PictureOutputFor(
   return std::nullopt;
 }
 
+// --export or --import in the current folder, without a terminal or a
+// window: the table or the changes on standard output, faults on standard
+// error.
+int RunExchange(const ravinelo::CommandLine& command_line,
+                std::string_view table) {
+  const ravinelo::ExchangeOutcome outcome =
+      command_line.action == ravinelo::CommandLine::Action::kExport
+          ? ravinelo::ExportNames(command_line.format)
+          : ravinelo::ImportNames(
+                table, ravinelo::TableLabel(command_line.import_file),
+                command_line.dry_run);
+  int status = outcome.exit_status;
+  if (!ravinelo::WriteAll(STDOUT_FILENO, outcome.out)) {
+    std::fprintf(stderr, "ravinelo: standard output: %s\n",
+                 std::strerror(errno));
+    status = 1;
+  }
+  std::fputs(outcome.err.c_str(), stderr);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +102,19 @@ int main(int argc, char** argv) {
                    ravinelo::UsageText().c_str());
       return kExitUsage;
     case CommandLine::Action::kRun:
+    case CommandLine::Action::kExport:
+    case CommandLine::Action::kImport:
       break;
+  }
+  // The table is read before the folder is entered: FILE is named from where
+  // the program was started.
+  std::string table;
+  if (command_line.action == CommandLine::Action::kImport) {
+    std::string error;
+    if (!ravinelo::ReadTableFile(command_line.import_file, table, error)) {
+      std::fprintf(stderr, "ravinelo: %s\n", error.c_str());
+      return 1;
+    }
   }
   std::string directory = command_line.directory;
   if (command_line.user_folder) {
@@ -100,6 +135,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ravinelo: %s: %s\n", directory.c_str(),
                  std::strerror(errno));
     return 1;
+  }
+  if (command_line.action != CommandLine::Action::kRun) {
+    return RunExchange(command_line, table);
   }
   const std::string pictures = Installed(RAVINELO_PICTURE_DIR_FROM_BIN);
   ravinelo::RunOutcome outcome;

@@ -1,0 +1,544 @@
+#include "app/name_exchange.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "app/editor.h"
+#include "pc/cp437.h"
+#include "runtime/program_end.h"
+#include "runtime/reply_editor.h"
+#include "runtime/stops.h"
+
+namespace ravinelo {
+namespace {
+
+// The columns of a table, by their header names.
+enum Column { kAlternative, kAlternativeName, kRace, kHorse, kName, kColumns };
+constexpr std::array<std::string_view, kColumns> kColumnNames = {
+    "alternative", "alternative name", "race", "horse", "name"};
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The glyph of 0x1A: a name file ends at that byte.
+constexpr char32_t kEndOfFileGlyph = 0x2192;
+
+// ---- Reading records -------------------------------------------------------
+
+// One line of a table (more than one when a quoted field holds line ends),
+// split into its fields.
+struct Record {
+  int line = 0;
+  std::vector<std::string> fields;
+  std::string problem;  // a fault of its syntax; empty if none
+};
+
+// Splits a table into records: fields apart by `separator`, a field that
+// begins with a double quote runs to the next lone double quote (a doubled
+// one is a double quote of the value) and may hold separators and line ends.
+// CR LF, LF and a CR alone end a line; blank lines are skipped.
+class RecordReader {
+ public:
+  RecordReader(std::string_view text, char separator)
+      : text_(text), separator_(separator) {}
+
+  bool Next(Record& record) {
+    while (pos_ < text_.size() && IsLineEnd(text_[pos_])) TakeLineEnd();
+    if (pos_ == text_.size()) return false;
+    record = Record{line_, {}, {}};
+    for (;;) {
+      std::string field;
+      if (text_[pos_] == '"') {
+        if (!TakeQuoted(field)) {
+          record.problem = "a double quote is opened and never closed";
+          return true;
+        }
+        if (pos_ < text_.size() && text_[pos_] != separator_ &&
+            !IsLineEnd(text_[pos_])) {
+          record.problem = "text after the closing double quote of a field";
+          while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
+          TakeLineEnd();
+          return true;
+        }
+      } else {
+        while (pos_ < text_.size() && text_[pos_] != separator_ &&
+               !IsLineEnd(text_[pos_])) {
+          field += text_[pos_++];
+        }
+      }
+      record.fields.push_back(std::move(field));
+      if (pos_ < text_.size() && text_[pos_] == separator_) {
+        ++pos_;
+        continue;
+      }
+      TakeLineEnd();
+      return true;
+    }
+  }
+
+ private:
+  static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+  // Takes CR LF, LF or CR, if one is next.
+  void TakeLineEnd() {
+    if (pos_ == text_.size()) return;
+    if (text_[pos_] == '\r') {
+      ++pos_;
+      if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+      ++line_;
+    } else if (text_[pos_] == '\n') {
+      ++pos_;
+      ++line_;
+    }
+  }
+
+  // Takes a quoted field from its opening quote; false when it is never
+  // closed (the rest of the text is taken).
+  bool TakeQuoted(std::string& field) {
+    ++pos_;
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c == '"') {
+        ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == '"') {
+          field += '"';
+          ++pos_;
+          continue;
+        }
+        return true;
+      }
+      if (IsLineEnd(c)) {
+        const std::size_t start = pos_;
+        TakeLineEnd();
+        field.append(text_.substr(start, pos_ - start));
+        continue;
+      }
+      field += c;
+      ++pos_;
+    }
+    return false;
+  }
+
+  std::string_view text_;
+  char separator_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+};
+
+// ---- Checking fields -------------------------------------------------------
+
+std::string_view TrimSpaces(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// A field shown in a report: at most 20 characters of it, and no byte that
+// could drive a terminal.
+std::string Shown(std::string_view field) {
+  std::string shown;
+  std::size_t characters = 0;
+  for (char c : field) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool continuation = (byte & 0xC0) == 0x80;
+    if (!continuation && ++characters > 20) {
+      shown += "...";
+      break;
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return "'" + shown + "'";
+}
+
+// The number of `field` (spaces around it allowed) if it is a whole number
+// from 1 to `highest`.
+std::optional<int> NumberIn(std::string_view field, int highest) {
+  field = TrimSpaces(field);
+  if (field.empty() || field.size() > 2) return std::nullopt;
+  int value = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > highest) return std::nullopt;
+  return value;
+}
+
+// The next character of UTF-8 `text` at `i`, moving `i` past it; nothing
+// for a byte sequence that is not UTF-8 (an overlong form, a surrogate, a
+// sequence cut short).
+std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int extra;
+  char32_t code_point;
+  char32_t lowest;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1, code_point = lead & 0x1F, lowest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, code_point = lead & 0x0F, lowest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, code_point = lead & 0x07, lowest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  for (int k = 0; k < extra; ++k, ++i) {
+    if (i == text.size()) return std::nullopt;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80) return std::nullopt;
+    code_point = (code_point << 6) | (byte & 0x3F);
+  }
+  if (code_point < lowest || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return code_point;
+}
+
+// The code-page-437 bytes of the UTF-8 name `field`, or why it cannot be a
+// name: a name file has no way to carry a double quote, 0x1A or NUL.
+std::optional<std::string> NameBytes(std::string_view field,
+                                     std::string& reason) {
+  std::string bytes;
+  std::size_t i = 0;
+  while (i < field.size()) {
+    const std::optional<char32_t> code_point = NextUtf8(field, i);
+    if (!code_point) {
+      reason = "the name is not UTF-8";
+      return std::nullopt;
+    }
+    char text[64];
+    if (*code_point == '"') {
+      reason = "a name cannot hold a double quote";
+    } else if (*code_point == 0) {
+      reason = "a name cannot hold a NUL character";
+    } else if (*code_point == kEndOfFileGlyph) {
+      reason =
+          "a name cannot hold \xE2\x86\x92 (byte 0x1A, the end of a name file)";
+    } else if (*code_point == '\r' || *code_point == '\n') {
+      reason = "a name cannot hold a line break";
+    } else if (const auto byte = Cp437FromCodePoint(*code_point)) {
+      bytes += static_cast<char>(*byte);
+      continue;
+    } else {
+      std::snprintf(text, sizeof text,
+                    "character U+%04X is not in code page 437",
+                    static_cast<unsigned>(*code_point));
+      reason = text;
+    }
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// Which column each header field names; a fault of the header otherwise.
+std::optional<std::vector<Column>> HeaderColumns(const Record& header,
+                                                 std::string& reason) {
+  std::vector<Column> columns;
+  std::array<bool, kColumns> seen{};
+  for (const std::string& field : header.fields) {
+    const std::string name = AsciiLower(TrimSpaces(field));
+    const auto found =
+        std::find(kColumnNames.begin(), kColumnNames.end(), name);
+    if (found == kColumnNames.end()) {
+      reason = "unknown column " + Shown(field) +
+               " in the header (alternative, alternative name, race, horse, "
+               "name)";
+      return std::nullopt;
+    }
+    const auto column = static_cast<Column>(found - kColumnNames.begin());
+    if (seen[column]) {
+      reason = "column '" + std::string(*found) + "' twice in the header";
+      return std::nullopt;
+    }
+    seen[column] = true;
+    columns.push_back(column);
+  }
+  for (int column = 0; column < kColumns; ++column) {
+    if (!seen[column] && column != kAlternativeName) {
+      reason = "the header has no column '" +
+               std::string(kColumnNames[column]) + "'";
+      return std::nullopt;
+    }
+  }
+  return columns;
+}
+
+// The row of `record`, or why it is none.
+std::optional<NameRow> RowOf(const Record& record,
+                             const std::vector<Column>& columns,
+                             std::string& reason) {
+  if (record.fields.size() != columns.size()) {
+    reason = std::to_string(record.fields.size()) + " field" +
+             (record.fields.size() == 1 ? "" : "s") + " where the header has " +
+             std::to_string(columns.size());
+    return std::nullopt;
+  }
+  std::array<const std::string*, kColumns> fields{};
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    fields[columns[i]] = &record.fields[i];
+  }
+  NameRow row;
+  row.line = record.line;
+  const auto alternative = NumberIn(*fields[kAlternative], kAlternatives);
+  if (!alternative) {
+    reason =
+        "unknown alternative " + Shown(*fields[kAlternative]) + " (1 to 3)";
+    return std::nullopt;
+  }
+  row.alternative = *alternative;
+  if (fields[kAlternativeName] != nullptr) {
+    const std::string_view given = TrimSpaces(*fields[kAlternativeName]);
+    const std::string_view own = AlternativeName(row.alternative);
+    if (!given.empty() && given != own) {
+      reason = "alternative " + std::to_string(row.alternative) + " is " +
+               std::string(own) + ", not " + Shown(given);
+      return std::nullopt;
+    }
+  }
+  const auto race = NumberIn(*fields[kRace], kRaces);
+  if (!race) {
+    reason = "unknown race " + Shown(*fields[kRace]) + " (1 to 5)";
+    return std::nullopt;
+  }
+  row.race = *race;
+  const auto horse = NumberIn(*fields[kHorse], kHorsesPerRace);
+  if (!horse) {
+    reason = "unknown horse " + Shown(*fields[kHorse]) + " (1 to 8)";
+    return std::nullopt;
+  }
+  row.horse = *horse;
+  std::optional<std::string> name = NameBytes(*fields[kName], reason);
+  if (!name) return std::nullopt;
+  row.name = std::move(*name);
+  return row;
+}
+
+std::string Place(int alternative, int race, int horse) {
+  return "alternative " + std::to_string(alternative) + ", race " +
+         std::to_string(race) + ", horse " + std::to_string(horse);
+}
+
+// ---- Running without a screen ---------------------------------------------
+
+// Runs `work`; a fatal stop in it becomes "ravinelo: FILE: reason" and exit
+// status 1. False after a stop.
+template <typename Work>
+bool RunStopping(ExchangeOutcome& outcome, Work&& work) {
+  try {
+    work();
+    return true;
+  } catch (const Stop& stop) {
+    std::string description = FailureDescription(stop);
+    if (description.empty()) description = ErrorMessage(stop.error_number);
+    outcome.err += "ravinelo: " + description + "\n";
+    outcome.exit_status = kExitFatalError;
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string NameTableText(const NameTable& names, TableFormat format) {
+  const bool csv = format == TableFormat::kCsv;
+  const char separator = csv ? ',' : '\t';
+  const std::string_view line_end = csv ? "\r\n" : "\n";
+  std::string text;
+  for (int column = 0; column < kColumns; ++column) {
+    if (column > 0) text += separator;
+    text += kColumnNames[column];
+  }
+  text += line_end;
+  for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
+    for (int race = 1; race <= kRaces; ++race) {
+      for (int horse = 1; horse <= kHorsesPerRace; ++horse) {
+        text += std::to_string(alternative);
+        text += separator;
+        text += AlternativeName(alternative);
+        text += separator;
+        text += std::to_string(race);
+        text += separator;
+        text += std::to_string(horse);
+        text += separator;
+        // No glyph is a double quote but that of the double quote itself,
+        // which no name read from a file holds.
+        if (csv) text += '"';
+        text += Cp437ToUtf8(names.Get(alternative, NameSlot(race, horse)));
+        if (csv) text += '"';
+        text += line_end;
+      }
+    }
+  }
+  return text;
+}
+
+ParsedTable ParseNameTable(std::string_view text) {
+  ParsedTable table;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
+  const std::string_view first_line =
+      text.substr(0, text.find_first_of("\r\n"));
+  const char separator =
+      first_line.find('\t') != std::string_view::npos ? '\t' : ',';
+  RecordReader reader(text, separator);
+  Record record;
+  if (!reader.Next(record)) {
+    table.problems.push_back({1, "the table is empty: no header line"});
+    return table;
+  }
+  std::string reason = record.problem;
+  std::optional<std::vector<Column>> columns;
+  if (reason.empty()) columns = HeaderColumns(record, reason);
+  if (!columns) {
+    table.problems.push_back({record.line, reason});
+    return table;
+  }
+  std::map<std::tuple<int, int, int>, int> first_lines;
+  while (reader.Next(record)) {
+    reason = record.problem;
+    std::optional<NameRow> row;
+    if (reason.empty()) row = RowOf(record, *columns, reason);
+    if (!row) {
+      table.problems.push_back({record.line, reason});
+      continue;
+    }
+    const auto [first, inserted] = first_lines.try_emplace(
+        std::tuple(row->alternative, row->race, row->horse), row->line);
+    if (!inserted) {
+      table.problems.push_back(
+          {row->line, Place(row->alternative, row->race, row->horse) +
+                          " again (first on line " +
+                          std::to_string(first->second) + ")"});
+      continue;
+    }
+    table.rows.push_back(std::move(*row));
+  }
+  return table;
+}
+
+ExchangeOutcome ExportNames(TableFormat format) {
+  ExchangeOutcome outcome;
+  NameTable names;
+  if (RunStopping(outcome, [&names] { LoadAllNameFiles(names); })) {
+    outcome.out = NameTableText(names, format);
+  }
+  return outcome;
+}
+
+ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
+                            bool dry_run) {
+  ExchangeOutcome outcome;
+  ParsedTable parsed = ParseNameTable(table);
+  NameTable names;
+  if (!RunStopping(outcome, [&names] { LoadAllNameFiles(names); })) {
+    return outcome;
+  }
+  std::vector<NameChange> changes;
+  for (const NameRow& row : parsed.rows) {
+    const int slot = NameSlot(row.race, row.horse);
+    const std::string& old_name = names.Get(row.alternative, slot);
+    if (row.name == old_name) continue;
+    if (row.name.size() > ReplyEditor::kMaxLength) {
+      parsed.problems.push_back(
+          {row.line, "the name has " + std::to_string(row.name.size()) +
+                         " characters, more than " +
+                         std::to_string(ReplyEditor::kMaxLength)});
+      continue;
+    }
+    changes.push_back({row.alternative, slot, old_name, row.name});
+  }
+  if (!parsed.problems.empty()) {
+    std::stable_sort(parsed.problems.begin(), parsed.problems.end(),
+                     [](const TableProblem& a, const TableProblem& b) {
+                       return a.line < b.line;
+                     });
+    for (const TableProblem& problem : parsed.problems) {
+      outcome.err += std::string(label) + ":" + std::to_string(problem.line) +
+                     ": " + problem.reason + "\n";
+    }
+    outcome.exit_status = 1;
+    return outcome;
+  }
+  std::sort(changes.begin(), changes.end(),
+            [](const NameChange& a, const NameChange& b) {
+              return std::pair(a.alternative, a.slot) <
+                     std::pair(b.alternative, b.slot);
+            });
+  std::array<bool, kAlternatives> touched{};
+  for (const NameChange& change : changes) {
+    if (dry_run) {
+      const int race = change.slot / kHorsesPerRace + 1;
+      const int horse = change.slot % kHorsesPerRace + 1;
+      outcome.out += NameFile(change.alternative) + " " +
+                     std::string(AlternativeName(change.alternative)) +
+                     ", race " + std::to_string(race) + ", horse " +
+                     std::to_string(horse) + ": \"" +
+                     Cp437ToUtf8(change.old_name) + "\" \xE2\x86\x92 \"" +
+                     Cp437ToUtf8(change.new_name) + "\"\n";
+    } else {
+      names.Replace(change.alternative, change.slot, change.new_name);
+      touched[change.alternative - 1] = true;
+    }
+  }
+  RunStopping(outcome, [&names, &touched] {
+    for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
+      if (touched[alternative - 1]) SaveNameFile(names, alternative);
+    }
+  });
+  return outcome;
+}
+
+std::string TableLabel(const std::string& path) {
+  return path == "-" ? "(standard input)" : path;
+}
+
+bool ReadTableFile(const std::string& path, std::string& text,
+                   std::string& error) {
+  const bool standard_input = path == "-";
+  const int fd = standard_input ? STDIN_FILENO
+                                : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const auto fail = [&](const std::string& reason) {
+    error = TableLabel(path) + ": " + reason;
+    if (fd >= 0 && !standard_input) ::close(fd);
+    return false;
+  };
+  if (fd < 0) return fail(std::strerror(errno));
+  text.clear();
+  char block[64 * 1024];
+  for (;;) {
+    const ssize_t count = ::read(fd, block, sizeof block);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return fail(std::strerror(errno));
+    if (count == 0) break;
+    if (text.size() + static_cast<std::size_t>(count) > kTableByteLimit) {
+      return fail("larger than " + std::to_string(kTableByteLimit / 1024) +
+                  " KiB: not a table of names");
+    }
+    text.append(block, static_cast<std::size_t>(count));
+  }
+  if (!standard_input) ::close(fd);
+  return true;
+}
+
+}  // namespace ravinelo
