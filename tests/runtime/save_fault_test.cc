@@ -5,17 +5,16 @@
 
 #ifdef RAVINELO_FAULT_LIBRARY
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "names/name_table.h"
 #include "runtime/stops.h"
+#include "support/fault_driver.h"
 #include "support/name_records.h"
 #include "support/scratch_dir.h"
 
@@ -25,6 +24,7 @@ namespace {
 using testing::ModeBits;
 using testing::OneLineRecord;
 using testing::ReadBytes;
+using testing::RunFaultDriver;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
@@ -37,40 +37,16 @@ struct Outcome {
 // Runs the save driver under the fault library with call `n` failing.
 Outcome SaveWithFault(long n, int errno_value,
                       const std::vector<std::string>& names) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    std::vector<std::string> args = {RAVINELO_FAULT_DRIVER, std::to_string(n),
-                                     std::to_string(errno_value)};
-    args.insert(args.end(), names.begin(), names.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::string preload = std::string("LD_PRELOAD=") + RAVINELO_FAULT_LIBRARY;
-    char* envp[] = {preload.data(), nullptr};
-    ::execve(argv[0], argv.data(), envp);
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buffer[256];
-  ssize_t count;
-  while ((count = ::read(out[0], buffer, sizeof buffer)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  std::vector<std::string> args = {RAVINELO_FAULT_DRIVER, std::to_string(n),
+                                   std::to_string(errno_value)};
+  args.insert(args.end(), names.begin(), names.end());
+  const std::optional<std::string> text =
+      RunFaultDriver(args, RAVINELO_FAULT_LIBRARY);
   Outcome outcome;
   int fired = 0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(text.c_str(), "%d %d %ld", &fired, &outcome.error_number,
-                  &outcome.calls) != 3) {
-    ADD_FAILURE() << "driver failed, status " << status << ": " << text;
+  if (!text || std::sscanf(text->c_str(), "%d %d %ld", &fired,
+                           &outcome.error_number, &outcome.calls) != 3) {
+    ADD_FAILURE() << "driver failed: " << text.value_or("");
     return {};
   }
   outcome.fired = fired != 0;
