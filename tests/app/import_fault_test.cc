@@ -4,51 +4,29 @@
 // its old content or the complete new one, and no other file is left.
 #include <gtest/gtest.h>
 
-#ifdef RAVINELO_IMPORT_FAULT_DRIVER
+#include "support/fault_driver.h"
+
+#ifdef RAVINELO_FAULT_LIBRARY
 
 #include <cerrno>
-#include <cstdio>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "names/name_table.h"
-#include "support/fault_driver.h"
 #include "support/name_records.h"
 #include "support/scratch_dir.h"
 
 namespace ravinelo {
 namespace {
 
+using testing::FaultOutcome;
 using testing::NumberedNames;
 using testing::OneLineRecord;
 using testing::ReadBytes;
-using testing::RunFaultDriver;
+using testing::RunWithFault;
 using testing::ScratchDir;
 using testing::WriteBytes;
-
-struct Outcome {
-  bool fired = false;
-  int exit_status = -1;
-  long calls = 0;
-};
-
-Outcome ImportWithFault(long n, int errno_value) {
-  const std::optional<std::string> text =
-      RunFaultDriver({RAVINELO_IMPORT_FAULT_DRIVER, "new.tsv",
-                      std::to_string(n), std::to_string(errno_value)},
-                     RAVINELO_FAULT_LIBRARY);
-  Outcome outcome;
-  int fired = 0;
-  if (!text || std::sscanf(text->c_str(), "%d %d %ld", &fired,
-                           &outcome.exit_status, &outcome.calls) != 3) {
-    ADD_FAILURE() << "driver failed: " << text.value_or("");
-    return {};
-  }
-  outcome.fired = fired != 0;
-  return outcome;
-}
 
 TEST(ImportFaultTest, EveryFailingCallLeavesEachFileOldOrNew) {
   const char* files[] = {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT"};
@@ -74,7 +52,11 @@ TEST(ImportFaultTest, EveryFailingCallLeavesEachFileOldOrNew) {
     long n = 1;
     for (;; ++n) {
       for (int i = 0; i < 3; ++i) WriteBytes(files[i], old_bytes[i]);
-      const Outcome outcome = ImportWithFault(n, errno_value);
+      const FaultOutcome outcome =
+          RunWithFault(n, errno_value, "all", "import", {"new.tsv"});
+      const bool fired = !outcome.failed_call.empty();
+      // The import's exit status.
+      const int exit_status = outcome.error_number;
       std::vector<bool> changed;
       for (int i = 0; i < 3; ++i) {
         const std::string bytes = ReadBytes(files[i]);
@@ -87,15 +69,16 @@ TEST(ImportFaultTest, EveryFailingCallLeavesEachFileOldOrNew) {
           << "call " << n;
       // A failed close of a file that was only read loses nothing: the
       // import goes on and is complete.
-      if (outcome.exit_status == 0) {
+      if (exit_status == 0) {
         EXPECT_EQ(changed, (std::vector<bool>{true, false, true}))
             << "call " << n;
       } else {
-        EXPECT_EQ(outcome.exit_status, 1) << "call " << n;
-        EXPECT_TRUE(outcome.fired) << "call " << n;
+        EXPECT_EQ(exit_status, 1)
+            << "call " << n << ": " << outcome.failed_call;
+        EXPECT_TRUE(fired) << "call " << n;
       }
-      if (!outcome.fired) break;
-      if (outcome.exit_status != 0) states.insert(changed);
+      if (!fired) break;
+      if (exit_status != 0) states.insert(changed);
       ASSERT_LT(n, 200) << "the import never completes";
     }
     // Failures before any save, between the two and after the last rename.
@@ -108,4 +91,4 @@ TEST(ImportFaultTest, EveryFailingCallLeavesEachFileOldOrNew) {
 }  // namespace
 }  // namespace ravinelo
 
-#endif  // RAVINELO_IMPORT_FAULT_DRIVER
+#endif  // RAVINELO_FAULT_LIBRARY
