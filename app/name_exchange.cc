@@ -56,7 +56,8 @@ class RecordReader {
     record = Record{line_, {}, {}};
     for (;;) {
       std::string field;
-      if (text_[pos_] == '"') {
+      // A separator may be the last byte of the text: an empty field ends it.
+      if (pos_ < text_.size() && text_[pos_] == '"') {
         if (!TakeQuoted(field)) {
           record.problem = "a double quote is opened and never closed";
           return true;

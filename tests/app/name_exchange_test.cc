@@ -162,6 +162,17 @@ TEST(ParseNameTableTest, OldMacLineEndsAndQuotedTsv) {
   EXPECT_EQ(tsv.rows[0].name, "Eka, kai");
 }
 
+TEST(ParseNameTableTest, SeparatorAtTheVeryEndIsAnEmptyLastField) {
+  // The text ends right after the comma; what follows in memory is no part
+  // of it.
+  const std::string_view memory = "alternative,race,horse,name\n1,1,1,\"X\"";
+  const ParsedTable parsed =
+      ParseNameTable(memory.substr(0, memory.size() - 3));
+  EXPECT_TRUE(parsed.problems.empty()) << parsed.problems[0].reason;
+  ASSERT_EQ(parsed.rows.size(), 1u);
+  EXPECT_EQ(parsed.rows[0].name, "");
+}
+
 struct BadTable {
   std::string name;
   std::string rows;  // after the header line and one good row
