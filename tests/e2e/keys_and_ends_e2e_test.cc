@@ -151,12 +151,19 @@ TEST_F(KeysAndEndsTest, SigtermDuringTheFade) {
   EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
 }
 
+// SIGTERM at the key wait of a failure report: the end at once, and the
+// report still repeated in the shell, with the file and its reason.
 TEST_F(KeysAndEndsTest, SigtermAtTheKeyWait) {
   StartPastTheTitle(tmux_, {}, "HORSES1.DAT");
   ASSERT_TRUE(tmux_.WaitForText(kKeyWait)) << tmux_.Capture();
   tmux_.Signal(SIGTERM);
   EXPECT_EQ(tmux_.WaitForExit(), 128 + SIGTERM);
   EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
+  EXPECT_TRUE(tmux_.WaitForText("File not found in module RAVINELO"))
+      << tmux_.Capture();
+  EXPECT_TRUE(
+      tmux_.WaitForText("ravinelo: HORSES1.DAT: No such file or directory"))
+      << tmux_.Capture();
 }
 
 // Every signal that ends a process leaves the terminal as it was found.
