@@ -1,6 +1,7 @@
 #include "app/name_exchange.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -360,6 +361,27 @@ bool RunStopping(ExchangeOutcome& outcome, Work&& work) {
   }
 }
 
+// Holds off SIGHUP, SIGINT and SIGTERM while it lives, so that an import
+// that has begun to save writes every file it changes before such a signal
+// ends it, as the editor's save does.
+class EndSignalsHeld {
+ public:
+  EndSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : {SIGHUP, SIGINT, SIGTERM}) {
+      sigaddset(&set, signal_number);
+    }
+    pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~EndSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  EndSignalsHeld(const EndSignalsHeld&) = delete;
+  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 }  // namespace
 
 std::string NameTableText(const NameTable& names, TableFormat format) {
@@ -502,6 +524,7 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
       touched[change.alternative - 1] = true;
     }
   }
+  const EndSignalsHeld held;
   RunStopping(outcome, [&names, &touched] {
     for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
       if (touched[alternative - 1]) SaveNameFile(names, alternative);

@@ -2,10 +2,15 @@
 // terminal, no TERM, nothing but PATH in the environment. A round trip of
 // every byte, a folder called export, the table named from where the program
 // was started, faults of the table and of the name files on standard error,
-// a full standard output.
+// a full standard output, SIGTERM during the saves.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,6 +171,45 @@ TEST(NameExchangeE2eTest, FaultsGoToStandardErrorWithStatusOne) {
     EXPECT_EQ(stopped.out, "");
     EXPECT_EQ(stopped.err, "ravinelo: HORSES2.DAT: Input past end of file\n");
   }
+}
+
+TEST(NameExchangeE2eTest, SigtermDuringTheSavesEndsAfterTheLastOne) {
+  ScratchDir scratch;
+  const fs::path dir = scratch.path() / "races";
+  fs::create_directory(dir);
+  std::string table = "alternative,race,horse,name\n";
+  std::vector<std::string> expected;
+  for (int alternative = 1; alternative <= 3; ++alternative) {
+    WriteBytes(dir / kFiles[alternative - 1],
+               OneLineRecord(NumberedNames("Vanha")));
+    std::vector<std::string> names = NumberedNames("Vanha");
+    names[0] = "Uusi " + std::to_string(alternative);
+    table += std::to_string(alternative) + ",1,1," + names[0] + "\n";
+    expected.push_back(OneLineRecord(names));
+  }
+  WriteBytes("new.csv", table);
+  // The first file the import makes in the folder is the temporary file of
+  // its first save: SIGTERM goes out as soon as it appears.
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+  const std::string binary = RavineloBinary();
+  const std::string import = "--import=new.csv";
+  const std::string folder = dir.string();
+  char* argv[] = {const_cast<char*>(binary.c_str()),
+                  const_cast<char*>(import.c_str()),
+                  const_cast<char*>(folder.c_str()), nullptr};
+  pid_t pid;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  char events[4096];
+  ASSERT_GT(::read(watch, events, sizeof events), 0);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(watch);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(Contents(dir), expected);
 }
 
 TEST(NameExchangeE2eTest, HelpShowsBoth) {
