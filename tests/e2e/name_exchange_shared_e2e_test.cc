@@ -1,0 +1,135 @@
+// An import beside other programs on the same name files: a lock that
+// another program holds, and the editor running on the folder while an
+// import changes a file under it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/name_records.h"
+#include "tests/support/tmux_session.h"
+
+namespace ravinelo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+constexpr milliseconds kDeadline{8000};
+
+// Another program holding an flock for writing on `file` until it is
+// ended.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& file) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      const int fd = ::open(file.c_str(), O_RDWR);
+      const char answer =
+          fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+      [[maybe_unused]] const auto written = ::write(ready[1], &answer, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    locked_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+// The shell command `script` in `dir`, without a terminal; its exit status,
+// standard output and standard error together.
+CommandResult Shell(const fs::path& dir, const std::string& script) {
+  return RunCommand({"env", "-i", "PATH=/usr/bin:/bin", "R=" + RavineloBinary(),
+                     "sh", "-c",
+                     "cd '" + dir.string() + "' && " + script + " </dev/null"});
+}
+
+TEST(NameExchangeSharedE2eTest, LockHeldByAnotherProgramStopsTheImport) {
+  TmuxSession files;  // only its working folder
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT"}) {
+    files.CopyDataFile(name);
+  }
+  files.WriteFile("new.csv", "alternative,race,horse,name\n1,1,1,Uusi\n");
+  const auto before = files.ReadFile("HORSES1.DAT");
+  const LockHolder other(files.work_dir() / "HORSES1.DAT");
+  ASSERT_TRUE(other.locked());
+  const auto start = Clock::now();
+  const CommandResult result =
+      Shell(files.work_dir(), "\"$R\" --import=new.csv .");
+  const auto took = Clock::now() - start;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "ravinelo: HORSES1.DAT: Permission denied\n");
+  EXPECT_EQ(files.ReadFile("HORSES1.DAT"), before);
+  // A lock is refused at once: the import does not wait for it.
+  EXPECT_LT(took, milliseconds(1000));
+}
+
+TEST(NameExchangeSharedE2eTest, ImportWhileTheEditorHasTheFileOpen) {
+  TmuxSession tmux;
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                           "ravinelo.pal", "ravinelo.kuv"}) {
+    tmux.CopyDataFile(name);
+  }
+  tmux.Start();
+  ASSERT_TRUE(tmux.WaitForChange(std::vector<std::string>(25), kDeadline))
+      << tmux.Capture();
+  tmux.SendText(" ");
+  ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+
+  // The editor has read the files; an import renames horse 2 of race 1.
+  tmux.WriteFile("new.csv", "alternative,race,horse,name\n1,1,2,Tuonti\n");
+  const CommandResult imported =
+      Shell(tmux.work_dir(), "\"$R\" --import=new.csv .");
+  ASSERT_EQ(imported.status, 0) << imported.output;
+  const std::string imported_file = *tmux.ReadFile("HORSES1.DAT");
+  ASSERT_NE(imported_file.find("\"Tuonti\""), std::string::npos);
+
+  // The editor renames horse 1 of race 1 and saves the alternative.
+  tmux.SendText("2");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("1. hevonen", kDeadline)) << tmux.Capture();
+  tmux.SendText("Muokattu");
+  for (int horse = 1; horse <= 8; ++horse) tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+  tmux.SendText("8");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Tallenna", kDeadline)) << tmux.Capture();
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+  tmux.SendText("9");
+  tmux.SendKeys({"Enter"});
+  ASSERT_EQ(tmux.WaitForExit(kDeadline), 0);
+
+  // The editor's save writes what its user asked for: its own names, read
+  // before the import, with horse 1 renamed; the import's name is gone.
+  const std::string saved = *tmux.ReadFile("HORSES1.DAT");
+  EXPECT_EQ(saved.rfind("\"Muokattu\",\"Pikku Myrsky\",", 0), 0u) << saved;
+}
+
+}  // namespace
+}  // namespace ravinelo::testing
