@@ -338,6 +338,14 @@ std::optional<NameRow> RowOf(const Record& record,
   return row;
 }
 
+// A name an import puts in place of another.
+struct NameChange {
+  int alternative = 0;
+  int slot = 0;
+  std::string old_name;
+  std::string new_name;
+};
+
 std::string Place(int alternative, int race, int horse) {
   return "alternative " + std::to_string(alternative) + ", race " +
          std::to_string(race) + ", horse " + std::to_string(horse);

@@ -54,14 +54,6 @@ struct ParsedTable {
 // (see ImportNames).
 ParsedTable ParseNameTable(std::string_view text);
 
-// A name an import puts in place of another.
-struct NameChange {
-  int alternative = 0;
-  int slot = 0;
-  std::string old_name;
-  std::string new_name;
-};
-
 // What a command writes to standard output and standard error, and its exit
 // status.
 struct ExchangeOutcome {
