@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/lock_holder.h"
 #include "tests/support/name_records.h"
 #include "tests/support/tmux_session.h"
 
@@ -24,42 +25,6 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr milliseconds kDeadline{8000};
-
-// Another program holding an flock for writing on `file` until it is
-// ended.
-class LockHolder {
- public:
-  explicit LockHolder(const fs::path& file) {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      const int fd = ::open(file.c_str(), O_RDWR);
-      const char answer =
-          fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-      [[maybe_unused]] const auto written = ::write(ready[1], &answer, 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char answer = 0;
-    locked_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
-    ::close(ready[0]);
-  }
-  ~LockHolder() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-
-  bool locked() const { return locked_; }
-
- private:
-  pid_t pid_ = -1;
-  bool locked_ = false;
-};
 
 // The shell command `script` in `dir`, without a terminal; its exit status,
 // standard output and standard error together.
