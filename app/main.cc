@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -35,6 +36,9 @@ std::string Installed(const char* from_bin) {
 // error.
 int RunExchange(const ravinelo::CommandLine& command_line,
                 std::string_view table) {
+  // A file-size limit fails the write (the save reports it) instead of
+  // killing the program half-way through a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   const ravinelo::ExchangeOutcome outcome =
       command_line.action == ravinelo::CommandLine::Action::kExport
           ? ravinelo::ExportNames(command_line.format)

@@ -154,6 +154,19 @@ TEST(NameExchangeE2eTest, FaultsGoToStandardErrorWithStatusOne) {
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "ravinelo: standard output: No space left on device\n");
 
+  // A file-size limit of one block (512 bytes) fails the save of a file
+  // that a name of 250 bytes makes longer than that.
+  const ShellRun limited =
+      Shell(scratch.path(),
+            "ulimit -f 1; printf 'alternative,race,horse,name\\n"
+            "1,1,1," +
+                std::string(250, 'x') + "\\n' | \"$R\" --import=- races");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.err, "ravinelo: HORSES1.DAT: File too large\n");
+  EXPECT_EQ(Contents(dir), before);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+
   const ShellRun missing =
       Shell(scratch.path(), "\"$R\" --import=none.csv races");
   EXPECT_EQ(missing.status, 1);
