@@ -314,16 +314,16 @@ void TextConsole::WriteStandardOutput(std::string_view bytes) {
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     switch (byte) {
-      case 0x07:
+      case 0x07:  // bell
         host_.Bell();
         break;
-      case 0x08:
+      case 0x08:  // backspace
         if (column > 1) --column;
         break;
-      case 0x0A:
+      case 0x0A:  // line feed
         next_row();
         break;
-      case 0x0D:
+      case 0x0D:  // carriage return
         column = 1;
         break;
       default:
@@ -343,42 +343,42 @@ void TextConsole::WriteByte(std::uint8_t byte) {
   const int row = screen.cursor_row();
   const int column = screen.cursor_column();
   switch (byte) {
-    case 0x07:
+    case 0x07:  // bell
       host_.Bell();
       return;
-    case 0x09:  // spaces up to the next tab stop 9, 17, ..., 81
+    case 0x09:  // tab: spaces up to the next tab stop 9, 17, ..., 81
       do {
         WritePrintable(' ');
       } while ((screen.cursor_column() - 1) % 8 != 0);
       return;
-    case 0x0A:
-    case 0x0D:
+    case 0x0A:  // line feed
+    case 0x0D:  // carriage return
       LineEnd();
       return;
-    case 0x0B:
+    case 0x0B:  // cursor home
       screen.SetCursor(1, 1);
       return;
-    case 0x0C:
+    case 0x0C:  // clear screen
       ClearScreen();
       return;
-    case 0x1C:
+    case 0x1C:  // cursor right
       if (column < width) {
         screen.SetCursor(row, column + 1);
       } else if (row < kTextAreaRows) {
         screen.SetCursor(row + 1, 1);
       }
       return;
-    case 0x1D:
+    case 0x1D:  // cursor left
       if (column > 1) {
         screen.SetCursor(row, column - 1);
       } else if (row > 1) {
         screen.SetCursor(row - 1, width);
       }
       return;
-    case 0x1E:
+    case 0x1E:  // cursor up
       if (row > 1) screen.SetCursor(row - 1, column);
       return;
-    case 0x1F:
+    case 0x1F:  // cursor down
       if (row < kTextAreaRows) screen.SetCursor(row + 1, column);
       return;
     default:
