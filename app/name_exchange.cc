@@ -430,8 +430,12 @@ ParsedTable ParseNameTable(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
   const std::string_view first_line =
       text.substr(0, text.find_first_of("\r\n"));
-  const char separator =
-      first_line.find('\t') != std::string_view::npos ? '\t' : ',';
+  // A spreadsheet set to a language whose decimal mark is the comma (Finnish
+  // among them) saves its CSV with semicolons.
+  const bool tabs = first_line.find('\t') != std::string_view::npos;
+  const bool semicolons = first_line.find(';') != std::string_view::npos &&
+                          first_line.find(',') == std::string_view::npos;
+  const char separator = tabs ? '\t' : semicolons ? ';' : ',';
   RecordReader reader(text, separator);
   Record record;
   if (!reader.Next(record)) {

@@ -44,7 +44,8 @@ struct ParsedTable {
 };
 
 // Reads a table such as NameTableText writes, or a spreadsheet saves: CSV
-// or TSV, told apart by a tab in the header line; a byte order mark, CR LF,
+// or TSV, told apart by a tab in the header line (a header with semicolons
+// and no comma: CSV with semicolons); a byte order mark, CR LF,
 // LF or CR line ends, quoted fields (doubled quotes inside) and blank lines
 // are taken; the header names the columns in any order ("alternative name"
 // may be left out); rows in any order and any subset of the 120. Each row's

@@ -150,6 +150,17 @@ TEST(ParseNameTableTest, SpreadsheetCsv) {
   EXPECT_EQ(parsed.rows[2].line, 4);
 }
 
+TEST(ParseNameTableTest, SemicolonsOfAFinnishSpreadsheet) {
+  const ParsedTable parsed = ParseNameTable(
+      "\xEF\xBB\xBF"
+      "alternative;alternative name;race;horse;name\r\n"
+      "2;Vermo;1;4;\"Salama; nopea, kova\"\r\n");
+  ASSERT_TRUE(parsed.problems.empty()) << parsed.problems[0].reason;
+  ASSERT_EQ(parsed.rows.size(), 1u);
+  EXPECT_EQ(parsed.rows[0].name, "Salama; nopea, kova");
+  EXPECT_EQ(parsed.rows[0].horse, 4);
+}
+
 TEST(ParseNameTableTest, OldMacLineEndsAndQuotedTsv) {
   const ParsedTable csv =
       ParseNameTable("alternative,race,horse,name\r1,1,1,Eka\r1,1,2,\"Toka\"");
