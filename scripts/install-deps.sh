@@ -10,7 +10,7 @@ packages=(
   libncurses-dev ncurses-term  # ncurses-term: entries of kitty, foot and others
   libchafa-dev libglib2.0-dev zlib1g-dev
   libpng-dev libimagequant-dev  # the picture converter
-  libsdl2-dev libx11-dev unifont  # the window; its font is made from unifont.hex
+  libsdl2-dev libx11-dev seabios  # the window; its font is the VGA BIOS's
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(

@@ -95,9 +95,11 @@ TEST_F(WindowE2eTest, TitleInItsOwnColoursThenTheMenu) {
   StartAtTitle();
   Keep("window-title.png");
   const Screenshot title = window_.Capture();
-  // The window keeps 4:3: 960 x 720 on this display, no bars.
-  EXPECT_EQ(title.width, 960);
-  EXPECT_EQ(title.height, 720);
+  // The window keeps 4:3 at a whole number of screen pixels for each text
+  // column: 720 x 540 on this 1280 x 1024 display (1440 x 1080 does not
+  // fit), no bars.
+  EXPECT_EQ(title.width, 720);
+  EXPECT_EQ(title.height, 540);
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{
            {0, 0}, {319, 0}, {40, 150}, {160, 100}, {300, 30}, {319, 199}}) {
     EXPECT_EQ(title.AtDisplayPixel(x, y, 320, 200), TitleColour(x, y))
@@ -153,7 +155,7 @@ TEST_F(WindowE2eTest, ResizedWindowKeepsFourToThree) {
     EXPECT_EQ(shot.At(1000, y), (Rgb{0, 0, 0})) << y;
   }
   // The "9" of "9. Poistu." starts at the picture's left edge.
-  EXPECT_NE(shot.AtDisplayPixel(3, 21 * 16 + 4, 720, 400), (Rgb{0, 0, 0}));
+  EXPECT_NE(shot.AtDisplayPixel(1, 21 * 16 + 4, 720, 400), (Rgb{0, 0, 0}));
   window_.SendKeys({"9", "Return"});
   EXPECT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
 }
