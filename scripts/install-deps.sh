@@ -20,6 +20,7 @@ if [[ "${1:-}" == "--test" ]]; then
     tmux
     xvfb xterm x11-apps imagemagick  # the picture in a real terminal: Xvfb, xterm, xwd, convert
     xdotool x11-xkb-utils  # the window's tests: keys and the keyboard layout
+    weston  # the window on Wayland: a compositor nested in Xvfb
     clang-16 libclang-rt-16-dev  # std::source_location needs clang 15 or later
     clang-format
     dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps

@@ -1,10 +1,9 @@
 #include "hosts/window/bell.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "hosts/window/quiet_stderr.h"
 
 namespace ravinelo {
 namespace {
@@ -13,30 +12,6 @@ constexpr int kFrequency = 800;
 constexpr int kMilliseconds = 250;
 constexpr int kAmplitude = 6000;  // of 32767: a tone, not a blare
 constexpr int kRampMilliseconds = 5;
-
-// Points standard error at /dev/null while it lives: the audio libraries
-// that SDL loads (ALSA's above all) print their failures there themselves on
-// a machine without sound.
-class QuietStderr {
- public:
-  QuietStderr() {
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0) return;
-    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (saved_ >= 0) dup2(null, STDERR_FILENO);
-    close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 }  // namespace
 

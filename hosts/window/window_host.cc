@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "hosts/window/quiet_stderr.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/x_errors.h"
 #include "sys/write_all.h"
@@ -126,17 +127,6 @@ std::string DisplayNames() {
   return names;
 }
 
-// SDL's drivers that open no window anyone can see. SDL falls back to them
-// when the display that the environment names is not there.
-bool ShowsNothing(const char* driver) {
-  if (driver == nullptr) return true;
-  const std::string name = driver;
-  if (name != "offscreen" && name != "dummy") return false;
-  // Asked for by name: the caller knows.
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  return asked == nullptr || name != asked;
-}
-
 }  // namespace
 
 bool HaveDisplay() {
@@ -160,17 +150,29 @@ WindowHost::WindowHost() : started_(Clock::now()) {
   // Before SDL starts: it puts back the handler it found when it ends,
   // which is when that error may come.
   IgnoreMessagesToClosedWindows();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    throw std::runtime_error("cannot open a window on " + DisplayNames() +
-                             ": " + SDL_GetError());
+  // Only the drivers of the displays that the environment names, Wayland's
+  // first (natively, not through XWayland): SDL would otherwise fall back
+  // to one that shows nothing (offscreen, dummy) and the program would run
+  // unseen. SDL_VIDEODRIVER, where set, still decides.
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  const bool wayland = set("WAYLAND_DISPLAY");
+  const bool x11 = set("DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && x11 ? "wayland,x11"
+                                    : wayland      ? "wayland"
+                                                   : "x11");
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      const std::string error = SDL_GetError();
+      throw std::runtime_error("cannot open a window on " + DisplayNames() +
+                               ": " + error);
+    }
   }
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (ShowsNothing(driver)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("cannot open a window: no display answers at " +
-                             DisplayNames());
-  }
-  if (std::string(driver) == "x11") {
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "x11") {
     // The window's surface is the X server's own (shared memory), not a
     // texture of a graphics driver, which may be a slow software one. On
     // Wayland a window has no surface of its own: SDL draws it through a
@@ -179,20 +181,30 @@ WindowHost::WindowHost() : started_(Clock::now()) {
     ReportLostDisplayInOneLine();
   }
   const SDL_Point size = FirstWindowSize();
-  window_ = SDL_CreateWindow("Ravinelo", SDL_WINDOWPOS_CENTERED,
-                             SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (window_ != nullptr) SDL_SetWindowMinimumSize(window_, 320, 240);
+  {
+    // libdecor's notes about its plugins, on Wayland.
+    QuietStderr quiet;
+    window_ = SDL_CreateWindow("Ravinelo", SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  }
+  if (window_ != nullptr) {
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    SDL_ShowWindow(window_);
+  }
   painted_ = SDL_CreateRGBSurfaceWithFormat(0, kTextWidth, kTextHeight, 32,
                                             SDL_PIXELFORMAT_ARGB8888);
-  if (window_ == nullptr || painted_ == nullptr) {
+  // A window without a surface to draw on would stay empty: on Wayland SDL
+  // needs OpenGL (EGL) for it.
+  if (window_ == nullptr || painted_ == nullptr ||
+      SDL_GetWindowSurface(window_) == nullptr) {
     const std::string error = SDL_GetError();
     if (painted_ != nullptr) SDL_FreeSurface(painted_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("cannot open a window: " + error);
+    throw std::runtime_error("cannot open a window on " + driver + ": " +
+                             error);
   }
-  SDL_ShowWindow(window_);
   SDL_FillRect(painted_, nullptr, 0xFF000000u);
   bell_ = std::make_unique<ravinelo::Bell>();
   SDL_StartTextInput();

@@ -253,12 +253,89 @@ TEST_F(WindowE2eTest, SigtermEndsTheTitleWaitAtOnce) {
       << window_.Stderr();
 }
 
+TEST_F(WindowE2eTest, LostDisplayEndsWithOneLineAndSavesNothing) {
+  CopySamples();
+  StartAtMenu();
+  Answer("2");
+  ASSERT_TRUE(window_.WaitForText("1. hevonen")) << window_.Text();
+  Answer("Uusi Nimi");
+  ASSERT_TRUE(window_.WaitForText("2. hevonen")) << window_.Text();
+  window_.KillDisplay();
+  EXPECT_EQ(window_.WaitForExit(), 1);
+  EXPECT_TRUE(std::regex_match(
+      window_.Stderr(),
+      std::regex("ravinelo: the display closed: the connection to the X "
+                 "server :[0-9]+ was lost[^\n]*\n")))
+      << window_.Stderr();
+  EXPECT_EQ(window_.ReadFile("HORSES1.DAT"), Sample("HORSES1.DAT"));
+}
+
+// On Wayland natively: weston nested in the private X server, the program
+// with DISPLAY unset; the screenshots are of the compositor's output, on
+// which the kiosk shell shows the window full screen.
+TEST_F(WindowE2eTest, WaylandTitleMenuKeysAndEnd) {
+  if (!window_.StartCompositor(960, 720)) GTEST_SKIP() << "no weston";
+  CopySamples();
+  WindowSession::Options options;
+  options.wayland = true;
+  window_.Start(options);
+  ASSERT_TRUE(window_.WaitFor([&] {
+    return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
+           TitleColour(160, 100);
+  })) << window_.Stderr();
+  const Screenshot title = window_.Capture();
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+           {0, 0}, {40, 150}, {300, 30}, {200, 180}}) {
+    // (The compositor's pointer is at the bottom right.)
+    EXPECT_EQ(title.AtDisplayPixel(x, y, 320, 200), TitleColour(x, y))
+        << x << ", " << y;
+  }
+  window_.SendKeys({"space"});
+  ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
+  Keep("wayland-menu.png");
+  const std::vector<std::string> rows = window_.TextRows();
+  EXPECT_EQ(rows.at(3), "1. Vaihtoehto: 1 = Junttila");
+  EXPECT_EQ(rows.at(6), "2. Muuta ensimmäinen lähtö.");
+  // Keys reach the reply: a wrong choice is typed, then asked again.
+  window_.SendText("x");
+  window_.SendKeys({"Return"});
+  ASSERT_TRUE(window_.WaitForText("Redo from start")) << window_.Text();
+  window_.SendKeys({"9", "Return"});
+  EXPECT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
+}
+
 TEST(WindowWithoutDisplayTest, SaysSoAndEndsWithStatusOne) {
-  const CommandResult result =
-      RunCommand({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                  RavineloBinary(), "--window"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.output.find("DISPLAY"), std::string::npos) << result.output;
+  const struct {
+    const char* what;
+    std::vector<std::string> environment;
+    const char* names;  // what the message names
+  } cases[] = {
+      {"no display at all",
+       {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"},
+       "DISPLAY"},
+      // A display that is not there: SDL would fall back to a driver that
+      // shows nothing, and the program would run unseen.
+      {"a stale DISPLAY",
+       {"-u", "WAYLAND_DISPLAY", "DISPLAY=:4711"},
+       "DISPLAY=:4711"},
+      {"a stale WAYLAND_DISPLAY",
+       {"-u", "DISPLAY", "WAYLAND_DISPLAY=no-such-compositor"},
+       "WAYLAND_DISPLAY=no-such-compositor"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {"env"};
+    argv.insert(argv.end(), c.environment.begin(), c.environment.end());
+    argv.insert(argv.end(),
+                {"SDL_AUDIODRIVER=dummy", RavineloBinary(), "--window"});
+    const CommandResult result = RunCommand(argv);
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(result.output.rfind("ravinelo: ", 0), 0u) << result.output;
+    EXPECT_NE(result.output.find(c.names), std::string::npos)
+        << c.what << ": " << result.output;
+    // One line.
+    EXPECT_EQ(result.output.find('\n'), result.output.size() - 1)
+        << result.output;
+  }
 }
 
 }  // namespace
