@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
+// The smallest share of a second display pixel that an enlarged output
+// pixel shows, of 256.
+constexpr int kLeastShare = 64;
+
 std::uint32_t* Row(SDL_Surface* surface, int y) {
   return reinterpret_cast<std::uint32_t*>(
       static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
@@ -45,6 +49,10 @@ std::vector<DisplayScaler::Tap> DisplayScaler::Taps(int source, int target) {
       // The second pixel's share, rounded to 1/256.
       weight = static_cast<int>(((end - edge) * 256 + source / 2) / source);
     }
+    // A share of less than a quarter is left out: the edge moves by less
+    // than a quarter of an output pixel, and the stroke stays unblended.
+    if (weight < kLeastShare) weight = 0;
+    if (weight > 256 - kLeastShare) weight = 256;
     taps[o] = weight >= 256 ? Tap{first + 1, 0} : Tap{first, weight};
   }
   return taps;

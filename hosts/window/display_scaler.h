@@ -14,10 +14,12 @@ namespace ravinelo {
 // Enlarging, each output pixel takes the colours of the display pixels it
 // covers, by the share it covers of each: an output pixel that lies inside
 // one display pixel has its colour exactly, and only the one output pixel
-// across each edge between two display pixels is a blend. Where the output
-// is a whole multiple of the display's size no pixel is blended. Reducing,
-// each output pixel is sampled between its two nearest display pixels. The
-// weights of each output column and row are worked out once per size.
+// across each edge between two display pixels is a blend, unless one of the
+// two has less than a quarter of it, which is then left out. Where the
+// output is a whole multiple of the display's size no pixel is blended.
+// Reducing, each output pixel is sampled between its two nearest display
+// pixels. The weights of each output column and row are worked out once per
+// size.
 class DisplayScaler {
  public:
   // Draws the top-left `width` x `height` pixels of `picture` (ARGB8888)

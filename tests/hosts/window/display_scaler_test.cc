@@ -111,9 +111,11 @@ TEST(ScalerTapsTest, OneBlendAtMostForEachEdgeNoneAtWholeMultiples) {
       {720, 1440, 0, {0, 0}},
       {720, 2160, 0, {0, 0}},
       // Its 400 rows in 540: each of the 399 edges between rows falls
-      // inside an output row, except the 19 at every 20th row.
-      {400, 540, 380, {0, 166}},  // pixel 1: 0.35 of row 0, 0.65 of row 1
-      {400, 1080, 360, {0, 0}},
+      // inside an output row, except the 19 at every 20th row; of those
+      // 380, the 160 where one side has less than a quarter of the output
+      // row are not blended.
+      {400, 540, 220, {0, 166}},  // pixel 1: 0.35 of row 0, 0.65 of row 1
+      {400, 1080, 200, {0, 0}},
       {720, 960, 480, {0, 171}},  // pixel 1: a third of column 0, two of 1
       // Reducing samples between the two nearest pixels.
       {720, 320, 320, {2, 224}},  // pixel 1 centred at 2.875
@@ -131,6 +133,11 @@ TEST(ScalerTapsTest, OneBlendAtMostForEachEdgeNoneAtWholeMultiples) {
         ASSERT_GE(taps[o].first, taps[o - 1].first);
       }
       if (taps[o].weight != 0) ++blended;
+      // A blend takes a quarter or more of each of its two pixels.
+      if (c.target >= c.source && taps[o].weight != 0) {
+        ASSERT_GE(taps[o].weight, 64) << c.source << " -> " << c.target;
+        ASSERT_LE(taps[o].weight, 192) << c.source << " -> " << c.target;
+      }
     }
     EXPECT_EQ(blended, c.blended) << c.source << " -> " << c.target;
     EXPECT_EQ(taps[1], c.second) << c.source << " -> " << c.target;
