@@ -165,6 +165,8 @@ TEST_F(WindowE2eTest, EditSavedByteForByte) {
   Answer("");
   ASSERT_TRUE(window_.WaitForText("3. hevonen")) << window_.Text();
   Answer("Sähäkkä Sälli");
+  ASSERT_TRUE(window_.WaitForText("4. hevonen")) << window_.Text();
+  Keep("window-race.png");
   for (int horse = 4; horse <= 8; ++horse) Answer("");
   ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
   Answer("8");
