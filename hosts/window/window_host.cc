@@ -17,6 +17,7 @@
 #include "hosts/window/quiet_stderr.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/x_errors.h"
+#include "hosts/window/x_keyboard.h"
 #include "sys/signals.h"
 
 namespace ravinelo {
@@ -127,6 +128,8 @@ WindowHost::WindowHost() : started_(Now()) {
     // texture there.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ReportLostDisplayInOneLine();
+    // The X events themselves, for the layout's characters under Ctrl.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   const SDL_Point size = FirstWindowSize();
   {
@@ -280,7 +283,8 @@ void WindowHost::Handle(const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN: {
-      const WindowKey key = TranslateKeyDown(event.key.keysym);
+      const WindowKey key = TranslateKeyDown(
+          event.key.keysym, std::exchange(layout_character_, std::nullopt));
       key_took_text_ = key.kind == WindowKey::Kind::kKey;
       if (key.kind == WindowKey::Kind::kKey) {
         pending_keys_.push_back(key.key);
@@ -292,6 +296,9 @@ void WindowHost::Handle(const SDL_Event& event) {
       }
       break;
     }
+    case SDL_SYSWMEVENT:
+      layout_character_ = CharacterWithoutCtrl(*event.syswm.msg);
+      break;
     case SDL_TEXTINPUT:
       // SDL sends the character of a key press with Alt (and with Ctrl
       // where the layout gives one) as text as well: that press is a key.

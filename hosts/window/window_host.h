@@ -89,6 +89,9 @@ class WindowHost : public Host {
   // Ctrl or Alt: the text input that SDL sends for the same press is not
   // typed as well.
   bool key_took_text_ = false;
+  // What the X keyboard layout gives for the key press that SDL reports
+  // next, without Ctrl (x_keyboard.h).
+  std::optional<char32_t> layout_character_;
 
   ShownDisplay shown_;  // what the window shows now
   SDL_Point shown_size_{};

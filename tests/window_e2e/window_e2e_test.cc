@@ -204,6 +204,25 @@ TEST_F(WindowE2eTest, MissingNameFileReportedInTheWindowAndOnStandardOutput) {
       << window_.Stdout();
 }
 
+// On the Finnish layout of the session: Ctrl+] (Left) and Ctrl+\ (Right)
+// are Ctrl with AltGr+9 and AltGr with the key of '+'; Alt with a letter or
+// a digit only rings the bell, though SDL also sends its character as text.
+TEST_F(WindowE2eTest, KeysAsTheTerminalTakesThemOnAFinnishLayout) {
+  CopySamples();
+  StartAtMenu();
+  window_.SendText("abc");
+  ASSERT_TRUE(window_.WaitForText("? abc")) << window_.Text();
+  window_.SendKeys({"ctrl+bracketright", "ctrl+bracketright", "X"});
+  ASSERT_TRUE(window_.WaitForText("? aXc")) << window_.Text();
+  // Right, past the c: Y is added, not put over it.
+  window_.SendKeys({"ctrl+backslash", "alt+x", "alt+5", "Y"});
+  ASSERT_TRUE(window_.WaitForText("? aXcY")) << window_.Text();
+  EXPECT_EQ(window_.TextRows().at(23), "? aXcY");
+  window_.SendKeys(
+      {"BackSpace", "BackSpace", "BackSpace", "BackSpace", "9", "Return"});
+  EXPECT_EQ(window_.WaitForExit(), 0) << window_.Text();
+}
+
 TEST_F(WindowE2eTest, CtrlCIsTheBreakStop) {
   CopySamples();
   StartAtMenu();
