@@ -217,7 +217,10 @@ TEST_F(WindowE2eTest, KeysAsTheTerminalTakesThemOnAFinnishLayout) {
   // Right, past the c: Y is added, not put over it.
   window_.SendKeys({"ctrl+backslash", "alt+x", "alt+5", "Y"});
   ASSERT_TRUE(window_.WaitForText("? aXcY")) << window_.Text();
-  EXPECT_EQ(window_.TextRows().at(23), "? aXcY");
+  // (The blinking cursor after it may be seen.)
+  EXPECT_TRUE(
+      std::regex_match(window_.TextRows().at(23), std::regex(R"(\? aXcY_?)")))
+      << window_.Text();
   window_.SendKeys(
       {"BackSpace", "BackSpace", "BackSpace", "BackSpace", "9", "Return"});
   EXPECT_EQ(window_.WaitForExit(), 0) << window_.Text();
