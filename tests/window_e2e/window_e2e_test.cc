@@ -204,10 +204,16 @@ TEST_F(WindowE2eTest, MissingNameFileReportedInTheWindowAndOnStandardOutput) {
       << window_.Stdout();
 }
 
-// On the Finnish layout of the session: Ctrl+] (Left) and Ctrl+\ (Right)
-// are Ctrl with AltGr+9 and AltGr with the key of '+'; Alt with a letter or
-// a digit only rings the bell, though SDL also sends its character as text.
-TEST_F(WindowE2eTest, KeysAsTheTerminalTakesThemOnAFinnishLayout) {
+// Ctrl+] (Left) and Ctrl+\ (Right) on the Finnish layout, where they are
+// Ctrl with AltGr+9 and with AltGr and the key of '+', and on the US one;
+// Alt with a letter or a digit only rings the bell, though SDL also sends
+// its character as text.
+class WindowLayoutKeysTest : public WindowE2eTest,
+                             public ::testing::WithParamInterface<const char*> {
+};
+
+TEST_P(WindowLayoutKeysTest, KeysAsTheTerminalTakesThem) {
+  RunCommand({"setxkbmap", "-display", window_.display(), GetParam()});
   CopySamples();
   StartAtMenu();
   window_.SendText("abc");
@@ -225,6 +231,12 @@ TEST_F(WindowE2eTest, KeysAsTheTerminalTakesThemOnAFinnishLayout) {
       {"BackSpace", "BackSpace", "BackSpace", "BackSpace", "9", "Return"});
   EXPECT_EQ(window_.WaitForExit(), 0) << window_.Text();
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WindowLayoutKeysTest,
+                         ::testing::Values("fi", "us"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 TEST_F(WindowE2eTest, CtrlCIsTheBreakStop) {
   CopySamples();
