@@ -116,9 +116,9 @@ const std::vector<Lock>& Locks() {
 }
 
 TEST(FileRulesTest, LocksOfOtherProgramsGive70) {
-  ScratchDir dir;
   for (const Lock& lock : Locks()) {
     SCOPED_TRACE(lock.what);
+    ScratchDir dir;
     WriteBytes("LOCKED", kSmall);
     // Record locks of an open file description of their own, which hold
     // against the program's descriptors in this process too (a traditional
