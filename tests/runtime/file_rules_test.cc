@@ -1,6 +1,7 @@
 // The rules that every file of the program follows, name files, palette and
 // picture alike: what is not a regular file is refused with 75 without
-// blocking, a lock held by another program gives 70, nothing read makes the
+// blocking, a lock held by another program gives 70 once it has been held
+// for 2 seconds, nothing read makes the
 // program loop without end, a name that would not read back is not saved,
 // and a save clears away the temporary files of saves that were killed.
 #include <fcntl.h>
@@ -10,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "names/name_table.h"
@@ -139,6 +142,39 @@ TEST(FileRulesTest, LocksOfOtherProgramsGive70) {
     EXPECT_EQ(dir.Entries(), (std::set<std::string>{"LOCKED"}));
     ::close(other);
     EXPECT_EQ(FatalErrorOf([] { Save("LOCKED"); }), 0);
+  }
+}
+
+// Another program that holds the file locked for a moment, as its own save
+// does: every way of opening waits for the lock to go.
+TEST(FileRulesTest, LockHeldForAMomentIsWaitedFor) {
+  using std::chrono::milliseconds;
+  constexpr milliseconds kHeld{300};
+  std::vector<Opener> openers = Readers();
+  openers.push_back({"save", Save});
+  for (const Opener& opener : openers) {
+    SCOPED_TRACE(opener.what);
+    ScratchDir dir;
+    WriteBytes("LOCKED", kSmall);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      const int fd = ::open("LOCKED", O_RDONLY);
+      ::flock(fd, LOCK_EX);
+      [[maybe_unused]] const auto written = ::write(ready[1], "l", 1);
+      std::this_thread::sleep_for(kHeld);
+      ::_exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FatalErrorOf([&] { opener.open("LOCKED"); }), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              kHeld - milliseconds(50));
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
   }
 }
 
