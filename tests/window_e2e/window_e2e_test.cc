@@ -117,7 +117,11 @@ TEST_F(WindowE2eTest, TitleInItsOwnColoursThenTheMenu) {
   window_.SendKeys({"space"});
   ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
   Keep("window-menu.png");
-  EXPECT_EQ(window_.TextRows(), MenuRows(1));
+  std::vector<std::string> rows = window_.TextRows();
+  ASSERT_EQ(rows.size(), 25u);
+  // The cursor blinks after the prompt: the read-back may see it as "_".
+  if (rows[23] == "? _") rows[23] = "?";
+  EXPECT_EQ(rows, MenuRows(1));
   // The text screen is light grey on black.
   const Screenshot menu = window_.Capture();
   EXPECT_EQ(menu.AtDisplayPixel(2, 60, 720, 400), (Rgb{0, 0, 0}));
