@@ -25,6 +25,7 @@ namespace ravinelo {
 namespace {
 
 using testing::ModeBits;
+using testing::NumberedNames;
 using testing::OneLineRecord;
 using testing::ReadBytes;
 using testing::RunWithFault;
@@ -93,6 +94,34 @@ const SaveCall kInPlaceCalls[] = {
     {"close", "the folder's close", Step::kWriting, Report::kOnlyInputOutput},
 };
 
+// A save of a file that another program saved since it was read: its
+// version is kept as HORSES1.DAT.other first, then the save goes by rename.
+constexpr long kKeptAfter =
+    10;  // the call that gives the kept version its name
+const SaveCall kKeepingCalls[] = {
+    {"open", "the folder's open", Step::kCreating,
+     Report::kUnlessAccessRefused},
+    {"open", "the old file's open, for its lock", Step::kCreating},
+    {"open", "the kept version's open", Step::kCreating},
+    {"pread", "the read of the other version", Step::kWriting},
+    {"pwrite", "the write of the kept version", Step::kWriting},
+    {"pread", "the read at the other version's end", Step::kWriting},
+    {"ftruncate", "the kept version's length", Step::kWriting},
+    {"fchmod", "the kept version's mode", Step::kWriting},
+    {"fsync", "the kept version's fsync", Step::kWriting},
+    {"rename", "the rename to HORSES1.DAT.other", Step::kWriting},
+    {"close", "the kept version's close", Step::kWriting},
+    {"open", "the new file's open", Step::kCreating},
+    {"fchmod", "the new file's mode", Step::kCreating},
+    {"write", "the write of the line", Step::kWriting},
+    {"fsync", "the new file's fsync", Step::kWriting},
+    {"rename", "the rename over the old file", Step::kWriting},
+    {"close", "the new file's close", Step::kWriting},
+    {"close", "the old file's close", Step::kWriting},
+    {"fsync", "the folder's fsync", Step::kWriting, Report::kOnlyInputOutput},
+    {"close", "the folder's close", Step::kWriting, Report::kOnlyInputOutput},
+};
+
 struct Fault {
   int errno_value;
   int creating_error;  // the error while the new file is made
@@ -122,7 +151,10 @@ bool Reported(Report report, int errno_value) {
 struct Way {
   const char* what;
   std::span<const SaveCall> calls;
-  const char* hard_link;  // a second name of the file, or null
+  const char* hard_link = nullptr;  // a second name of the file, or null
+  // The number of the call from which on the other program's version is
+  // kept, or 0 when no other program changed the file.
+  long kept_after = 0;
 };
 
 TEST(SaveFaultTest, EachFailingCallGivesItsErrorAndLeavesOldOrNewContent) {
@@ -131,16 +163,23 @@ TEST(SaveFaultTest, EachFailingCallGivesItsErrorAndLeavesOldOrNewContent) {
     old_names.push_back("Vanha " + std::to_string(slot));
     new_names.push_back("Uusi, pitempi nimi " + std::to_string(slot));
   }
-  const std::string old_bytes = OneLineRecord(old_names);
   const std::string new_bytes = OneLineRecord(new_names);
 
-  const Way ways[] = {{"by rename", kRenameCalls, nullptr},
-                      {"in place", kInPlaceCalls, "LINKED.DAT"}};
+  const Way ways[] = {
+      {"by rename", kRenameCalls},
+      {"in place", kInPlaceCalls, "LINKED.DAT"},
+      {"keeping another version", kKeepingCalls, nullptr, kKeptAfter}};
   for (const Way& way : ways) {
     for (const Fault& fault : kFaults) {
       SCOPED_TRACE(std::string(way.what) + ", " +
                    std::strerror(fault.errno_value));
       ScratchDir dir;
+      const bool changed = way.kept_after != 0;
+      const std::string old_bytes = OneLineRecord(old_names);
+      // What the file holds when the save starts: another program's names
+      // where it changed the file after the load.
+      const std::string before =
+          changed ? OneLineRecord(NumberedNames("Toinen")) : old_bytes;
       std::set<std::string> names = {"HORSES1.DAT"};
       if (way.hard_link != nullptr) names.insert(way.hard_link);
       std::set<std::string> contents_after_failure;
@@ -155,18 +194,35 @@ TEST(SaveFaultTest, EachFailingCallGivesItsErrorAndLeavesOldOrNewContent) {
         if (way.hard_link != nullptr) {
           std::filesystem::create_hard_link("HORSES1.DAT", way.hard_link);
         }
+        if (changed) {
+          WriteBytes("HORSES1.NEW", before);
+          std::filesystem::permissions("HORSES1.NEW",
+                                       std::filesystem::perms(0640));
+        }
         const auto outcome =
-            RunWithFault(n, fault.errno_value, "all", "save", new_names);
+            RunWithFault(n, fault.errno_value, "all",
+                         changed ? "save-changed" : "save", new_names);
         const std::string bytes = ReadBytes("HORSES1.DAT");
-        EXPECT_TRUE(bytes == old_bytes || bytes == new_bytes)
+        EXPECT_TRUE(bytes == before || bytes == new_bytes)
             << "call " << n << " failing left: " << bytes;
+        // The other program's version is kept once it has its name.
+        const bool goes_through =
+            n > calls || !Reported(way.calls[n - 1].report, fault.errno_value);
+        const bool kept = changed && (goes_through || n > way.kept_after);
+        EXPECT_EQ(dir.Entries().contains("HORSES1.DAT.other"), kept)
+            << "call " << n;
+        if (kept) {
+          EXPECT_EQ(ReadBytes("HORSES1.DAT.other"), before) << "call " << n;
+        }
+        std::set<std::string> expected_names = names;
+        if (kept) expected_names.insert("HORSES1.DAT.other");
         if (way.hard_link != nullptr) {
           EXPECT_EQ(ReadBytes(way.hard_link), bytes) << "call " << n;
         }
         EXPECT_EQ(ModeBits("HORSES1.DAT"), 0640u) << "call " << n;
         std::set<std::string> copies;
         for (const std::string& name : dir.Entries()) {
-          if (!names.contains(name)) copies.insert(name);
+          if (!expected_names.contains(name)) copies.insert(name);
         }
         if (n > calls) {
           // Past the last call: the save went through.
@@ -182,7 +238,7 @@ TEST(SaveFaultTest, EachFailingCallGivesItsErrorAndLeavesOldOrNewContent) {
         if (expected.report == Report::kNever) {
           // The copy of the old bytes stays, with them.
           ASSERT_EQ(copies.size(), 1u) << "call " << n;
-          EXPECT_EQ(ReadBytes(*copies.begin()), old_bytes);
+          EXPECT_EQ(ReadBytes(*copies.begin()), before);
         } else {
           EXPECT_TRUE(copies.empty())
               << "call " << n << ": " << *copies.begin();
@@ -199,7 +255,7 @@ TEST(SaveFaultTest, EachFailingCallGivesItsErrorAndLeavesOldOrNewContent) {
             << "call " << n << ", " << expected.what;
         contents_after_failure.insert(bytes);
       }
-      EXPECT_TRUE(contents_after_failure.contains(old_bytes));
+      EXPECT_TRUE(contents_after_failure.contains(before));
     }
   }
 }
