@@ -233,12 +233,12 @@ void FieldWriter::KeepOtherVersion(const std::source_location& where) {
     Abandon();
     FileFailure(cause, FileAccess::kWrite, kept, where);
   }
+  NoteKeptVersion(target_, kept);
   if (copy.Close() != 0) {
     const int cause = errno;
     Abandon();
     FileFailure(cause, FileAccess::kWrite, kept, where);
   }
-  NoteKeptVersion(target_, kept);
 }
 
 FieldWriter::~FieldWriter() { Abandon(); }
@@ -304,8 +304,9 @@ void FieldWriter::Close(const std::source_location& where) {
   } else {
     CloseByRename(where);
   }
-  if (const int cause = SyncFolder(); cause != 0)
+  if (const int cause = SyncFolder(); cause != 0) {
     Fail(cause, FileAccess::kWrite, where);
+  }
   open_ = false;
   if (folder_.Close() != 0 && errno == EIO) {
     FileFailure(errno, FileAccess::kWrite, target_, where);
