@@ -140,7 +140,7 @@ TEST(FieldWriterTest, SaveGoesInPlaceWhereARenameWouldLoseSomething) {
 }
 
 // Names planted where a save might put its temporary file, such as the
-// first hundred of a counter after the process id, do not stop the save,
+// first two hundred of a counter after the process id, do not stop the save,
 // and a link among them leads nowhere.
 TEST(FieldWriterTest, PlantedNamesDoNotStopTheSave) {
   ScratchDir dir;
@@ -148,7 +148,7 @@ TEST(FieldWriterTest, PlantedNamesDoNotStopTheSave) {
   WriteBytes("HORSES1.DAT", "old");
   std::set<std::string> entries = {"HORSES1.DAT", "victim"};
   const std::string pid = std::to_string(::getpid());
-  for (int n = 0; n < 100; ++n) {
+  for (int n = 0; n < 200; ++n) {
     const std::string name =
         ".HORSES1.DAT." + pid + "-" + std::to_string(n) + ".tmp";
     std::filesystem::create_symlink("victim", name);
