@@ -1,7 +1,9 @@
 #include "support/test_users.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,15 +53,20 @@ TestUsers MakeTestUsers(std::string* why) {
     *why = "useradd or groupadd is missing";
     return {};
   }
+  // Tests that run at the same moment make them one after the other: the
+  // user tools do not guard against two of them making the same user.
+  const int lock = ::open("/run/lock/ravinelo-test-users",
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock >= 0) ::flock(lock, LOCK_EX);
   if (::getgrnam(kShare) == nullptr) Run(std::string("groupadd ") + kShare);
   for (const char* name : {kVictim, kOther}) {
     if (::getpwnam(name) == nullptr) {
-      // Another test may make them at the same moment: look again after.
       Run(std::string("useradd --no-create-home --user-group --shell "
                       "/usr/sbin/nologin --groups ") +
           kShare + " " + name);
     }
   }
+  if (lock >= 0) ::close(lock);
   TestUsers users;
   const group* share = ::getgrnam(kShare);
   if (share == nullptr || !Found(kVictim, &users.victim) ||
