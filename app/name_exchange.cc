@@ -16,6 +16,7 @@
 
 #include "app/editor.h"
 #include "pc/cp437.h"
+#include "runtime/file_versions.h"
 #include "runtime/program_end.h"
 #include "runtime/reply_editor.h"
 #include "runtime/stops.h"
@@ -473,6 +474,7 @@ ParsedTable ParseNameTable(std::string_view text) {
 }
 
 ExchangeOutcome ExportNames(TableFormat format) {
+  ForgetFileVersions();
   ExchangeOutcome outcome;
   NameTable names;
   if (RunStopping(outcome, [&names] { LoadAllNameFiles(names); })) {
@@ -483,6 +485,7 @@ ExchangeOutcome ExportNames(TableFormat format) {
 
 ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
                             bool dry_run) {
+  ForgetFileVersions();
   ExchangeOutcome outcome;
   ParsedTable parsed = ParseNameTable(table);
   NameTable names;
@@ -542,6 +545,11 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
       if (touched[alternative - 1]) SaveNameFile(names, alternative);
     }
   });
+  // A file another program changed between the load and the save: its
+  // version was kept beside it, as the editor's save keeps it.
+  for (const std::string& note : KeptVersionNotes()) {
+    outcome.err += "ravinelo: " + note + "\n";
+  }
   return outcome;
 }
 

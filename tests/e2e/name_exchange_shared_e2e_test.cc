@@ -1,6 +1,6 @@
 // An import beside other programs on the same name files: a lock that
-// another program holds, and the editor running on the folder while an
-// import changes a file under it.
+// another program holds briefly or for good, and the editor running on the
+// folder while an import changes a file under it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/lock_holder.h"
@@ -34,24 +35,52 @@ CommandResult Shell(const fs::path& dir, const std::string& script) {
                      "cd '" + dir.string() + "' && " + script + " </dev/null"});
 }
 
-TEST(NameExchangeSharedE2eTest, LockHeldByAnotherProgramStopsTheImport) {
-  TmuxSession files;  // only its working folder
-  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT"}) {
-    files.CopyDataFile(name);
+// A lock held briefly is no failure: the import tries again for 2 seconds,
+// then stops with 70 "Permission denied" and writes nothing.
+TEST(NameExchangeSharedE2eTest, LockHeldByAnotherProgram) {
+  struct Case {
+    const char* name;
+    milliseconds held;  // until the other program ends
+    int status;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"released after 0.5 s", milliseconds(500), 0, ""},
+      {"held all along", milliseconds(3000), 1,
+       "ravinelo: HORSES1.DAT: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession files;  // only its working folder
+    for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT"}) {
+      files.CopyDataFile(name);
+    }
+    files.WriteFile("new.csv", "alternative,race,horse,name\n1,1,1,Uusi\n");
+    const std::string before = *files.ReadFile("HORSES1.DAT");
+    LockHolder other(files.work_dir() / "HORSES1.DAT");
+    ASSERT_TRUE(other.locked());
+    const auto start = Clock::now();
+    std::thread release([&other, &c] {
+      std::this_thread::sleep_for(c.held);
+      other.Release();
+    });
+    const CommandResult result =
+        Shell(files.work_dir(), "\"$R\" --import=new.csv .");
+    const auto took = Clock::now() - start;
+    release.join();
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.output, c.output);
+    const std::string after = *files.ReadFile("HORSES1.DAT");
+    if (c.status == 0) {
+      EXPECT_EQ(after.rfind("\"Uusi\",\"Pikku Myrsky\",", 0), 0u) << after;
+      EXPECT_GE(took, c.held);
+      EXPECT_LT(took, c.held + milliseconds(1000));
+    } else {
+      EXPECT_EQ(after, before);
+      EXPECT_GE(took, milliseconds(2000));
+      EXPECT_LT(took, milliseconds(3500));
+    }
   }
-  files.WriteFile("new.csv", "alternative,race,horse,name\n1,1,1,Uusi\n");
-  const auto before = files.ReadFile("HORSES1.DAT");
-  const LockHolder other(files.work_dir() / "HORSES1.DAT");
-  ASSERT_TRUE(other.locked());
-  const auto start = Clock::now();
-  const CommandResult result =
-      Shell(files.work_dir(), "\"$R\" --import=new.csv .");
-  const auto took = Clock::now() - start;
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.output, "ravinelo: HORSES1.DAT: Permission denied\n");
-  EXPECT_EQ(files.ReadFile("HORSES1.DAT"), before);
-  // A lock is refused at once: the import does not wait for it.
-  EXPECT_LT(took, milliseconds(1000));
 }
 
 TEST(NameExchangeSharedE2eTest, ImportWhileTheEditorHasTheFileOpen) {
@@ -90,10 +119,19 @@ TEST(NameExchangeSharedE2eTest, ImportWhileTheEditorHasTheFileOpen) {
   tmux.SendKeys({"Enter"});
   ASSERT_EQ(tmux.WaitForExit(kDeadline), 0);
 
-  // The editor's save writes what its user asked for: its own names, read
-  // before the import, with horse 1 renamed; the import's name is gone.
+  // The editor's save writes what its user asked for (its own names, read
+  // before the import, with horse 1 renamed), keeps the import's version
+  // beside it, and the shell says so once the editor has ended.
   const std::string saved = *tmux.ReadFile("HORSES1.DAT");
   EXPECT_EQ(saved.rfind("\"Muokattu\",\"Pikku Myrsky\",", 0), 0u) << saved;
+  EXPECT_EQ(tmux.ReadFile("HORSES1.DAT.other"), imported_file);
+  std::string shell = tmux.Capture();
+  std::erase(shell, '\n');
+  EXPECT_NE(shell.find("ravinelo: HORSES1.DAT had been changed by another "
+                       "program since it was read; its version is kept in "
+                       "HORSES1.DAT.other"),
+            std::string::npos)
+      << tmux.Capture();
 }
 
 }  // namespace
