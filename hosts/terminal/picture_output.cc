@@ -5,11 +5,20 @@
 
 namespace ravinelo {
 
+void ApplyTerminalAnswers(const TerminalAnswers& answers,
+                          TerminalAbilities& abilities) {
+  if (answers.kitty) abilities.kitty = true;
+  if (answers.sixel) abilities.sixel = abilities.sixel_answered = true;
+  if (answers.direct_colour) abilities.direct_colour = true;
+}
+
 PictureOutput ChoosePictureOutput(const TerminalAbilities& a) {
   if (!a.multiplexer) {
     if (a.kitty) return PictureOutput::kKitty;
     if (a.sixel) return PictureOutput::kSixel;
     if (a.iterm2) return PictureOutput::kIterm2;
+  } else if (a.sixel_answered) {
+    return PictureOutput::kSixel;
   }
   // A terminal whose terminfo entry has no colours at all gets none.
   if (a.curses_colours < 8) return PictureOutput::kMonochrome;

@@ -130,11 +130,17 @@ void AppendSequence(std::string& out, Emit emit) {
 
 }  // namespace
 
-PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs)
+PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs,
+                                 const TerminalAnswers& answers)
     : tty_fd_(tty_fd), pairs_(pairs) {
   TerminalAbilities abilities;
   term_info_ = DetectTerminal(abilities);
+  const TerminalAbilities detected = abilities;
+  ApplyTerminalAnswers(answers, abilities);
   output_ = ChoosePictureOutput(abilities);
+  // An output that only the answers offer uses chafa's default sequences
+  // for it, which its database has not given this terminal.
+  if (output_ != ChoosePictureOutput(detected)) SupplementSequences();
 }
 
 PictureRenderer::~PictureRenderer() {
@@ -358,11 +364,15 @@ void PictureRenderer::AppendSymbols(const ColourRegisters& colours,
   drawn_ = cells_;
 }
 
-void PictureRenderer::set_output(PictureOutput output) {
+void PictureRenderer::SupplementSequences() {
   ChafaTermInfo* fallback =
       chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   chafa_term_info_supplement(term_info_, fallback);
   chafa_term_info_unref(fallback);
+}
+
+void PictureRenderer::set_output(PictureOutput output) {
+  SupplementSequences();
   output_ = output;
   Invalidate();
 }

@@ -22,6 +22,7 @@
 #include "hosts/terminal/picture_output.h"
 #include "hosts/terminal/sixel_image.h"
 #include "hosts/terminal/symbol_layout.h"
+#include "hosts/terminal/terminal_answers.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
 
@@ -38,7 +39,10 @@ class PictureRenderer {
   // `tty_fd`, whose pixel size is asked for the cell size. The black around
   // the picture is drawn through ncurses in a pair from `pairs`, which the
   // text screen shares.
-  PictureRenderer(int tty_fd, ColourPairs& pairs);
+  // `answers` are what the terminal said of itself when asked; they add to
+  // what the environment tells.
+  PictureRenderer(int tty_fd, ColourPairs& pairs,
+                  const TerminalAnswers& answers = {});
   PictureRenderer(const PictureRenderer&) = delete;
   PictureRenderer& operator=(const PictureRenderer&) = delete;
   ~PictureRenderer();
@@ -76,6 +80,8 @@ class PictureRenderer {
   // The pixel size of a cell, the default where the terminal does not
   // report it.
   void CellSize(int& width, int& height) const;
+  // Adds chafa's default sequences where the detected terminal has none.
+  void SupplementSequences();
 
   int tty_fd_;
   PictureOutput output_ = PictureOutput::kMonochrome;

@@ -19,6 +19,7 @@
 
 #include "hosts/terminal/signals.h"
 #include "hosts/terminal/size_notice.h"
+#include "hosts/terminal/terminal_answers.h"
 #include "pc/cp437.h"
 #include "sys/write_all.h"
 
@@ -73,6 +74,48 @@ constexpr std::size_t kKeysInHand = 4096;
 constexpr short kCursesColour[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                     COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                     COLOR_YELLOW, COLOR_WHITE};
+
+// The longest wait for the terminal's answers at start, and the most bytes
+// taken as answers.
+constexpr milliseconds kAnswerWait(100);
+constexpr std::size_t kMaxAnswerBytes = 4096;
+
+// Where the start-up queries go, by the environment.
+QueryTarget QueryTargetOf(std::string_view term) {
+  if (std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr ||
+      term.starts_with("tmux") || term.starts_with("screen")) {
+    return QueryTarget::kMultiplexer;
+  }
+  if (term == "linux" || term.starts_with("linux-")) {
+    return QueryTarget::kLinuxConsole;
+  }
+  return QueryTarget::kTerminal;
+}
+
+// Sends the queries and reads the answers until the device attributes'
+// answer has come, at most kAnswerWait. The terminal must be in raw mode
+// without echo. What is not an answer comes back as keys.
+AnswerScan AskTerminal(int fd, QueryTarget target) {
+  AnswerScan scan;
+  if (!WriteAll(fd, TerminalQueries(target))) return scan;
+  std::string bytes;
+  const auto deadline = Clock::now() + kAnswerWait;
+  while (!scan.answers.answered && bytes.size() < kMaxAnswerBytes) {
+    const auto left =
+        std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd ready{fd, POLLIN, 0};
+    const int result = poll(&ready, 1, static_cast<int>(left));
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0 || !(ready.revents & POLLIN)) break;
+    char block[1024];
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+    scan = ScanTerminalAnswers(bytes);
+  }
+  return scan;
+}
 
 constexpr int kUnderlineCursor = 4;  // Ss: steady underline
 constexpr int kBlockCursor = 2;      // Ss: steady block
@@ -168,7 +211,10 @@ void TerminalHost::Start(const termios& found_modes,
   // input is waiting.
   typeahead(-1);
   if (has_colors()) start_color();
-  picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_);
+  // Asked before anything is drawn: the answers decide the picture output.
+  // Keys typed meanwhile are decoded once the decoder is there.
+  const AnswerScan asked = AskTerminal(tty_fd_, QueryTargetOf(TermName()));
+  picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_, asked.answers);
   if (picture) picture_->set_output(*picture);
   curs_set(0);
   cursor_visibility_ = 0;
@@ -176,6 +222,7 @@ void TerminalHost::Start(const termios& found_modes,
   cursor_style_ = Capability("Ss");
   cursor_style_reset_ = Capability("Se");
   decoder_ = std::make_unique<KeyDecoder>(TerminfoKeySequences());
+  decoder_->Feed(asked.keys, pending_keys_);
 
   // What an end by a signal writes before the process dies. ncurses has
   // installed its own handlers by now.

@@ -10,8 +10,8 @@ namespace {
 
 TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
   // What chafa's detection says (k kitty, s sixel, i iTerm2, m inside a
-  // multiplexer, d direct colour, 2 256 colours, 1 16, 8 8), what terminfo
-  // says (curses colours), and the output.
+  // multiplexer, a sixel in the terminal's own answer, d direct colour, 2 256
+  // colours, 1 16, 8 8), what terminfo says (curses colours), and the output.
   const struct {
     const char* offered;
     int curses_colours;
@@ -23,6 +23,8 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
       {"i", 0, PictureOutput::kIterm2, "iTerm2's images"},
       {"skm2", 256, PictureOutput::kColours240,
        "inside tmux: symbols, whatever the outer terminal could show"},
+      {"skma2", 256, PictureOutput::kSixel,
+       "inside tmux that answered sixel itself: sixel"},
       {"d2", 1 << 24, PictureOutput::kTrueColour, "a direct-colour entry"},
       {"d21", 256, PictureOutput::kTrueColour,
        "chafa sees true colour, terminfo offers 256: true colour"},
@@ -43,6 +45,7 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
     a.sixel = has('s');
     a.iterm2 = has('i');
     a.multiplexer = has('m');
+    a.sixel_answered = has('a');
     a.direct_colour = has('d');
     a.colours_256 = has('2');
     a.colours_16 = has('1');
