@@ -41,7 +41,8 @@ struct TerminalAbilities {
   int curses_colours = 0;  // ncurses COLORS after start_color
 };
 
-// Adds what the terminal said of itself to what the environment told.
+// Adds what the terminal said of itself to what the environment told; sixel
+// only with 256 colour registers or more (or when their number is not told).
 void ApplyTerminalAnswers(const TerminalAnswers& answers,
                           TerminalAbilities& abilities);
 

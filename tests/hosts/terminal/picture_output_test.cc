@@ -55,5 +55,63 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
   }
 }
 
+TEST(ApplyTerminalAnswersTest, AnswersAddToTheEnvironment) {
+  // What chafa detected from the environment for xterm (true colour, no
+  // pixels) and for mlterm (sixel), and ncurses' 256 colours.
+  TerminalAbilities xterm;
+  xterm.direct_colour = xterm.colours_256 = true;
+  xterm.curses_colours = 256;
+  TerminalAbilities mlterm = xterm;
+  mlterm.sixel = true;
+  TerminalAbilities in_tmux;
+  in_tmux.multiplexer = in_tmux.colours_256 = true;
+  in_tmux.curses_colours = 256;
+  TerminalAbilities plain_xterm;  // TERM=xterm: 8 colours
+  plain_xterm.colours_8 = true;
+  plain_xterm.curses_colours = 8;
+  const struct {
+    const char* what;
+    TerminalAbilities detected;
+    TerminalAnswers answers;
+    PictureOutput output;
+  } cases[] = {
+      {"no answer", xterm, {}, PictureOutput::kTrueColour},
+      {"xterm -ti vt340",
+       xterm,
+       {true, true, false, true, 1024},
+       PictureOutput::kSixel},
+      {"registers not told",
+       xterm,
+       {true, true, false, false, 0},
+       PictureOutput::kSixel},
+      {"16 registers only",
+       xterm,
+       {true, true, false, true, 16},
+       PictureOutput::kTrueColour},
+      {"16 registers only, the environment said sixel",
+       mlterm,
+       {true, false, false, false, 16},
+       PictureOutput::kTrueColour},
+      {"kitty", xterm, {true, false, true, true, 0}, PictureOutput::kKitty},
+      {"xterm under TERM=xterm draws 24-bit colour",
+       plain_xterm,
+       {true, false, false, true, 0},
+       PictureOutput::kTrueColour},
+      {"tmux with sixel of its own",
+       in_tmux,
+       {true, true, false, false, 0},
+       PictureOutput::kSixel},
+      {"tmux",
+       in_tmux,
+       {true, false, false, false, 0},
+       PictureOutput::kColours240},
+  };
+  for (const auto& c : cases) {
+    TerminalAbilities abilities = c.detected;
+    ApplyTerminalAnswers(c.answers, abilities);
+    EXPECT_EQ(ChoosePictureOutput(abilities), c.output) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace ravinelo
