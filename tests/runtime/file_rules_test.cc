@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "names/name_table.h"
@@ -142,19 +144,26 @@ TEST(FileRulesTest, LocksOfOtherProgramsGive70) {
   }
 }
 
-TEST(FileRulesTest, SparseFileOfNulBytesEndsAtTheFieldLimit) {
+TEST(FileRulesTest, SparseFileOfNulBytesIsReadThrough) {
   ScratchDir dir;
-  // A tebibyte of NUL bytes, none on disk: dropped as they are, they count
-  // toward the field limit, so the read ends there and not after all of it.
-  const int fd = ::open("SPARSE", O_WRONLY | O_CREAT, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, off_t{1} << 40), 0);
-  ::close(fd);
-  for (const Opener& reader : Readers()) {
-    if (std::string_view(reader.what) == "picture") continue;
-    EXPECT_EQ(FatalErrorOf([&] { reader.open("SPARSE"); }),
-              error::kIllegalFunctionCall)
-        << reader.what;
+  // 64 MiB of NUL bytes, none on disk, then a field: the NULs are dropped
+  // and do not count toward the field limit, so the read goes on through
+  // all of them to the field at the end.
+  constexpr off_t kNuls = off_t{64} << 20;
+  for (const auto& [tail, text, number] :
+       {std::tuple{"\"x\"", "x", 0}, std::tuple{"12", "12", 12}}) {
+    const int fd = ::open("SPARSE", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, tail, std::strlen(tail), kNuls),
+              static_cast<ssize_t>(std::strlen(tail)));
+    ::close(fd);
+    FieldReader fields("SPARSE");
+    EXPECT_EQ(fields.ReadField(), text);
+    EXPECT_TRUE(fields.AtEnd());
+    if (number != 0) {
+      FieldReader numbers("SPARSE");
+      EXPECT_EQ(numbers.ReadIntegerField(), number);
+    }
   }
 }
 
