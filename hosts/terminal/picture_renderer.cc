@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ constexpr char kKittyDeleteAll[] = "\x1b_Ga=d,d=A\x1b\\";
 // kitty takes at most this much base64 text in one command.
 constexpr std::size_t kKittyChunk = 4096;
 
+// The block symbols that the Linux console's fonts have (their shades are
+// textures, which the colour model of a cell does not know).
+constexpr char32_t kConsoleSymbols[] = {U' ',      U'\u2580', U'\u2584',
+                                        U'\u2588', U'\u258C', U'\u2590'};
+
 // A sixel picture is drawn at most at twice the display's size: larger ones
 // are more than a terminal can take 64 times a second.
 constexpr int kSixelScale = 2;
@@ -32,9 +38,9 @@ constexpr int kSixelScale = 2;
 // made a band of rows at a time from the picture already scaled to that
 // size, so that a large terminal needs buffers for one band, not for the
 // whole canvas.
-std::vector<char32_t> ChooseSymbols(PictureOutput output, const Pc& pc,
-                                    const CellRect& rect, int cell_width,
-                                    int cell_height) {
+std::vector<char32_t> ChooseSymbols(PictureOutput output, bool console_glyphs,
+                                    const Pc& pc, const CellRect& rect,
+                                    int cell_width, int cell_height) {
   constexpr int kCellPixels = 8;
   constexpr int kBandRows = 8;
   ChafaCanvasMode mode = CHAFA_CANVAS_MODE_TRUECOLOR;
@@ -55,8 +61,14 @@ std::vector<char32_t> ChooseSymbols(PictureOutput output, const Pc& pc,
       break;
   }
   ChafaSymbolMap* map = chafa_symbol_map_new();
-  for (const auto& [first, last] : kBlockSymbolRanges) {
-    chafa_symbol_map_add_by_range(map, first, last);
+  if (console_glyphs) {
+    for (const char32_t symbol : kConsoleSymbols) {
+      chafa_symbol_map_add_by_range(map, symbol, symbol);
+    }
+  } else {
+    for (const auto& [first, last] : kBlockSymbolRanges) {
+      chafa_symbol_map_add_by_range(map, first, last);
+    }
   }
   const std::vector<std::uint8_t> rgb = PictureRgb(pc.frame_buffer, pc.colours);
   const int width = rect.columns * kCellPixels;
@@ -138,6 +150,14 @@ PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs,
   const TerminalAbilities detected = abilities;
   ApplyTerminalAnswers(answers, abilities);
   output_ = ChoosePictureOutput(abilities);
+  const char* term = std::getenv("TERM");
+  console_glyphs_ =
+      term != nullptr && (std::string_view(term) == "linux" ||
+                          std::string_view(term).starts_with("linux-"));
+  // Its 16 foreground colours, though terminfo names only 8.
+  if (console_glyphs_ && output_ == PictureOutput::kColours8) {
+    output_ = PictureOutput::kColours16;
+  }
   // An output that only the answers offer uses chafa's default sequences
   // for it, which its database has not given this terminal.
   if (output_ != ChoosePictureOutput(detected)) SupplementSequences();
@@ -272,9 +292,9 @@ void PictureRenderer::Lay(const Pc& pc, int columns, int rows) {
       iterm2_canvas_ = Iterm2Canvas(rect_);
       break;
     default:
-      symbols_ = SymbolLayout(
-          pc.frame_buffer, rect_.columns, rect_.rows,
-          ChooseSymbols(output_, pc, rect_, cell_width_, cell_height_));
+      symbols_ = SymbolLayout(pc.frame_buffer, rect_.columns, rect_.rows,
+                              ChooseSymbols(output_, console_glyphs_, pc, rect_,
+                                            cell_width_, cell_height_));
       break;
   }
 }
@@ -344,7 +364,10 @@ void PictureRenderer::AppendSymbols(const ColourRegisters& colours,
       const std::uint64_t shape = SymbolShape(symbol);
       if (coloured) {
         // A colour that no part of the cell shows need not be set.
-        const int fg = code(row[x].foreground), bg = code(row[x].background);
+        const int fg = code(row[x].foreground);
+        // The Linux console has 8 background colours.
+        const int bg = console_glyphs_ ? NearestStandard(row[x].background, 8)
+                                       : code(row[x].background);
         if (shape != 0 && fg != foreground) {
           AppendSequence(out,
                          [&](gchar* at) { return set_foreground(fg, at); });

@@ -85,6 +85,9 @@ class PictureRenderer {
 
   int tty_fd_;
   PictureOutput output_ = PictureOutput::kMonochrome;
+  // The Linux console: symbols only from the glyphs its fonts have, and
+  // backgrounds of its 8 colours.
+  bool console_glyphs_ = false;
   ColourPairs& pairs_;
   ChafaTermInfo* term_info_ = nullptr;
 
