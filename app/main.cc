@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -32,9 +31,6 @@ std::string Installed(const char* from_bin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A file-size limit then fails the write, which the save reports as 61
-  // "Disk full", instead of killing the program half-way through a save.
-  std::signal(SIGXFSZ, SIG_IGN);
   using ravinelo::CommandLine;
   const CommandLine command_line = ravinelo::ParseCommandLine(
       std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/menu_rows.h"
 #include "tests/support/tmux_session.h"
 
 namespace ravinelo::testing {
@@ -54,29 +55,7 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, MenuAsAPersonSeesIt) {
   StartAtMenu();
-  const std::vector<std::string> rows = tmux_.CaptureRows();
-  ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[0].rfind("Ravinelo Version 1.02", 0), 0u) << rows[0];
-  const std::vector<std::pair<int, std::string>> expected = {
-      {2, ""},
-      {3, ""},
-      {4, "1. Vaihtoehto: 1 = Junttila"},
-      {5, ""},
-      {7, "2. Muuta ensimmäinen lähtö."},
-      {9, "3. Muuta toinen lähtö."},
-      {11, "4. Muuta kolmas lähtö."},
-      {13, "5. Muuta neljäs lähtö."},
-      {15, "6. Muuta viides lähtö."},
-      {18, "7. Palauta oletukset."},
-      {20, "8. Tallenna muutokset."},
-      {22, "9. Poistu."},
-      {23, ""},
-      {24, "?"},
-      {25, ""},
-  };
-  for (const auto& [row, text] : expected) {
-    EXPECT_EQ(rows[static_cast<std::size_t>(row - 1)], text) << "row " << row;
-  }
+  EXPECT_EQ(tmux_.CaptureRows(), MenuRows(1));
   // The reply is typed after "? " with the cursor shown; the program is on
   // the alternate screen.
   EXPECT_EQ(Cursor(), "23,2,1");
@@ -308,27 +287,23 @@ TEST_F(TerminalTest, UnknownTerminalTypeEndsWithStatusOne) {
 }
 
 TEST_F(TerminalTest, XtermCompatibleTypeWithoutAnEntryFallsBack) {
-  // A terminfo search path of one empty directory: TERM=xterm-kitty has no
-  // entry there, xterm-256color still has one in the system's own.
+  // A name of the kitty family that no terminfo database has, searched with
+  // a home of one empty directory: xterm-256color is used in its place.
+  const std::string term = "kitty-no-such-variant";
   const std::string empty = (tmux_.work_dir() / "terminfo").string();
   std::filesystem::create_directory(empty);
-  const CommandResult lookup =
-      RunCommand({"env", "TERMINFO=" + empty, "TERMINFO_DIRS=" + empty,
-                  "HOME=" + empty, "infocmp", "xterm-kitty"});
-  if (lookup.status == 0) GTEST_SKIP() << "this machine has xterm-kitty";
+  ASSERT_NE(RunCommand({"env", "HOME=" + empty, "infocmp", term}).status, 0)
+      << "this machine has an entry " << term;
 
   TmuxSession::Options options;
   options.program = "'" + RavineloBinary() + "' 2>stderr.txt";
-  options.environment = {{"TERM", "xterm-kitty"},
-                         {"TERMINFO", empty},
-                         {"TERMINFO_DIRS", empty},
-                         {"HOME", empty}};
+  options.environment = {{"TERM", term}, {"HOME", empty}};
   StartAtMenu(options);
   Reply("9");
   EXPECT_EQ(tmux_.WaitForExit(), 0);
   EXPECT_EQ(tmux_.ReadFile("stderr.txt"),
-            "ravinelo: TERM=xterm-kitty has no terminfo entry here; "
-            "xterm-256color was used\n");
+            "ravinelo: TERM=" + term +
+                " has no terminfo entry here; xterm-256color was used\n");
 }
 
 TEST_F(TerminalTest, StandardInputRedirectedKeysStillComeFromTheTerminal) {
