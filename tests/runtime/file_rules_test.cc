@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "runtime/field_writer.h"
 #include "runtime/stops.h"
 #include "support/scratch_dir.h"
+#include "sys/signals.h"
 #include "title/title_picture.h"
 
 namespace ravinelo {
@@ -165,6 +169,43 @@ TEST(FileRulesTest, SparseFileOfNulBytesIsReadThrough) {
       EXPECT_EQ(numbers.ReadIntegerField(), number);
     }
   }
+}
+
+TEST(FileRulesTest, SignalEndsTheReadOfAHugeSparseFile) {
+  ScratchDir dir;
+  // A tebibyte of NUL bytes, none on disk: the read goes on (no field limit
+  // stops it), and a SIGTERM from outside ends it before the next block.
+  const int fd = ::open("SPARSE", O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{1} << 40), 0);
+  ::close(fd);
+  InstallSignalHandlers();
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point signalled;
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    signalled = Clock::now();
+    ::kill(::getpid(), SIGTERM);
+  });
+  const auto started = Clock::now();
+  int stopped_by = 0;
+  int error = -1;
+  try {
+    error = FatalErrorOf([] {
+      FieldReader reader("SPARSE");
+      while (!reader.AtEnd()) reader.ReadField();
+    });
+  } catch (const SignalStop& stop) {
+    stopped_by = stop.signal_number;
+  }
+  const auto ended = Clock::now();
+  sender.join();
+  RemoveSignalHandlers();
+  EXPECT_EQ(stopped_by, SIGTERM) << "error " << error;
+  // It was still reading when the signal came, and stopped soon after (the
+  // promptness itself is measured by the field benchmark).
+  EXPECT_GE(ended - started, std::chrono::milliseconds(300));
+  EXPECT_LT(ended - signalled, std::chrono::seconds(5));
 }
 
 TEST(FileRulesTest, NameThatWouldNotReadBackIsNotSaved) {
