@@ -29,6 +29,9 @@ constexpr std::size_t kKittyChunk = 4096;
 constexpr char32_t kConsoleSymbols[] = {U' ',      U'\u2580', U'\u2584',
                                         U'\u2588', U'\u258C', U'\u2590'};
 
+// The bytes of symbols gathered before they are written.
+constexpr std::size_t kWritePiece = 64 * 1024;
+
 // A sixel picture is drawn at most at twice the display's size: larger ones
 // are more than a terminal can take 64 times a second.
 constexpr int kSixelScale = 2;
@@ -145,6 +148,10 @@ void AppendSequence(std::string& out, Emit emit) {
 PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs,
                                  const TerminalAnswers& answers)
     : tty_fd_(tty_fd), pairs_(pairs) {
+  // chafa chooses the symbols once per picture; on one thread that takes a
+  // few milliseconds more, and spares a thread (with its stack and memory
+  // arena) per processor.
+  chafa_set_n_threads(1);
   TerminalAbilities abilities;
   term_info_ = DetectTerminal(abilities);
   const TerminalAbilities detected = abilities;
@@ -227,6 +234,7 @@ void PictureRenderer::Present(const Pc& pc) {
   if (rect_.columns == 0) return;
 
   std::string out;
+  bool written = false;  // pieces of the picture already went out
   switch (output_) {
     case PictureOutput::kKitty:
       AppendKitty(pc, out);
@@ -238,10 +246,10 @@ void PictureRenderer::Present(const Pc& pc) {
       AppendIterm2(pc, out);
       break;
     default:
-      AppendSymbols(pc.colours, out);
+      written = AppendSymbols(pc.colours, out);
       break;
   }
-  if (out.empty()) return;
+  if (out.empty() && !written) return;
   // Back to what ncurses believes: the cursor at the top left (where
   // DrawBlack left it) and no attributes.
   AppendSequence(out, [&](gchar* at) {
@@ -299,8 +307,9 @@ void PictureRenderer::Lay(const Pc& pc, int columns, int rows) {
   }
 }
 
-void PictureRenderer::AppendSymbols(const ColourRegisters& colours,
+bool PictureRenderer::AppendSymbols(const ColourRegisters& colours,
                                     std::string& out) {
+  bool written = false;
   symbols_.Colours(colours, cells_);
   const bool fresh = drawn_.size() != cells_.size();
   const int columns = symbols_.columns();
@@ -383,8 +392,16 @@ void PictureRenderer::AppendSymbols(const ColourRegisters& colours,
       out.append(text,
                  static_cast<std::size_t>(g_unichar_to_utf8(symbol, text)));
     }
+    // A large picture goes out in pieces, so that its bytes are never all
+    // in memory at once.
+    if (out.size() >= kWritePiece) {
+      WriteOutput(tty_fd_, out);
+      out.clear();
+      written = true;
+    }
   }
   drawn_ = cells_;
+  return written;
 }
 
 void PictureRenderer::SupplementSequences() {

@@ -71,7 +71,8 @@ class PictureRenderer {
   // Works out what depends on the pixels and the size: the layout of
   // symbols or the sixel data, and where the picture goes.
   void Lay(const Pc& pc, int columns, int rows);
-  void AppendSymbols(const ColourRegisters& colours, std::string& out);
+  // Writes what does not fit in a piece itself: true when it did.
+  bool AppendSymbols(const ColourRegisters& colours, std::string& out);
   void AppendSixels(const ColourRegisters& colours, std::string& out);
   void AppendKitty(const Pc& pc, std::string& out);
   void AppendIterm2(const Pc& pc, std::string& out);
