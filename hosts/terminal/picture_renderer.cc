@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ constexpr std::size_t kKittyChunk = 4096;
 // textures, which the colour model of a cell does not know).
 constexpr char32_t kConsoleSymbols[] = {U' ',      U'\u2580', U'\u2584',
                                         U'\u2588', U'\u258C', U'\u2590'};
+
+// A terminal that takes a picture in less than this (half a pass of the
+// fade) keeps up, and gets every picture.
+constexpr std::chrono::milliseconds kSlowWrite(8);
 
 // The bytes of symbols gathered before they are written.
 constexpr std::size_t kWritePiece = 64 * 1024;
@@ -220,6 +225,15 @@ void PictureRenderer::Present(const Pc& pc) {
     same_colours = shown_colours_[k] == pc.colours.Register(k);
   }
   if (same_colours) return;
+  // New colours alone (a pass of the fade): a slow terminal that took longer
+  // to take the last picture than has passed since is given that time to
+  // show it, and this picture is left out, as a video player drops frames;
+  // the next one shows the colours of then.
+  const auto now = std::chrono::steady_clock::now();
+  if (same_pixels && picture_on_screen_ && last_write_time_ > kSlowWrite &&
+      now - last_write_end_ < last_write_time_) {
+    return;
+  }
   for (int k = 0; k < 256; ++k) shown_colours_[k] = pc.colours.Register(k);
   if (!same_pixels) {
     // ncurses is told that the screen is black, so it sends nothing over
@@ -233,6 +247,7 @@ void PictureRenderer::Present(const Pc& pc) {
   shown_mode_ = 13;
   if (rect_.columns == 0) return;
 
+  writing_ = {};
   std::string out;
   bool written = false;  // pieces of the picture already went out
   switch (output_) {
@@ -258,8 +273,10 @@ void PictureRenderer::Present(const Pc& pc) {
   AppendSequence(out, [&](gchar* at) {
     return chafa_term_info_emit_cursor_to_pos(term_info_, at, 0, 0);
   });
-  WriteOutput(tty_fd_, out);
+  WritePicture(out);
   picture_on_screen_ = true;
+  last_write_end_ = std::chrono::steady_clock::now();
+  last_write_time_ = writing_;
 }
 
 void PictureRenderer::Lay(const Pc& pc, int columns, int rows) {
@@ -395,13 +412,19 @@ bool PictureRenderer::AppendSymbols(const ColourRegisters& colours,
     // A large picture goes out in pieces, so that its bytes are never all
     // in memory at once.
     if (out.size() >= kWritePiece) {
-      WriteOutput(tty_fd_, out);
+      WritePicture(out);
       out.clear();
       written = true;
     }
   }
   drawn_ = cells_;
   return written;
+}
+
+void PictureRenderer::WritePicture(std::string_view bytes) {
+  const auto start = std::chrono::steady_clock::now();
+  WriteOutput(tty_fd_, bytes);
+  writing_ += std::chrono::steady_clock::now() - start;
 }
 
 void PictureRenderer::SupplementSequences() {

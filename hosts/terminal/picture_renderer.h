@@ -14,8 +14,10 @@
 #define RAVINELO_HOSTS_TERMINAL_PICTURE_RENDERER_H_
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/terminal/colour_pairs.h"
@@ -83,6 +85,9 @@ class PictureRenderer {
   void CellSize(int& width, int& height) const;
   // Adds chafa's default sequences where the detected terminal has none.
   void SupplementSequences();
+  // Writes bytes of the picture, adding the time the terminal took to
+  // writing_.
+  void WritePicture(std::string_view bytes);
 
   int tty_fd_;
   PictureOutput output_ = PictureOutput::kMonochrome;
@@ -99,6 +104,12 @@ class PictureRenderer {
   std::vector<std::uint8_t> shown_pixels_;
   std::array<Rgb6, 256> shown_colours_{};
   bool picture_on_screen_ = false;
+  // When the last picture had gone to the terminal, and how long the
+  // terminal took to take its bytes; the time taken so far by the picture
+  // in hand.
+  std::chrono::steady_clock::time_point last_write_end_;
+  std::chrono::steady_clock::duration last_write_time_{};
+  std::chrono::steady_clock::duration writing_{};
 
   // The picture's layout, worked out by Lay.
   CellRect rect_;

@@ -3,7 +3,8 @@
 // picture output and at three terminal sizes, and inside tmux. For each,
 // three runs, their median with the lowest and highest:
 //   - the fade: from the key that ends the title to the menu's first byte
-//     (target 1.0 s +- 10 %), with the passes seen on the terminal (64);
+//     (target 1.0 s +- 10 % at any size), with the pictures seen on the
+//     terminal (64, fewer where it cannot take them in time);
 //   - the processor time of the fade, all threads (target at most 0.35 s at
 //     80 x 25 and 1.0 s at 300 x 100);
 //   - peak memory (target at most 12 MiB at any size up to 300 x 100);
@@ -243,7 +244,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "targets: fade 0.9-1.1 s with 64 passes; cpu at most 0.35 s at 80x25 "
+      "targets: fade 0.9-1.1 s at any size (64 passes, pictures left out where "
+      "the terminal cannot take them); cpu at most 0.35 s at 80x25 "
       "and 1.0 s at 300x100; peak at most 12 MiB up to 300x100\n");
   return 0;
 }

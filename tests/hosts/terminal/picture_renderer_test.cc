@@ -1,13 +1,18 @@
 #include "hosts/terminal/picture_renderer.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <thread>
 
 namespace ravinelo {
 namespace {
@@ -222,6 +227,57 @@ TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
   wrefresh(stdscr);
   // The whole screen is cleared, not only the changed cells sent.
   EXPECT_NE(Output().find("\x1b[H\x1b[2J", after_picture), std::string::npos);
+}
+
+TEST_F(RendererTest, SlowTerminalHasPicturesOfTheFadeLeftOut) {
+  Start("tmux-256color", "xterm-256color", "truecolor");
+  // A terminal that takes its bytes slowly: a pipe read in small pieces.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_GT(fcntl(pipe_fds[1], F_SETPIPE_SZ, 4096), 0);
+  std::atomic<bool> done{false};
+  std::thread terminal([&] {
+    char block[4096];
+    while (true) {
+      const ssize_t n = read(pipe_fds[0], block, sizeof block);
+      if (n <= 0) break;
+      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  {
+    PictureRenderer slow(pipe_fds[1], pairs_);
+    for (int i = 0; i < kPicturePixels; ++i) {
+      pc_.frame_buffer[i] = static_cast<std::uint8_t>(i % 256);
+    }
+    const auto colour_pass = [&](int pass) {
+      for (int k = 0; k < 256; ++k) {
+        pc_.colours.SetRegister(k, {static_cast<std::uint8_t>((k + pass) % 64),
+                                    static_cast<std::uint8_t>(k / 4), 9});
+      }
+    };
+    const auto timed_pass = [&](int pass) {
+      colour_pass(pass);
+      const auto started = std::chrono::steady_clock::now();
+      slow.Present(pc_);
+      return std::chrono::steady_clock::now() - started;
+    };
+    // Each picture takes its time to go: the terminal takes bytes slowly.
+    const auto first = timed_pass(0);
+    std::this_thread::sleep_for(first);
+    const auto second = timed_pass(1);
+    EXPECT_GT(second, std::chrono::milliseconds(5)) << "not sent";
+    // At once after it, the next pass's picture is left out ...
+    const auto third = timed_pass(2);
+    EXPECT_LT(third * 4, second) << "sent";
+    // ... and once the terminal has had that time, the latest colours go.
+    std::this_thread::sleep_for(second);
+    const auto fourth = timed_pass(3);
+    EXPECT_GT(fourth, std::chrono::milliseconds(5)) << "not sent";
+    done = true;
+  }
+  close(pipe_fds[1]);
+  terminal.join();
+  close(pipe_fds[0]);
 }
 
 TEST_F(RendererTest, LinuxConsoleGetsOnlyTheGlyphsAndColoursItHas) {
