@@ -1,11 +1,6 @@
 // Ravinelo: the full-screen editor of the horse names of a harness-racing
 // program, on the terminal it was started from, or with --window in a
 // desktop window that looks like the PC.
-//
-// Two programs are made from this file: ravinelo, the terminal's, which
-// hands --window to the other one, ravinelo-window (RAVINELO_WINDOW_PROGRAM
-// defined), so that the terminal's program loads none of the libraries of
-// the window (SDL and those below it, several MiB of memory).
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,14 +13,9 @@
 #include "app/command_line.h"
 #include "app/editor.h"
 #include "app/user_folder.h"
-#include "sys/paths.h"
-#ifdef RAVINELO_WINDOW_PROGRAM
-#include "hosts/window/window_host.h"
-#else
-#include <filesystem>
-
 #include "hosts/terminal/terminal_host.h"
-#endif
+#include "hosts/window/window_host.h"
+#include "sys/paths.h"
 
 namespace {
 
@@ -37,25 +27,6 @@ std::string Installed(const char* from_bin) {
   if (bin.empty()) return {};
   return bin + "/" + from_bin;
 }
-
-#ifndef RAVINELO_WINDOW_PROGRAM
-// Runs the window's program with the same arguments in place of this one;
-// returns only when it cannot.
-int RunWindowProgram(char** argv) {
-  const std::string bin = ravinelo::ExecutableDirectory();
-  std::string error = "cannot find ravinelo-window";
-  // Beside this program in a build, or where it is installed.
-  for (const std::string& path :
-       {bin + "/ravinelo-window",
-        Installed(RAVINELO_WINDOW_PROGRAM_FROM_BIN)}) {
-    if (bin.empty() || !std::filesystem::exists(path)) continue;
-    ::execv(path.c_str(), argv);
-    error = path + ": " + std::strerror(errno);
-  }
-  std::fprintf(stderr, "ravinelo: cannot open the window: %s\n", error.c_str());
-  return 1;
-}
-#endif
 
 }  // namespace
 
@@ -77,9 +48,6 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
-#ifndef RAVINELO_WINDOW_PROGRAM
-  if (command_line.window) return RunWindowProgram(argv);
-#endif
   std::string directory = command_line.directory;
   if (command_line.user_folder) {
     directory = ravinelo::UserFolder();
@@ -105,14 +73,14 @@ int main(int argc, char** argv) {
   std::string end_note;
   try {
     ravinelo::Pc pc;
-#ifdef RAVINELO_WINDOW_PROGRAM
-    ravinelo::WindowHost host;
-    outcome = ravinelo::RunRavinelo(pc, host, pictures);
-#else
-    ravinelo::TerminalHost host(command_line.picture);
-    outcome = ravinelo::RunRavinelo(pc, host, pictures);
-    end_note = host.end_note();
-#endif
+    if (command_line.window) {
+      ravinelo::WindowHost host;
+      outcome = ravinelo::RunRavinelo(pc, host, pictures);
+    } else {
+      ravinelo::TerminalHost host(command_line.picture);
+      outcome = ravinelo::RunRavinelo(pc, host, pictures);
+      end_note = host.end_note();
+    }
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "ravinelo: %s\n", e.what());
     return 1;
