@@ -1,11 +1,6 @@
 // Ravinelo: the full-screen editor of the horse names of a harness-racing
 // program, on the terminal it was started from, or with --window in a
 // desktop window that looks like the PC.
-//
-// Two programs are made from this file: ravinelo, the terminal's, which
-// hands --window to the other one, ravinelo-window (RAVINELO_WINDOW_PROGRAM
-// defined), so that the terminal's program loads none of the libraries of
-// the window (SDL and those below it, several MiB of memory).
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,15 +15,10 @@
 #include "app/editor.h"
 #include "app/name_exchange.h"
 #include "app/user_folder.h"
+#include "hosts/terminal/terminal_host.h"
+#include "hosts/window/window_host.h"
 #include "sys/paths.h"
 #include "sys/write_all.h"
-#ifdef RAVINELO_WINDOW_PROGRAM
-#include "hosts/window/window_host.h"
-#else
-#include <filesystem>
-
-#include "hosts/terminal/terminal_host.h"
-#endif
 
 namespace {
 
@@ -65,25 +55,6 @@ int RunExchange(const ravinelo::CommandLine& command_line,
   return status;
 }
 
-#ifndef RAVINELO_WINDOW_PROGRAM
-// Runs the window's program with the same arguments in place of this one;
-// returns only when it cannot.
-int RunWindowProgram(char** argv) {
-  const std::string bin = ravinelo::ExecutableDirectory();
-  std::string error = "cannot find ravinelo-window";
-  // Beside this program in a build, or where it is installed.
-  for (const std::string& path :
-       {bin + "/ravinelo-window",
-        Installed(RAVINELO_WINDOW_PROGRAM_FROM_BIN)}) {
-    if (bin.empty() || !std::filesystem::exists(path)) continue;
-    ::execv(path.c_str(), argv);
-    error = path + ": " + std::strerror(errno);
-  }
-  std::fprintf(stderr, "ravinelo: cannot open the window: %s\n", error.c_str());
-  return 1;
-}
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,9 +77,6 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kImport:
       break;
   }
-#ifndef RAVINELO_WINDOW_PROGRAM
-  if (command_line.window) return RunWindowProgram(argv);
-#endif
   // The table is read before the folder is entered: FILE is named from where
   // the program was started.
   std::string table;
@@ -147,14 +115,14 @@ int main(int argc, char** argv) {
   std::string end_note;
   try {
     ravinelo::Pc pc;
-#ifdef RAVINELO_WINDOW_PROGRAM
-    ravinelo::WindowHost host;
-    outcome = ravinelo::RunRavinelo(pc, host, pictures);
-#else
-    ravinelo::TerminalHost host(command_line.picture);
-    outcome = ravinelo::RunRavinelo(pc, host, pictures);
-    end_note = host.end_note();
-#endif
+    if (command_line.window) {
+      ravinelo::WindowHost host;
+      outcome = ravinelo::RunRavinelo(pc, host, pictures);
+    } else {
+      ravinelo::TerminalHost host(command_line.picture);
+      outcome = ravinelo::RunRavinelo(pc, host, pictures);
+      end_note = host.end_note();
+    }
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "ravinelo: %s\n", e.what());
     return 1;

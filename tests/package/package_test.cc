@@ -126,8 +126,7 @@ TEST_P(InstalledTreeTest, UserFolderIsMadeWithTheInstalledSamples) {
 TEST_P(InstalledTreeTest, HoldsTheWholeLayout) {
   const fs::path& root = GetParam().root;
   for (const char* file :
-       {"bin/ravinelo", "libexec/ravinelo/ravinelo-window",
-        "bin/ravinelo-picture", "bin/ravinelo-draw-title",
+       {"bin/ravinelo", "bin/ravinelo-picture", "bin/ravinelo-draw-title",
         "share/ravinelo/ravinelo.pal", "share/ravinelo/ravinelo.kuv",
         "share/doc/ravinelo/examples/HORSES1.DAT",
         "share/doc/ravinelo/examples/HORSES2.DAT",
