@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -38,40 +36,9 @@ std::string Installed(const char* from_bin) {
   return bin + "/" + from_bin;
 }
 
-// The terminal's picture output for --picture=MODE; none for auto.
-std::optional<ravinelo::PictureOutput> PictureOutputFor(
-    ravinelo::PictureMode mode) {
-  using ravinelo::PictureMode;
-  using ravinelo::PictureOutput;
-  switch (mode) {
-    case PictureMode::kAuto:
-      return std::nullopt;
-    case PictureMode::kKitty:
-      return PictureOutput::kKitty;
-    case PictureMode::kSixel:
-      return PictureOutput::kSixel;
-    case PictureMode::kIterm:
-      return PictureOutput::kIterm2;
-    case PictureMode::kTrueColour:
-      return PictureOutput::kTrueColour;
-    case PictureMode::kColours256:
-      return PictureOutput::kColours240;
-    case PictureMode::kColours16:
-      return PictureOutput::kColours16;
-    case PictureMode::kColours8:
-      return PictureOutput::kColours8;
-    case PictureMode::kNone:
-      return PictureOutput::kNone;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A file-size limit then fails the write, which the save reports as 61
-  // "Disk full", instead of killing the program half-way through a save.
-  std::signal(SIGXFSZ, SIG_IGN);
   using ravinelo::CommandLine;
   const CommandLine command_line = ravinelo::ParseCommandLine(
       std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
@@ -117,7 +84,7 @@ int main(int argc, char** argv) {
       ravinelo::WindowHost host;
       outcome = ravinelo::RunRavinelo(pc, host, pictures);
     } else {
-      ravinelo::TerminalHost host(PictureOutputFor(command_line.picture));
+      ravinelo::TerminalHost host(command_line.picture);
       outcome = ravinelo::RunRavinelo(pc, host, pictures);
       end_note = host.end_note();
     }

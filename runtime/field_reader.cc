@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/host.h"
 #include "runtime/file_access.h"
 #include "runtime/integer_field.h"
 #include "runtime/stops.h"
+#include "sys/signals.h"
 
 namespace ravinelo {
 namespace {
@@ -52,6 +54,9 @@ void FieldReader::Refill(const std::source_location& where) {
     at_end_ = true;
     return;
   }
+  // A long read is a point where the program may stop: an end asked for by
+  // a signal ends it before the next block.
+  if (const int end = EndRequested(); end != 0) throw SignalStop{end};
   for (;;) {
     const ssize_t count = ::read(fd_, storage_.get(), block_size_);
     if (count > 0) {

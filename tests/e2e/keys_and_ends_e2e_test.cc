@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/tmux_session.h"
+#include "title/title_sequence.h"
 
 namespace ravinelo::testing {
 namespace {
@@ -141,22 +142,37 @@ TEST_F(KeysAndEndsTest, CtrlCEndsTheTitle) {
 
 // SIGTERM outside any wait for keys: in the middle of the fade, where the
 // program draws its passes between short pauses. It ends at once, terminal
-// restored.
+// restored: before the fade, which starts only after the key has been sent,
+// could have ended.
 TEST_F(KeysAndEndsTest, SigtermDuringTheFade) {
   StartAtTheTitle(tmux_);
+  const auto key_sent = TmuxSession::Clock::now();
   tmux_.SendText("x");
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::this_thread::sleep_until(key_sent + kFadeDuration * 2 / 5);
   tmux_.Signal(SIGTERM);
   EXPECT_EQ(tmux_.WaitForExit(), 128 + SIGTERM);
+  const auto ended = TmuxSession::Clock::now();
+  EXPECT_LT(ended - key_sent, kFadeDuration)
+      << "ended "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(ended - key_sent)
+             .count()
+      << " ms after the key";
   EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
 }
 
+// SIGTERM at the key wait of a failure report: the end at once, and the
+// report still repeated in the shell, with the file and its reason.
 TEST_F(KeysAndEndsTest, SigtermAtTheKeyWait) {
   StartPastTheTitle(tmux_, {}, "HORSES1.DAT");
   ASSERT_TRUE(tmux_.WaitForText(kKeyWait)) << tmux_.Capture();
   tmux_.Signal(SIGTERM);
   EXPECT_EQ(tmux_.WaitForExit(), 128 + SIGTERM);
   EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
+  EXPECT_TRUE(tmux_.WaitForText("File not found in module RAVINELO"))
+      << tmux_.Capture();
+  EXPECT_TRUE(
+      tmux_.WaitForText("ravinelo: HORSES1.DAT: No such file or directory"))
+      << tmux_.Capture();
 }
 
 // Every signal that ends a process leaves the terminal as it was found.
