@@ -351,8 +351,9 @@ TEST(TerminalTypeTest, WithoutADescriptionSaysWhatIsWrongWithTerm) {
 
 TEST_F(TerminalTest, XtermCompatibleTypeWithoutAnEntryFallsBack) {
   // A name of the kitty family that no terminfo database has, searched with
-  // a home of one empty directory: xterm-256color is used in its place.
-  const std::string term = "kitty-no-such-variant";
+  // a home of one empty directory: xterm-256color is used in its place. The
+  // note shows the escape sequence in the name escaped.
+  const std::string term = "kitty-no-such-variant\x1b]2;owned\a";
   const std::string empty = (tmux_.work_dir() / "terminfo").string();
   std::filesystem::create_directory(empty);
   ASSERT_NE(RunCommand({"env", "HOME=" + empty, "infocmp", term}).status, 0)
@@ -365,8 +366,8 @@ TEST_F(TerminalTest, XtermCompatibleTypeWithoutAnEntryFallsBack) {
   Reply("9");
   EXPECT_EQ(tmux_.WaitForExit(), 0);
   EXPECT_EQ(tmux_.ReadFile("stderr.txt"),
-            "ravinelo: TERM=" + term +
-                " has no terminfo entry here; xterm-256color was used\n");
+            "ravinelo: TERM=kitty-no-such-variant\\e]2;owned\\a has no "
+            "terminfo entry here; xterm-256color was used\n");
 }
 
 TEST_F(TerminalTest, StandardInputRedirectedKeysStillComeFromTheTerminal) {
