@@ -11,6 +11,7 @@
 //   the two Shift or Ctrl keys) change nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -158,8 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size == 0) return 0;
   if (data[0] & 1) {
-    CheckText(
-        std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    // A text input event carries a few characters; longer ones find nothing
+    // new and would slow every run down.
+    CheckText(std::string_view(reinterpret_cast<const char*>(data + 1),
+                               std::min<std::size_t>(size - 1, 64)));
   } else {
     FuzzedDataProvider input(data + 1, size - 1);
     CheckKeyDown(input);
