@@ -108,12 +108,17 @@ void FieldReader::TakeLineEnd(const std::source_location& where) {
   if (Peek(where) == '\n') Take();
 }
 
-void FieldReader::TakeSeparatorAfterSpaces(const std::source_location& where) {
+int FieldReader::SkipSpaces(const std::source_location& where) {
   int c = Peek(where);
   while (c == ' ') {
     Take();
     c = Peek(where);
   }
+  return c;
+}
+
+void FieldReader::TakeSeparatorAfterSpaces(const std::source_location& where) {
+  const int c = SkipSpaces(where);
   if (c == ',') {
     Take();
   } else if (c == '\r') {
@@ -138,11 +143,7 @@ void FieldReader::ReadFieldsInto(std::span<std::string> texts,
 
 void FieldReader::ReadFieldInto(std::string& text,
                                 const std::source_location& where) {
-  int c = Peek(where);
-  while (c == ' ') {
-    Take();
-    c = Peek(where);
-  }
+  const int c = SkipSpaces(where);
   if (c < 0) FatalFileError(error::kInputPastEnd, name_, 0, where);
   if (c == '"') {
     Take();
@@ -206,11 +207,7 @@ void FieldReader::ReadUnquoted(const std::source_location& where) {
 }
 
 std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
-  int c = Peek(where);
-  while (c == ' ') {
-    Take();
-    c = Peek(where);
-  }
+  int c = SkipSpaces(where);
   if (c < 0) FatalFileError(error::kInputPastEnd, name_, 0, where);
   StartField(0);
   bool after_lf = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/picture.h"
+#include "tests/support/menu_rows.h"
 #include "tests/support/tmux_session.h"
 #include "tests/window_e2e/window_session.h"
 
@@ -116,26 +117,11 @@ TEST_F(WindowE2eTest, TitleInItsOwnColoursThenTheMenu) {
   window_.SendKeys({"space"});
   ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
   Keep("window-menu.png");
-  const std::vector<std::string> rows = window_.TextRows();
+  std::vector<std::string> rows = window_.TextRows();
   ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[0].rfind("Ravinelo Version 1.02", 0), 0u) << rows[0];
-  const std::vector<std::pair<int, std::string>> expected = {
-      {2, ""},
-      {4, "1. Vaihtoehto: 1 = Junttila"},
-      {7, "2. Muuta ensimmäinen lähtö."},
-      {9, "3. Muuta toinen lähtö."},
-      {11, "4. Muuta kolmas lähtö."},
-      {13, "5. Muuta neljäs lähtö."},
-      {15, "6. Muuta viides lähtö."},
-      {18, "7. Palauta oletukset."},
-      {20, "8. Tallenna muutokset."},
-      {22, "9. Poistu."},
-      {25, ""},
-  };
-  for (const auto& [row, text] : expected) {
-    EXPECT_EQ(rows[static_cast<std::size_t>(row - 1)], text) << "row " << row;
-  }
-  EXPECT_EQ(rows[23].rfind("?", 0), 0u) << rows[23];
+  // The cursor blinks after the prompt: the read-back may see it as "_".
+  if (rows[23] == "? _") rows[23] = "?";
+  EXPECT_EQ(rows, MenuRows(1));
   // The text screen is light grey on black.
   const Screenshot menu = window_.Capture();
   EXPECT_EQ(menu.AtDisplayPixel(2, 60, 720, 400), (Rgb{0, 0, 0}));
