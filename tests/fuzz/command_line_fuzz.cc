@@ -142,10 +142,16 @@ void CheckDocumentedForm(FuzzedDataProvider& input) {
   Check(line.picture == alone.picture);
 }
 
-// Whether some argument starts with `prefix`.
-bool Given(const std::vector<std::string>& arguments, std::string_view prefix) {
+// Whether some argument starts with `prefix`, or is a cluster of short
+// options ("-hV") that holds `letter`.
+bool Given(const std::vector<std::string>& arguments, std::string_view prefix,
+           char letter = '\0') {
   for (const std::string& argument : arguments) {
     if (argument.starts_with(prefix)) return true;
+    if (letter != '\0' && argument.size() > 1 && argument[0] == '-' &&
+        argument[1] != '-' && argument.find(letter) != std::string::npos) {
+      return true;
+    }
   }
   return false;
 }
@@ -180,12 +186,12 @@ void CheckAnyArguments(const std::uint8_t* data, std::size_t size) {
     }
     Check(found);
   }
-  // An option may be given by any unambiguous beginning of its name.
+  // A long option may be given by any unambiguous beginning of its name.
   if (line.window) Check(Given(arguments, "--w"));
   if (line.user_folder) Check(Given(arguments, "--u"));
   if (!(line.picture == none.picture)) Check(Given(arguments, "--p"));
-  if (line.action == Action::kHelp) Check(Given(arguments, "--h"));
-  if (line.action == Action::kVersion) Check(Given(arguments, "--v"));
+  if (line.action == Action::kHelp) Check(Given(arguments, "--h", 'h'));
+  if (line.action == Action::kVersion) Check(Given(arguments, "--v", 'V'));
 }
 
 }  // namespace
