@@ -6,6 +6,7 @@
 // - TranslateKeyDown on any key, scan code and modifiers: only a key event
 //   carries a key; without Ctrl and Alt no key event carries a printable
 //   character (those come as text, and would be typed twice); the break only
+//   with Ctrl; the layout's character of the key changes something only
 //   with Ctrl; and the modifiers that do not count (Caps Lock, the right Alt,
 //   the Windows keys, Scroll Lock; Num Lock away from the keypad; which of
 //   the two Shift or Ctrl keys) change nothing.
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,7 +128,12 @@ void CheckKeyDown(FuzzedDataProvider& input) {
   const auto scancode = static_cast<SDL_Scancode>(
       input.ConsumeIntegralInRange<int>(0, SDL_NUM_SCANCODES - 1));
   const auto mod = input.ConsumeIntegral<Uint16>();
-  const WindowKey key = ravinelo::TranslateKeyDown(Keysym(sym, mod, scancode));
+  std::optional<char32_t> layout_character;
+  if (input.ConsumeBool()) {
+    layout_character = input.ConsumeIntegralInRange<char32_t>(0, 0x17F);
+  }
+  const WindowKey key =
+      ravinelo::TranslateKeyDown(Keysym(sym, mod, scancode), layout_character);
 
   if (key.kind != WindowKey::Kind::kKey) Check(key.key == KeyEvent{});
   const bool ctrl = (mod & KMOD_CTRL) != 0;
@@ -135,6 +142,10 @@ void CheckKeyDown(FuzzedDataProvider& input) {
     Check(key.key.byte < 0x20 || key.key.byte == 0x7F);
   }
   if (key.key.is_break) Check(ctrl && key.key.byte == 0 && key.key.scan == 0);
+  // The layout's character counts only with Ctrl.
+  if (!ctrl) {
+    Check(ravinelo::TranslateKeyDown(Keysym(sym, mod, scancode)) == key);
+  }
 
   // Modifiers that do not count, each on or off, change nothing.
   Uint16 ignored = KMOD_CAPS | KMOD_RALT | KMOD_GUI | KMOD_SCROLL | KMOD_MODE;
@@ -150,7 +161,8 @@ void CheckKeyDown(FuzzedDataProvider& input) {
     other = static_cast<Uint16>(
         (other & ~KMOD_CTRL) | (input.ConsumeBool() ? KMOD_LCTRL : KMOD_RCTRL));
   }
-  Check(ravinelo::TranslateKeyDown(Keysym(sym, other, scancode)) == key);
+  Check(ravinelo::TranslateKeyDown(Keysym(sym, other, scancode),
+                                   layout_character) == key);
 }
 
 }  // namespace
