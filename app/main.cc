@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
   if (!outcome.failure.empty()) {
     Complain("ravinelo: " + outcome.failure);
   }
+  for (const std::string& note : outcome.kept_versions) {
+    Complain("ravinelo: " + note);
+  }
   if (!end_note.empty()) Complain(end_note);
   return outcome.exit_status;
 }

@@ -25,6 +25,7 @@ if [[ "${1:-}" == "--test" ]]; then
     clang-format
     dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps
     man-db         # man --warnings on the manual pages
+    attr acl passwd util-linux  # saves that keep attributes; two users in a shared folder
   )
 elif [[ $# -gt 0 ]]; then
   echo "usage: install-deps.sh [--test]" >&2
