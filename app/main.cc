@@ -18,11 +18,19 @@
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/window/window_host.h"
 #include "sys/paths.h"
+#include "sys/shell_text.h"
 #include "sys/write_all.h"
 
 namespace {
 
 constexpr int kExitUsage = 2;
+
+// A line on standard error. What it names (a folder, an argument, a file, a
+// terminal type) may hold any bytes: they are shown escaped, so that they
+// cannot drive the terminal.
+void Complain(std::string_view line) {
+  ravinelo::WriteShellLine(STDERR_FILENO, line);
+}
 
 // An installed folder of share/, relative to the program's own directory.
 std::string Installed(const char* from_bin) {
@@ -47,11 +55,17 @@ int RunExchange(const ravinelo::CommandLine& command_line,
                 command_line.dry_run);
   int status = outcome.exit_status;
   if (!ravinelo::WriteAll(STDOUT_FILENO, outcome.out)) {
-    std::fprintf(stderr, "ravinelo: standard output: %s\n",
-                 std::strerror(errno));
+    const int error = errno;
+    Complain(std::string("ravinelo: standard output: ") + std::strerror(error));
     status = 1;
   }
-  std::fputs(outcome.err.c_str(), stderr);
+  // Each line names a file or quotes the table: shown escaped.
+  std::string_view err = outcome.err;
+  while (!err.empty()) {
+    const std::size_t end = err.find('\n');
+    Complain(err.substr(0, end));
+    err.remove_prefix(end == std::string_view::npos ? err.size() : end + 1);
+  }
   return status;
 }
 
@@ -69,8 +83,8 @@ int main(int argc, char** argv) {
       std::fputs(ravinelo::VersionText(RAVINELO_VERSION).c_str(), stdout);
       return 0;
     case CommandLine::Action::kUsageError:
-      std::fprintf(stderr, "ravinelo: %s\n%s", command_line.error.c_str(),
-                   ravinelo::UsageText().c_str());
+      Complain("ravinelo: " + command_line.error);
+      std::fputs(ravinelo::UsageText().c_str(), stderr);
       return kExitUsage;
     case CommandLine::Action::kRun:
     case CommandLine::Action::kExport:
@@ -83,7 +97,7 @@ int main(int argc, char** argv) {
   if (command_line.action == CommandLine::Action::kImport) {
     std::string error;
     if (!ravinelo::ReadTableFile(command_line.import_file, table, error)) {
-      std::fprintf(stderr, "ravinelo: %s\n", error.c_str());
+      Complain("ravinelo: " + error);
       return 1;
     }
   }
@@ -91,20 +105,19 @@ int main(int argc, char** argv) {
   if (command_line.user_folder) {
     directory = ravinelo::UserFolder();
     if (directory.empty()) {
-      std::fprintf(stderr,
-                   "ravinelo: no folder of your own: HOME is not set\n");
+      Complain("ravinelo: no folder of your own: HOME is not set");
       return 1;
     }
     const std::string error = ravinelo::PrepareUserFolder(
         directory, Installed(RAVINELO_EXAMPLES_DIR_FROM_BIN));
     if (!error.empty()) {
-      std::fprintf(stderr, "ravinelo: %s\n", error.c_str());
+      Complain("ravinelo: " + error);
       return 1;
     }
   }
   if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
-    std::fprintf(stderr, "ravinelo: %s: %s\n", directory.c_str(),
-                 std::strerror(errno));
+    const int error = errno;
+    Complain("ravinelo: " + directory + ": " + std::strerror(error));
     return 1;
   }
   if (command_line.action != CommandLine::Action::kRun) {
@@ -124,17 +137,17 @@ int main(int argc, char** argv) {
       end_note = host.end_note();
     }
   } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "ravinelo: %s\n", e.what());
+    Complain(std::string("ravinelo: ") + e.what());
     return 1;
   }
   // The terminal is given back (the window closed) by now: these lines stay
   // in the shell.
   if (!outcome.failure.empty()) {
-    std::fprintf(stderr, "ravinelo: %s\n", outcome.failure.c_str());
+    Complain("ravinelo: " + outcome.failure);
   }
   for (const std::string& note : outcome.kept_versions) {
-    std::fprintf(stderr, "ravinelo: %s\n", note.c_str());
+    Complain("ravinelo: " + note);
   }
-  if (!end_note.empty()) std::fprintf(stderr, "%s\n", end_note.c_str());
+  if (!end_note.empty()) Complain(end_note);
   return outcome.exit_status;
 }

@@ -152,27 +152,18 @@ std::string AsciiLower(std::string_view text) {
   return lower;
 }
 
-// A field shown in a report: at most 20 characters of it, and no byte that
-// could drive a terminal.
+// A field shown in a report: at most 20 characters of it, in quotes. (The
+// program's shell lines escape control bytes.)
 std::string Shown(std::string_view field) {
-  std::string shown;
   std::size_t characters = 0;
-  for (char c : field) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool continuation = (byte & 0xC0) == 0x80;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const bool continuation =
+        (static_cast<unsigned char>(field[i]) & 0xC0) == 0x80;
     if (!continuation && ++characters > 20) {
-      shown += "...";
-      break;
-    }
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      shown += escaped;
-    } else {
-      shown += c;
+      return "'" + std::string(field.substr(0, i)) + "...'";
     }
   }
-  return "'" + shown + "'";
+  return "'" + std::string(field) + "'";
 }
 
 // The number of `field` (spaces around it allowed) if it is a whole number

@@ -167,6 +167,15 @@ TEST(NameExchangeE2eTest, FaultsGoToStandardErrorWithStatusOne) {
   EXPECT_EQ(
       std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 
+  // A table whose name holds an escape byte is named escaped, and so is a
+  // field quoted from it.
+  WriteBytes("bad\x1b[2J.csv", "alternative,race,horse,name\n\x1b[31m,1,1,x\n");
+  const ShellRun escaped = Shell(
+      scratch.path(), "\"$R\" --import=\"$(printf 'bad\\033[2J.csv')\" races");
+  EXPECT_EQ(escaped.status, 1);
+  EXPECT_EQ(escaped.err,
+            "bad\\e[2J.csv:2: unknown alternative '\\e[31m' (1 to 3)\n");
+
   const ShellRun missing =
       Shell(scratch.path(), "\"$R\" --import=none.csv races");
   EXPECT_EQ(missing.status, 1);
