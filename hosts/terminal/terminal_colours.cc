@@ -140,18 +140,9 @@ const Table& Table240() {
   static const Table table = [] {
     std::vector<Rgb8> palette;
     std::vector<std::uint8_t> numbers;
-    const auto level = [](int l) {
-      return static_cast<std::uint8_t>(l == 0 ? 0 : 55 + 40 * l);
-    };
     for (int k = 16; k < 256; ++k) {
       numbers.push_back(static_cast<std::uint8_t>(k));
-      if (k < 232) {
-        const int c = k - 16;
-        palette.push_back({level(c / 36), level(c / 6 % 6), level(c % 6)});
-      } else {
-        const auto grey = static_cast<std::uint8_t>(8 + 10 * (k - 232));
-        palette.push_back({grey, grey, grey});
-      }
+      palette.push_back(Colour256(k));
     }
     return MakeTable(palette, numbers, kHueWeight240);
   }();
@@ -173,6 +164,19 @@ const Table& TableStandard(int count) {
 }  // namespace
 
 int Nearest240(const Rgb8& colour) { return Table240()[Index(colour)]; }
+
+Rgb8 Colour256(int number) {
+  if (number < 16) return kStandardColours[number];
+  if (number >= 232) {
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * (number - 232));
+    return {grey, grey, grey};
+  }
+  const auto level = [](int l) {
+    return static_cast<std::uint8_t>(l == 0 ? 0 : 55 + 40 * l);
+  };
+  const int c = number - 16;
+  return {level(c / 36), level(c / 6 % 6), level(c % 6)};
+}
 
 int NearestStandard(const Rgb8& colour, int count) {
   return TableStandard(count)[Index(colour)];

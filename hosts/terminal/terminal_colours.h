@@ -19,6 +19,9 @@ inline constexpr Rgb8 kStandardColours[16] = {
 // the components, with a colour held to its hue in OKLab (a brown stays
 // brown, a green green). Each is a look-up in a table made at the first call.
 int Nearest240(const Rgb8& colour);
+// The colour of number `number` (0 to 255) as xterm shows it: the standard
+// colours, the cube of levels 0, 95, 135, 175, 215, 255, the grey ramp.
+Rgb8 Colour256(int number);
 int NearestStandard(const Rgb8& colour, int count);
 
 }  // namespace ravinelo
