@@ -3,13 +3,17 @@
 // sunset, in 256 colours laid out as smooth ramps so that the fade shows.
 //   ravinelo-draw-title OUT.png           a palette PNG
 //   ravinelo-draw-title PALETTE PICTURE   the title picture's two files
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
+#include "sys/shell_text.h"
 #include "tools/picture_io.h"
 
 namespace ravinelo {
@@ -441,7 +445,9 @@ int main(int argc, char** argv) {
       WritePictureFile(argv[2], picture.pixels);
     }
   } catch (const ToolError& error) {
-    std::fprintf(stderr, "ravinelo-draw-title: %s\n", error.what());
+    // The message names files, which may hold any bytes.
+    WriteShellLine(STDERR_FILENO,
+                   std::string("ravinelo-draw-title: ") + error.what());
     return 1;
   }
   return 0;

@@ -2,9 +2,12 @@
 // file and picture file.
 //   ravinelo-picture to-png PALETTE PICTURE OUT.png
 //   ravinelo-picture from-png IN.png PALETTE PICTURE
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
+#include "sys/shell_text.h"
 #include "tools/picture_io.h"
 
 namespace {
@@ -37,7 +40,9 @@ int main(int argc, char** argv) {
       WritePictureFile(argv[4], picture.pixels);
     }
   } catch (const ToolError& error) {
-    std::fprintf(stderr, "ravinelo-picture: %s\n", error.what());
+    // The message names files, which may hold any bytes.
+    WriteShellLine(STDERR_FILENO,
+                   std::string("ravinelo-picture: ") + error.what());
     return 1;
   }
   return 0;
