@@ -1,12 +1,14 @@
 // Ravinelo: the full-screen editor of the horse names of a harness-racing
 // program, on the terminal it was started from, or with --window in a
 // desktop window that looks like the PC.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -16,7 +18,6 @@
 #include "app/editor.h"
 #include "app/user_folder.h"
 #include "hosts/terminal/terminal_host.h"
-#include "hosts/window/window_host.h"
 #include "sys/paths.h"
 
 namespace {
@@ -56,6 +57,37 @@ std::optional<ravinelo::PictureOutput> PictureOutputFor(
       return PictureOutput::kNone;
   }
   return std::nullopt;
+}
+
+// The window host, from the module loaded now and only for --window, so
+// that the terminal program loads none of the window's libraries. The
+// module is looked for where it is installed relative to the program, then
+// beside the program (a build tree). Throws std::runtime_error with a
+// one-line message when it is missing or no window can be opened.
+std::unique_ptr<ravinelo::Host> NewWindowHost() {
+  const std::string bin = ravinelo::ExecutableDirectory();
+  if (bin.empty()) {
+    throw std::runtime_error(
+        "cannot find the window module: the program's "
+        "own folder is unknown");
+  }
+  std::string first_error;
+  for (const std::string& path : {bin + "/" + RAVINELO_WINDOW_MODULE_FROM_BIN,
+                                  bin + "/ravinelo-window.so"}) {
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      if (first_error.empty()) first_error = ::dlerror();
+      continue;
+    }
+    using Factory = ravinelo::Host* (*)();
+    const auto make =
+        reinterpret_cast<Factory>(::dlsym(module, "RavineloNewWindowHost"));
+    if (make == nullptr) {
+      throw std::runtime_error("not a window module: " + path);
+    }
+    return std::unique_ptr<ravinelo::Host>(make());
+  }
+  throw std::runtime_error("cannot load the window module: " + first_error);
 }
 
 }  // namespace
@@ -107,8 +139,8 @@ int main(int argc, char** argv) {
   try {
     ravinelo::Pc pc;
     if (command_line.window) {
-      ravinelo::WindowHost host;
-      outcome = ravinelo::RunRavinelo(pc, host, pictures);
+      const std::unique_ptr<ravinelo::Host> host = NewWindowHost();
+      outcome = ravinelo::RunRavinelo(pc, *host, pictures);
     } else {
       ravinelo::TerminalHost host(PictureOutputFor(command_line.picture));
       outcome = ravinelo::RunRavinelo(pc, host, pictures);
