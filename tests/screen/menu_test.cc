@@ -12,7 +12,7 @@ namespace {
 using ::testing::ElementsAreArray;
 
 std::vector<std::string> MenuRows(std::string_view alternative_row) {
-  return {"Ravinelo Version 1.02  (C) The Ravinelo developers, GPL 3",
+  return {"Ravinelo Version 1.02  (C) The Ravinelo developers, GPL 3+",
           "",
           "",
           std::string(alternative_row),
