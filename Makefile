@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 10
 CHECKS := -DRAVINELO_TESTS=ON -DRAVINELO_WERROR=ON
 
 .PHONY: all deps test-deps build build-all run test format-check test-fast \
-        test-asan fuzz release-clang bench format clean
+        test-asan fuzz release-clang bench deb format clean
 
 all: build
 
@@ -68,8 +68,13 @@ release-clang: test-deps
 bench: build-all
 	@for b in build/tests/*_bench; do echo "== $$b"; "$$b" || exit 1; done
 
+# The Debian packages, built by dpkg-buildpackage from a copy of the tree:
+# build-deb/ravinelo_VERSION_ARCH.deb and its -dbgsym package.
+deb: test-deps
+	@bash scripts/build-deb.sh . build-deb
+
 format:
 	@git ls-files '*.cc' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz build-clang
+	rm -rf build build-asan build-fuzz build-clang build-deb
