@@ -1,30 +1,19 @@
 #include "app/command_line.h"
 
-#include <array>
-#include <optional>
+#include <algorithm>
 #include <utility>
 
 namespace ravinelo {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, PictureMode>, 9>
-    kPictureModes = {{
-        {"auto", PictureMode::kAuto},
-        {"kitty", PictureMode::kKitty},
-        {"sixel", PictureMode::kSixel},
-        {"iterm", PictureMode::kIterm},
-        {"truecolor", PictureMode::kTrueColour},
-        {"256", PictureMode::kColours256},
-        {"16", PictureMode::kColours16},
-        {"8", PictureMode::kColours8},
-        {"none", PictureMode::kNone},
-    }};
-
-std::optional<PictureMode> PictureModeNamed(std::string_view name) {
-  for (const auto& [mode_name, mode] : kPictureModes) {
-    if (mode_name == name) return mode;
+// "auto, kitty, ..., 8 or none".
+std::string PictureModeNames() {
+  std::string names;
+  for (std::size_t k = 0; k < kPictureModes.size(); ++k) {
+    if (k > 0) names += k + 1 == kPictureModes.size() ? " or " : ", ";
+    names += kPictureModes[k].name;
   }
-  return std::nullopt;
+  return names;
 }
 
 CommandLine UsageError(std::string error) {
@@ -65,13 +54,12 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       } else {
         value = argument.substr(argument.find('=') + 1);
       }
-      const std::optional<PictureMode> mode = PictureModeNamed(value);
-      if (!mode) {
+      const PictureMode* mode = FindPictureMode(value);
+      if (mode == nullptr) {
         return UsageError("unknown picture mode '" + std::string(value) +
-                          "' (auto, kitty, sixel, iterm, truecolor, 256, "
-                          "16, 8 or none)");
+                          "' (" + PictureModeNames() + ")");
       }
-      line.picture = *mode;
+      line.picture = mode->output;
     } else if (!options_done && argument.size() > 1 &&
                argument.front() == '-') {
       return UsageError("unknown option '" + std::string(argument) + "'");
@@ -96,24 +84,30 @@ std::string UsageText() {
 }
 
 std::string HelpText() {
-  return UsageText() +
-         R"(Edits the horse names in HORSES1.DAT, HORSES2.DAT and HORSES3.DAT of the
+  std::string text =
+      UsageText() +
+      R"(Edits the horse names in HORSES1.DAT, HORSES2.DAT and HORSES3.DAT of the
 folder DIR (the current folder without it), after the title picture.
 
   --window        in a desktop window that looks like the PC, not in the
                   terminal
   --user-folder   in your own folder, $XDG_DATA_HOME/ravinelo (usually
                   ~/.local/share/ravinelo), made with the samples at first
-  --picture=MODE  how the title picture is drawn in a terminal: auto
-                  (detected), kitty, sixel, iterm, truecolor, 256, 16, 8, or
-                  none (black)
-  --help          show this help and exit
+  --picture=MODE  how the title picture is drawn in a terminal, MODE one of:
+)";
+  for (const PictureMode& mode : kPictureModes) {
+    std::string name(mode.name);
+    name.resize(std::max<std::size_t>(name.size() + 1, 11), ' ');
+    text += "                    " + name + std::string(mode.help) + "\n";
+  }
+  text += R"(  --help          show this help and exit
   --version       show the version and exit
 
 Exit status: 0 after choice 9 or Ctrl+C, 1 after a failure report, 2 for a
 wrong command line, 128 + the signal's number when a signal ended it.
 See ravinelo(1).
 )";
+  return text;
 }
 
 std::string VersionText(std::string_view version) {

@@ -5,25 +5,14 @@
 #ifndef RAVINELO_APP_COMMAND_LINE_H_
 #define RAVINELO_APP_COMMAND_LINE_H_
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-namespace ravinelo {
+#include "hosts/terminal/picture_modes.h"
 
-// How the title picture reaches the terminal: detected, or forced for a
-// terminal whose detection is wrong; kNone shows black (a slow link).
-enum class PictureMode {
-  kAuto,
-  kKitty,
-  kSixel,
-  kIterm,
-  kTrueColour,
-  kColours256,
-  kColours16,
-  kColours8,
-  kNone,
-};
+namespace ravinelo {
 
 // What the command line asks for. New options add a field here and a
 // branch in ParseCommandLine.
@@ -31,7 +20,9 @@ struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
   std::string directory;  // where to work; empty for the current directory
-  PictureMode picture = PictureMode::kAuto;
+  // --picture=MODE: the output forced for the title picture (the mode's
+  // entry in kPictureModes); none for the one detected.
+  std::optional<PictureOutput> picture;
   bool window = false;  // --window: in a desktop window, not the terminal
   // --user-folder: in the user's own folder (UserFolder()), not DIR.
   bool user_folder = false;

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -29,34 +28,6 @@ std::string Installed(const char* from_bin) {
   const std::string bin = ravinelo::ExecutableDirectory();
   if (bin.empty()) return {};
   return bin + "/" + from_bin;
-}
-
-// The terminal's picture output for --picture=MODE; none for auto.
-std::optional<ravinelo::PictureOutput> PictureOutputFor(
-    ravinelo::PictureMode mode) {
-  using ravinelo::PictureMode;
-  using ravinelo::PictureOutput;
-  switch (mode) {
-    case PictureMode::kAuto:
-      return std::nullopt;
-    case PictureMode::kKitty:
-      return PictureOutput::kKitty;
-    case PictureMode::kSixel:
-      return PictureOutput::kSixel;
-    case PictureMode::kIterm:
-      return PictureOutput::kIterm2;
-    case PictureMode::kTrueColour:
-      return PictureOutput::kTrueColour;
-    case PictureMode::kColours256:
-      return PictureOutput::kColours240;
-    case PictureMode::kColours16:
-      return PictureOutput::kColours16;
-    case PictureMode::kColours8:
-      return PictureOutput::kColours8;
-    case PictureMode::kNone:
-      return PictureOutput::kNone;
-  }
-  return std::nullopt;
 }
 
 // The window host, from the module loaded now and only for --window, so
@@ -142,7 +113,7 @@ int main(int argc, char** argv) {
       const std::unique_ptr<ravinelo::Host> host = NewWindowHost();
       outcome = ravinelo::RunRavinelo(pc, *host, pictures);
     } else {
-      ravinelo::TerminalHost host(PictureOutputFor(command_line.picture));
+      ravinelo::TerminalHost host(command_line.picture);
       outcome = ravinelo::RunRavinelo(pc, host, pictures);
       end_note = host.end_note();
     }

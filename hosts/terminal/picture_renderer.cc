@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/terminal/terminal_colours.h"
 #include "sys/write_all.h"
 
 namespace ravinelo {
@@ -25,42 +26,6 @@ constexpr std::size_t kKittyChunk = 4096;
 // A sixel picture is drawn at most at twice the display's size: larger ones
 // are more than a terminal can take 64 times a second.
 constexpr int kSixelScale = 2;
-
-// The standard colours 0 to 15 as xterm shows them.
-constexpr Rgb8 kStandardColours[16] = {
-    {0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
-    {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
-    {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-
-int Distance(const Rgb8& a, const Rgb8& b) {
-  const int red = a.red - b.red, green = a.green - b.green,
-            blue = a.blue - b.blue;
-  return red * red + green * green + blue * blue;
-}
-
-ChafaTermInfo* DetectTerminal(TerminalAbilities& abilities) {
-  gchar** envp = g_get_environ();
-  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), envp);
-  g_strfreev(envp);
-  abilities.kitty = chafa_term_info_have_seq(
-      info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
-  abilities.sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
-  abilities.iterm2 =
-      chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
-  abilities.direct_colour =
-      chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
-  abilities.colours_256 =
-      chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256);
-  abilities.colours_16 =
-      chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16);
-  abilities.colours_8 =
-      chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_8);
-  abilities.multiplexer =
-      g_getenv("TMUX") != nullptr || g_getenv("STY") != nullptr;
-  abilities.curses_colours = has_colors() ? COLORS : 0;
-  return info;
-}
 
 // chafa's choice of block symbol for each cell of `rect`, from the picture
 // in its present colours. chafa looks at 8 x 8 pixels per cell; the choice is
@@ -164,62 +129,6 @@ void AppendSequence(std::string& out, Emit emit) {
 }
 
 }  // namespace
-
-PictureOutput ChoosePictureOutput(const TerminalAbilities& a) {
-  if (!a.multiplexer) {
-    if (a.kitty) return PictureOutput::kKitty;
-    if (a.sixel) return PictureOutput::kSixel;
-    if (a.iterm2) return PictureOutput::kIterm2;
-  }
-  // A terminal whose terminfo entry has no colours at all gets none.
-  if (a.curses_colours < 8) return PictureOutput::kMonochrome;
-  if (a.direct_colour || a.curses_colours >= (1 << 24)) {
-    return PictureOutput::kTrueColour;
-  }
-  if (a.colours_256 && a.curses_colours >= 256) {
-    return PictureOutput::kColours240;
-  }
-  if (a.colours_16 && a.curses_colours >= 16) return PictureOutput::kColours16;
-  return PictureOutput::kColours8;
-}
-
-bool IsPixelOutput(PictureOutput output) {
-  return output == PictureOutput::kKitty || output == PictureOutput::kSixel ||
-         output == PictureOutput::kIterm2;
-}
-
-int Nearest240(const Rgb8& colour) {
-  // The cube's levels are 0, 95, 135, 175, 215, 255; the nearest lies below
-  // the midpoints 48, 115, 155, 195 and 235.
-  const auto level = [](int v) {
-    return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40;
-  };
-  const auto value = [](int l) { return l == 0 ? 0 : 55 + 40 * l; };
-  const int r = level(colour.red), g = level(colour.green),
-            b = level(colour.blue);
-  const Rgb8 cube{static_cast<std::uint8_t>(value(r)),
-                  static_cast<std::uint8_t>(value(g)),
-                  static_cast<std::uint8_t>(value(b))};
-  // The grey ramp: 8, 18, ..., 238.
-  const int mean = (colour.red + colour.green + colour.blue) / 3;
-  const int step = std::clamp((mean - 3) / 10, 0, 23);
-  const auto grey_value = static_cast<std::uint8_t>(8 + 10 * step);
-  const Rgb8 grey{grey_value, grey_value, grey_value};
-  return Distance(colour, grey) < Distance(colour, cube)
-             ? 232 + step
-             : 16 + 36 * r + 6 * g + b;
-}
-
-int NearestStandard(const Rgb8& colour, int count) {
-  int best = 0;
-  for (int k = 1; k < count; ++k) {
-    if (Distance(colour, kStandardColours[k]) <
-        Distance(colour, kStandardColours[best])) {
-      best = k;
-    }
-  }
-  return best;
-}
 
 PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs)
     : tty_fd_(tty_fd), pairs_(pairs) {

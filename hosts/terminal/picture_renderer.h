@@ -19,55 +19,16 @@
 #include <vector>
 
 #include "hosts/terminal/colour_pairs.h"
+#include "hosts/terminal/picture_output.h"
 #include "hosts/terminal/sixel_image.h"
 #include "hosts/terminal/symbol_layout.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
 
-// chafa's terminal description and canvas, without chafa's headers in every
-// includer.
-struct ChafaTermInfo;
+// chafa's canvas, without chafa's headers in every includer.
 struct ChafaCanvas;
 
 namespace ravinelo {
-
-// How a picture reaches the terminal, best first.
-enum class PictureOutput {
-  kKitty,  // pixel protocols
-  kSixel,
-  kIterm2,
-  kTrueColour,  // block symbols in direct colour
-  kColours240,  // the 256-colour cube and grey ramp, without the 16
-  kColours16,
-  kColours8,
-  kMonochrome,  // symbols in the terminal's own colours
-  kNone,        // not drawn: a black screen (a slow link)
-};
-
-// What the terminal offers, as chafa detects it from the environment (its
-// terminal database, COLORTERM included) and as terminfo describes it.
-struct TerminalAbilities {
-  bool kitty = false;
-  bool sixel = false;
-  bool iterm2 = false;
-  // Inside tmux or screen, which do not pass pixel pictures on reliably.
-  bool multiplexer = false;
-  bool direct_colour = false;
-  bool colours_256 = false;
-  bool colours_16 = false;
-  bool colours_8 = false;
-  int curses_colours = 0;  // ncurses COLORS after start_color
-};
-
-// The best output the terminal has.
-PictureOutput ChoosePictureOutput(const TerminalAbilities& abilities);
-
-bool IsPixelOutput(PictureOutput output);
-
-// The nearest colour of the 240 (the 6 x 6 x 6 cube from 16, the grey ramp
-// from 232), and of the first `count` (8 or 16) standard colours.
-int Nearest240(const Rgb8& colour);
-int NearestStandard(const Rgb8& colour, int count);
 
 // Draws the graphics modes on the current ncurses screen.
 class PictureRenderer {

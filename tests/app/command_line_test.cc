@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace ravinelo {
 namespace {
 
 using Action = CommandLine::Action;
+
+// The picture output of --picture=auto and of no --picture: the detected one.
+constexpr std::optional<PictureOutput> kAuto;
 
 CommandLine Parse(const std::vector<const char*>& arguments) {
   return ParseCommandLine(arguments);
@@ -21,7 +25,7 @@ struct Case {
   std::vector<const char*> arguments;
   Action action;
   std::string directory;
-  PictureMode picture;
+  std::optional<PictureOutput> picture;
 };
 
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
@@ -38,97 +42,97 @@ TEST_P(CommandLineTest, Parses) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
     ::testing::Values(
-        Case{"None", {}, Action::kRun, "", PictureMode::kAuto},
-        Case{"Folder", {"races"}, Action::kRun, "races", PictureMode::kAuto},
+        Case{"None", {}, Action::kRun, "", kAuto},
+        Case{"Folder", {"races"}, Action::kRun, "races", kAuto},
         Case{"FolderAfterOption",
              {"--picture=none", "/tmp/x"},
              Action::kRun,
              "/tmp/x",
-             PictureMode::kNone},
+             PictureOutput::kNone},
         Case{"OptionAfterFolder",
              {"x", "--picture=256"},
              Action::kRun,
              "x",
-             PictureMode::kColours256},
+             PictureOutput::kColours240},
         Case{"PictureSeparateValue",
              {"--picture", "sixel"},
              Action::kRun,
              "",
-             PictureMode::kSixel},
+             PictureOutput::kSixel},
         Case{"LastPictureWins",
              {"--picture=kitty", "--picture=8"},
              Action::kRun,
              "",
-             PictureMode::kColours8},
+             PictureOutput::kColours8},
         Case{"DashDashEndsOptions",
              {"--", "--help"},
              Action::kRun,
              "--help",
-             PictureMode::kAuto},
-        Case{"LoneDashIsAFolder", {"-"}, Action::kRun, "-", PictureMode::kAuto},
-        Case{"Help", {"--help"}, Action::kHelp, "", PictureMode::kAuto},
+             kAuto},
+        Case{"LoneDashIsAFolder", {"-"}, Action::kRun, "-", kAuto},
+        Case{"Help", {"--help"}, Action::kHelp, "", kAuto},
         Case{"HelpWinsOverVersion",
              {"--version", "--help"},
              Action::kHelp,
              "",
-             PictureMode::kAuto},
+             kAuto},
+        Case{"Version", {"--version"}, Action::kVersion, "", kAuto},
         Case{
-            "Version", {"--version"}, Action::kVersion, "", PictureMode::kAuto},
-        Case{"UnknownLongOption",
-             {"--window2"},
-             Action::kUsageError,
-             "",
-             PictureMode::kAuto},
-        Case{"UnknownShortOption",
-             {"-h"},
-             Action::kUsageError,
-             "",
-             PictureMode::kAuto},
-        Case{"TwoFolders",
-             {"a", "b"},
-             Action::kUsageError,
-             "",
-             PictureMode::kAuto},
-        Case{"EmptyFolder", {""}, Action::kUsageError, "", PictureMode::kAuto},
+            "UnknownLongOption", {"--window2"}, Action::kUsageError, "", kAuto},
+        Case{"UnknownShortOption", {"-h"}, Action::kUsageError, "", kAuto},
+        Case{"TwoFolders", {"a", "b"}, Action::kUsageError, "", kAuto},
+        Case{"EmptyFolder", {""}, Action::kUsageError, "", kAuto},
         Case{"UnknownPictureMode",
              {"--picture=ascii"},
              Action::kUsageError,
              "",
-             PictureMode::kAuto},
+             kAuto},
         Case{"PictureModeIsCaseExact",
              {"--picture=None"},
              Action::kUsageError,
              "",
-             PictureMode::kAuto},
+             kAuto},
         Case{"PictureWithoutMode",
              {"--picture"},
              Action::kUsageError,
              "",
-             PictureMode::kAuto},
+             kAuto},
         Case{"UnknownOptionWinsOverHelp",
              {"--help", "--frob"},
              Action::kUsageError,
              "",
-             PictureMode::kAuto}),
+             kAuto}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CommandLineTest, EveryPictureModeIsNamed) {
-  const std::vector<std::pair<const char*, PictureMode>> modes = {
-      {"auto", PictureMode::kAuto},
-      {"kitty", PictureMode::kKitty},
-      {"sixel", PictureMode::kSixel},
-      {"iterm", PictureMode::kIterm},
-      {"truecolor", PictureMode::kTrueColour},
-      {"256", PictureMode::kColours256},
-      {"16", PictureMode::kColours16},
-      {"8", PictureMode::kColours8},
-      {"none", PictureMode::kNone}};
-  for (const auto& [name, mode] : modes) {
+  const std::vector<std::pair<const char*, std::optional<PictureOutput>>>
+      modes = {{"auto", kAuto},
+               {"kitty", PictureOutput::kKitty},
+               {"sixel", PictureOutput::kSixel},
+               {"iterm", PictureOutput::kIterm2},
+               {"truecolor", PictureOutput::kTrueColour},
+               {"256", PictureOutput::kColours240},
+               {"16", PictureOutput::kColours16},
+               {"8", PictureOutput::kColours8},
+               {"none", PictureOutput::kNone}};
+  for (const auto& [name, output] : modes) {
     const std::string argument = std::string("--picture=") + name;
     const CommandLine line = Parse({argument.c_str()});
     EXPECT_EQ(line.action, Action::kRun) << name;
-    EXPECT_EQ(line.picture, mode) << name;
+    EXPECT_EQ(line.picture, output) << name;
   }
+}
+
+TEST(CommandLineTest, ErrorAndHelpNameEveryPictureMode) {
+  const std::string error = Parse({"--picture=ascii"}).error;
+  const std::string help = HelpText();
+  for (const PictureMode& mode : kPictureModes) {
+    EXPECT_NE(error.find(mode.name), std::string::npos) << mode.name;
+    EXPECT_NE(help.find(std::string(mode.name) + " "), std::string::npos)
+        << mode.name;
+    EXPECT_NE(help.find(mode.help), std::string::npos) << mode.name;
+  }
+  EXPECT_NE(error.find("8 or none)"), std::string::npos) << error;
 }
 
 TEST(CommandLineTest, WindowAndUserFolder) {

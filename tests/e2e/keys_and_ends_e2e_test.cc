@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/tmux_session.h"
+#include "title/title_sequence.h"
 
 namespace ravinelo::testing {
 namespace {
@@ -141,13 +142,21 @@ TEST_F(KeysAndEndsTest, CtrlCEndsTheTitle) {
 
 // SIGTERM outside any wait for keys: in the middle of the fade, where the
 // program draws its passes between short pauses. It ends at once, terminal
-// restored.
+// restored: before the fade, which starts only after the key has been sent,
+// could have ended.
 TEST_F(KeysAndEndsTest, SigtermDuringTheFade) {
   StartAtTheTitle(tmux_);
+  const auto key_sent = TmuxSession::Clock::now();
   tmux_.SendText("x");
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::this_thread::sleep_until(key_sent + kFadeDuration * 2 / 5);
   tmux_.Signal(SIGTERM);
   EXPECT_EQ(tmux_.WaitForExit(), 128 + SIGTERM);
+  const auto ended = TmuxSession::Clock::now();
+  EXPECT_LT(ended - key_sent, kFadeDuration)
+      << "ended "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(ended - key_sent)
+             .count()
+      << " ms after the key";
   EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
 }
 

@@ -308,27 +308,23 @@ TEST_F(TerminalTest, UnknownTerminalTypeEndsWithStatusOne) {
 }
 
 TEST_F(TerminalTest, XtermCompatibleTypeWithoutAnEntryFallsBack) {
-  // A terminfo search path of one empty directory: TERM=xterm-kitty has no
-  // entry there, xterm-256color still has one in the system's own.
+  // A name of the kitty family that no terminfo database has, searched with
+  // a home of one empty directory: xterm-256color is used in its place.
+  const std::string term = "kitty-no-such-variant";
   const std::string empty = (tmux_.work_dir() / "terminfo").string();
   std::filesystem::create_directory(empty);
-  const CommandResult lookup =
-      RunCommand({"env", "TERMINFO=" + empty, "TERMINFO_DIRS=" + empty,
-                  "HOME=" + empty, "infocmp", "xterm-kitty"});
-  if (lookup.status == 0) GTEST_SKIP() << "this machine has xterm-kitty";
+  ASSERT_NE(RunCommand({"env", "HOME=" + empty, "infocmp", term}).status, 0)
+      << "this machine has an entry " << term;
 
   TmuxSession::Options options;
   options.program = "'" + RavineloBinary() + "' 2>stderr.txt";
-  options.environment = {{"TERM", "xterm-kitty"},
-                         {"TERMINFO", empty},
-                         {"TERMINFO_DIRS", empty},
-                         {"HOME", empty}};
+  options.environment = {{"TERM", term}, {"HOME", empty}};
   StartAtMenu(options);
   Reply("9");
   EXPECT_EQ(tmux_.WaitForExit(), 0);
   EXPECT_EQ(tmux_.ReadFile("stderr.txt"),
-            "ravinelo: TERM=xterm-kitty has no terminfo entry here; "
-            "xterm-256color was used\n");
+            "ravinelo: TERM=" + term +
+                " has no terminfo entry here; xterm-256color was used\n");
 }
 
 TEST_F(TerminalTest, StandardInputRedirectedKeysStillComeFromTheTerminal) {

@@ -1,7 +1,8 @@
-// A preload library for the storage fault test: once armed, it counts the
-// calls of open, openat, write, fsync, fdatasync, rename, close and unlink
-// and makes the Nth of them fail with a chosen errno, doing nothing else.
-// Not armed, every call goes straight through.
+// A preload library for the storage fault tests: once armed, it counts the
+// calls of open, openat, read, write, fsync, fdatasync, rename, close and
+// unlink (or of one of them only) and makes the Nth of them fail with a
+// chosen errno, doing nothing else. Not armed, every call goes straight
+// through.
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -11,18 +12,26 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 
 namespace {
 
 bool armed = false;
 long fail_at = 0;
 int fail_errno = EIO;
+const char* counted_call = nullptr;  // nullptr: every wrapped call counts
 long calls = 0;
-bool fired = false;
+const char* fired_call = nullptr;
 
-bool ShouldFail() {
-  if (!armed || ++calls != fail_at) return false;
-  fired = true;
+// Counts a call of `call` (the open variants all count as "open") and
+// tells whether it is the one to fail, with errno set for it.
+bool ShouldFail(const char* call) {
+  if (!armed) return false;
+  if (counted_call != nullptr && std::strcmp(call, counted_call) != 0) {
+    return false;
+  }
+  if (++calls != fail_at) return false;
+  fired_call = call;
   errno = fail_errno;
   return true;
 }
@@ -40,15 +49,21 @@ mode_t ModeArgument(int flags, va_list args) {
 
 extern "C" {
 
-void ravinelo_fault_arm(long call_number, int errno_value) {
+// Fails the `call_number`th counted call with `errno_value`; `only_call`
+// names the one call that is counted ("read", "open", ...), or is null to
+// count all of them.
+void ravinelo_fault_arm(long call_number, int errno_value,
+                        const char* only_call) {
   armed = true;
   fail_at = call_number;
   fail_errno = errno_value;
+  counted_call = only_call;
   calls = 0;
-  fired = false;
+  fired_call = nullptr;
 }
 void ravinelo_fault_disarm() { armed = false; }
-int ravinelo_fault_fired() { return fired ? 1 : 0; }
+// The call that was failed, or null when none was.
+const char* ravinelo_fault_fired_call() { return fired_call; }
 long ravinelo_fault_calls() { return calls; }
 
 int open(const char* path, int flags, ...) {
@@ -56,7 +71,7 @@ int open(const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = ModeArgument(flags, args);
   va_end(args);
-  if (ShouldFail()) return -1;
+  if (ShouldFail("open")) return -1;
   static auto* real = Real<int(const char*, int, ...)>("open");
   return real(path, flags, mode);
 }
@@ -66,7 +81,7 @@ int open64(const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = ModeArgument(flags, args);
   va_end(args);
-  if (ShouldFail()) return -1;
+  if (ShouldFail("open")) return -1;
   static auto* real = Real<int(const char*, int, ...)>("open64");
   return real(path, flags, mode);
 }
@@ -76,7 +91,7 @@ int openat(int dir_fd, const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = ModeArgument(flags, args);
   va_end(args);
-  if (ShouldFail()) return -1;
+  if (ShouldFail("open")) return -1;
   static auto* real = Real<int(int, const char*, int, ...)>("openat");
   return real(dir_fd, path, flags, mode);
 }
@@ -86,31 +101,44 @@ int openat64(int dir_fd, const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = ModeArgument(flags, args);
   va_end(args);
-  if (ShouldFail()) return -1;
+  if (ShouldFail("open")) return -1;
   static auto* real = Real<int(int, const char*, int, ...)>("openat64");
   return real(dir_fd, path, flags, mode);
 }
 
+ssize_t read(int fd, void* bytes, size_t count) {
+  if (ShouldFail("read")) return -1;
+  static auto* real = Real<ssize_t(int, void*, size_t)>("read");
+  return real(fd, bytes, count);
+}
+
+// What a fortified build calls in place of read.
+ssize_t __read_chk(int fd, void* bytes, size_t count, size_t size) {
+  if (ShouldFail("read")) return -1;
+  static auto* real = Real<ssize_t(int, void*, size_t, size_t)>("__read_chk");
+  return real(fd, bytes, count, size);
+}
+
 ssize_t write(int fd, const void* bytes, size_t count) {
-  if (ShouldFail()) return -1;
+  if (ShouldFail("write")) return -1;
   static auto* real = Real<ssize_t(int, const void*, size_t)>("write");
   return real(fd, bytes, count);
 }
 
 int fsync(int fd) {
-  if (ShouldFail()) return -1;
+  if (ShouldFail("fsync")) return -1;
   static auto* real = Real<int(int)>("fsync");
   return real(fd);
 }
 
 int fdatasync(int fd) {
-  if (ShouldFail()) return -1;
+  if (ShouldFail("fdatasync")) return -1;
   static auto* real = Real<int(int)>("fdatasync");
   return real(fd);
 }
 
 int rename(const char* from, const char* to) {
-  if (ShouldFail()) return -1;
+  if (ShouldFail("rename")) return -1;
   static auto* real = Real<int(const char*, const char*)>("rename");
   return real(from, to);
 }
@@ -118,7 +146,7 @@ int rename(const char* from, const char* to) {
 int close(int fd) {
   // A failing close still releases the descriptor, as close(2) does.
   static auto* real = Real<int(int)>("close");
-  if (ShouldFail()) {
+  if (ShouldFail("close")) {
     const int saved = errno;
     real(fd);
     errno = saved;
@@ -128,7 +156,7 @@ int close(int fd) {
 }
 
 int unlink(const char* path) {
-  if (ShouldFail()) return -1;
+  if (ShouldFail("unlink")) return -1;
   static auto* real = Real<int(const char*)>("unlink");
   return real(path);
 }

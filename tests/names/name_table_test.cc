@@ -44,25 +44,32 @@ std::vector<std::string> Numbered(const std::string& stem) {
   return names;
 }
 
-TEST(NameSlotTest, RaceAndHorse) {
-  EXPECT_EQ(NameSlot(1, 1), 0);
-  EXPECT_EQ(NameSlot(1, 8), 7);
-  EXPECT_EQ(NameSlot(2, 1), 8);
-  EXPECT_EQ(NameSlot(5, 8), 39);
-  EXPECT_EQ(NameFile(1), "HORSES1.DAT");
-  EXPECT_EQ(NameFile(3), "HORSES3.DAT");
+TEST(NameSlotTest, RacesInOrderEightHorsesEach) {
+  // Race by race, horse by horse, the slots run through 0 to 39 once each:
+  // the order of the fields in a record.
+  int next = 0;
+  for (int race = 1; race <= kRaces; ++race) {
+    for (int horse = 1; horse <= kHorsesPerRace; ++horse) {
+      EXPECT_EQ(NameSlot(race, horse), next++)
+          << "race " << race << " horse " << horse;
+    }
+  }
 }
 
-TEST(NameTableTest, StartsEmptyAndReplacesOneSlot) {
+TEST(NameTableTest, StartsEmptyAndReplacesOneName) {
   NameTable table;
   for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
     EXPECT_EQ(Names(table, alternative),
               std::vector<std::string>(kNamesPerAlternative));
   }
-  table.Replace(2, NameSlot(3, 4), "Tuulen Poika");
-  EXPECT_EQ(table.Get(2, 19), "Tuulen Poika");
-  EXPECT_EQ(table.Get(1, 19), "");
-  EXPECT_EQ(table.Get(2, 18), "");
+  table.Replace(2, 19, "Tuulen Poika");
+  for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
+    for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
+      EXPECT_EQ(table.Get(alternative, slot),
+                alternative == 2 && slot == 19 ? "Tuulen Poika" : "")
+          << "alternative " << alternative << " slot " << slot;
+    }
+  }
 }
 
 TEST(NameFileTest, SaveThenLoadGivesTheNamesBack) {

@@ -140,25 +140,21 @@ TEST(SetDisplayModeTest, SixteenColourModesLoadTheEgaSet) {
   }
 }
 
-// The adapter's 16 standard colours, black to white, and the colour
-// register that each shows through in the 16-colour modes.
-constexpr Rgb6 kStandardColours[16] = {
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-    {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-constexpr int kStandardColourRegisters[16] = {0,  1,  2,  3,  4,  5,  20, 7,
-                                              56, 57, 58, 59, 60, 61, 62, 63};
-
 TEST(DefaultPaletteTest, SixteenStandardColoursInEveryMode) {
-  // Registers 0 to 15 of mode 13 hold the 16 standard colours, and the
-  // 16-colour modes show the same colours through their palette registers.
   for (int c = 0; c < 16; ++c) {
-    EXPECT_EQ(kMode13DefaultColours[c], kStandardColours[c]) << "colour " << c;
-    EXPECT_EQ(kSixteenColourPaletteRegisters[c], kStandardColourRegisters[c])
-        << "colour " << c;
-    EXPECT_EQ(kSixteenColourModeDefaultColours[kStandardColourRegisters[c]],
-              kStandardColours[c])
+    // Colour c has two thirds of full intensity in each primary of its low
+    // bits (red 4, green 2, blue 1), one third more in all three for colours
+    // 8 to 15 (the light colours); brown (6) has its green at one third.
+    const auto level = [c](int bit) {
+      return static_cast<std::uint8_t>(42 * ((c >> bit) & 1) + 21 * (c >> 3));
+    };
+    const Rgb6 standard =
+        c == 6 ? Rgb6{42, 21, 0} : Rgb6{level(2), level(1), level(0)};
+    EXPECT_EQ(kMode13DefaultColours[c], standard) << "colour " << c;
+    // The 16-colour modes show the same colour through its palette register.
+    EXPECT_EQ(
+        kSixteenColourModeDefaultColours[kSixteenColourPaletteRegisters[c]],
+        kMode13DefaultColours[c])
         << "colour " << c;
   }
 }

@@ -1,21 +1,21 @@
 // A save under failing system calls: the 1st, the 2nd, ... call that the
-// save makes fails in turn, and after each the name file holds either its old
-// content or the complete new one, never anything else.
+// save makes fails in turn. Each failure stops the save with the error
+// number of what that call was doing (making the new file, or writing and
+// finishing it), and after each the name file holds either its old content
+// or the complete new one, never anything else.
 #include <gtest/gtest.h>
+
+#include "support/fault_driver.h"
 
 #ifdef RAVINELO_FAULT_LIBRARY
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "names/name_table.h"
-#include "runtime/stops.h"
 #include "support/name_records.h"
 #include "support/scratch_dir.h"
 
@@ -25,59 +25,44 @@ namespace {
 using testing::ModeBits;
 using testing::OneLineRecord;
 using testing::ReadBytes;
+using testing::RunWithFault;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-struct Outcome {
-  bool fired = false;
-  int error_number = -1;
-  long calls = 0;
+enum class Step { kCreating, kWriting };
+
+// The system calls of a save, in order.
+struct SaveCall {
+  const char* call;
+  const char* what;
+  Step step;
+};
+const SaveCall kSaveCalls[] = {
+    {"open", "the old file's open, for its lock", Step::kCreating},
+    {"open", "the new file's open", Step::kCreating},
+    {"write", "the write of the line", Step::kWriting},
+    {"fsync", "the new file's fsync", Step::kWriting},
+    {"close", "the new file's close", Step::kWriting},
+    {"rename", "the rename over the old file", Step::kWriting},
+    {"close", "the old file's close", Step::kWriting},
+    {"open", "the directory's open", Step::kWriting},
+    {"fsync", "the directory's fsync", Step::kWriting},
+    {"close", "the directory's close", Step::kWriting},
 };
 
-// Runs the save driver under the fault library with call `n` failing.
-Outcome SaveWithFault(long n, int errno_value,
-                      const std::vector<std::string>& names) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    std::vector<std::string> args = {RAVINELO_FAULT_DRIVER, std::to_string(n),
-                                     std::to_string(errno_value)};
-    args.insert(args.end(), names.begin(), names.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::string preload = std::string("LD_PRELOAD=") + RAVINELO_FAULT_LIBRARY;
-    char* envp[] = {preload.data(), nullptr};
-    ::execve(argv[0], argv.data(), envp);
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buffer[256];
-  ssize_t count;
-  while ((count = ::read(out[0], buffer, sizeof buffer)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Outcome outcome;
-  int fired = 0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(text.c_str(), "%d %d %ld", &fired, &outcome.error_number,
-                  &outcome.calls) != 3) {
-    ADD_FAILURE() << "driver failed, status " << status << ": " << text;
-    return {};
-  }
-  outcome.fired = fired != 0;
-  return outcome;
-}
+struct Fault {
+  int errno_value;
+  int creating_error;  // the error while the new file is made
+  int writing_error;   // the error while it is written and finished
+};
+const Fault kFaults[] = {
+    {EIO, 57, 57},     // "Device I/O error"
+    {ENOSPC, 67, 61},  // the directory is full: "Too many files"; "Disk full"
+    {EACCES, 75, 75},  // "Path/File access error"
+    {EROFS, 70, 70},   // a write-protected disk: "Permission denied"
+};
 
-TEST(SaveFaultTest, EveryFailingCallLeavesOldOrNewContent) {
+TEST(SaveFaultTest, EachFailingCallGivesItsErrorAndLeavesOldOrNewContent) {
   std::vector<std::string> old_names, new_names;
   for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
     old_names.push_back("Vanha " + std::to_string(slot));
@@ -86,45 +71,38 @@ TEST(SaveFaultTest, EveryFailingCallLeavesOldOrNewContent) {
   const std::string old_bytes = OneLineRecord(old_names);
   const std::string new_bytes = OneLineRecord(new_names);
 
-  struct Fault {
-    int errno_value;
-    std::set<int> errors;  // the error numbers it may be reported as
-  };
-  const Fault faults[] = {
-      {EIO, {error::kDeviceIoError}},
-      {ENOSPC, {error::kDiskFull, error::kTooManyFiles}},
-      {EACCES, {error::kPathFileAccessError}},
-  };
-  for (const Fault& fault : faults) {
+  for (const Fault& fault : kFaults) {
+    SCOPED_TRACE(std::strerror(fault.errno_value));
     ScratchDir dir;
-    long n = 1;
     std::set<std::string> contents_after_failure;
-    for (;; ++n) {
+    const long calls = std::size(kSaveCalls);
+    for (long n = 1; n <= calls + 1; ++n) {
       WriteBytes("HORSES1.DAT", old_bytes);
       std::filesystem::permissions("HORSES1.DAT", std::filesystem::perms(0640));
-      const Outcome outcome = SaveWithFault(n, fault.errno_value, new_names);
+      const auto outcome =
+          RunWithFault(n, fault.errno_value, "all", "save", new_names);
       const std::string bytes = ReadBytes("HORSES1.DAT");
       EXPECT_TRUE(bytes == old_bytes || bytes == new_bytes)
           << "call " << n << " failing left: " << bytes;
       EXPECT_EQ(dir.Entries(), (std::set<std::string>{"HORSES1.DAT"}))
           << "call " << n;
       EXPECT_EQ(ModeBits("HORSES1.DAT"), 0640u) << "call " << n;
-      if (!outcome.fired) {
+      if (n > calls) {
         // Past the last call: the save went through.
+        EXPECT_EQ(outcome.failed_call, "");
         EXPECT_EQ(outcome.error_number, 0);
         EXPECT_EQ(bytes, new_bytes);
         break;
       }
-      // A failed call is never reported as success.
-      EXPECT_TRUE(fault.errors.contains(outcome.error_number))
-          << "call " << n << " gave error " << outcome.error_number;
+      const SaveCall& expected = kSaveCalls[n - 1];
+      EXPECT_EQ(outcome.failed_call, expected.call)
+          << "call " << n << ", " << expected.what;
+      EXPECT_EQ(outcome.error_number, expected.step == Step::kCreating
+                                          ? fault.creating_error
+                                          : fault.writing_error)
+          << "call " << n << ", " << expected.what;
       contents_after_failure.insert(bytes);
-      ASSERT_LT(n, 100) << "the save never completes";
     }
-    // The old file's open (for its lock), the new file's open, write, fsync,
-    // close, rename, the old file's close, and the directory's open, fsync
-    // and close: each was failed once.
-    EXPECT_EQ(n, 11) << "errno " << fault.errno_value;
     EXPECT_TRUE(contents_after_failure.contains(old_bytes));
   }
 }

@@ -9,66 +9,6 @@
 
 namespace ravinelo {
 namespace {
-TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
-  auto with = [](auto change) {
-    TerminalAbilities a;
-    change(a);
-    return ChoosePictureOutput(a);
-  };
-  EXPECT_EQ(with([](auto& a) {
-              a.kitty = a.sixel = a.iterm2 = true;
-              a.curses_colours = 8;
-            }),
-            PictureOutput::kKitty);
-  EXPECT_EQ(with([](auto& a) { a.sixel = a.iterm2 = true; }),
-            PictureOutput::kSixel);
-  EXPECT_EQ(with([](auto& a) { a.iterm2 = true; }), PictureOutput::kIterm2);
-  // Inside tmux: symbols, whatever the outer terminal could show.
-  EXPECT_EQ(with([](auto& a) {
-              a.sixel = a.kitty = a.multiplexer = a.colours_256 = true;
-              a.curses_colours = 256;
-            }),
-            PictureOutput::kColours240);
-  EXPECT_EQ(with([](auto& a) {
-              a.direct_colour = a.colours_256 = true;
-              a.curses_colours = 1 << 24;
-            }),
-            PictureOutput::kTrueColour);
-  // chafa sees true colour (COLORTERM or its database), terminfo offers
-  // 256: symbols go to the terminal directly, in true colour.
-  EXPECT_EQ(with([](auto& a) {
-              a.direct_colour = a.colours_256 = a.colours_16 = true;
-              a.curses_colours = 256;
-            }),
-            PictureOutput::kTrueColour);
-  EXPECT_EQ(with([](auto& a) {
-              a.colours_256 = a.colours_16 = true;
-              a.curses_colours = 256;
-            }),
-            PictureOutput::kColours240);
-  EXPECT_EQ(with([](auto& a) {
-              a.colours_256 = a.colours_16 = a.colours_8 = true;
-              a.curses_colours = 16;
-            }),
-            PictureOutput::kColours16);
-  EXPECT_EQ(with([](auto& a) {
-              a.colours_16 = a.colours_8 = true;
-              a.curses_colours = 256;
-            }),
-            PictureOutput::kColours16);
-  EXPECT_EQ(with([](auto& a) {
-              a.colours_256 = a.colours_16 = a.colours_8 = true;
-              a.curses_colours = 8;
-            }),
-            PictureOutput::kColours8);
-  // chafa's fallback claims colours on a terminal without any.
-  EXPECT_EQ(with([](auto& a) {
-              a.colours_256 = a.colours_16 = a.colours_8 = true;
-              a.curses_colours = 0;
-            }),
-            PictureOutput::kMonochrome);
-}
-
 // A renderer on an ncurses screen of 80 x 25 that writes into a file.
 class RendererTest : public testing::Test {
  protected:
@@ -202,27 +142,6 @@ TEST_F(RendererTest, TrueColourSymbolsAreDirectColourSequences) {
   EXPECT_NE(out.find("48;2;255;129;0m"), std::string::npos);
   // No colour pair was defined for the picture's colours: only the black.
   EXPECT_EQ(Shown(12, 40), 16);
-}
-
-TEST(NearestColourTest, TheCubeTheGreyRampAndTheStandardColours) {
-  const struct {
-    Rgb8 colour;
-    int of_240, of_16, of_8;
-  } cases[] = {
-      {{0, 0, 0}, 16, 0, 0},      {{255, 255, 255}, 231, 15, 7},
-      {{255, 0, 0}, 196, 9, 1},   {{95, 135, 175}, 67, 8, 6},
-      {{47, 48, 114}, 238, 8, 0}, {{128, 128, 128}, 244, 8, 3},
-      {{8, 8, 8}, 232, 0, 0},     {{238, 238, 238}, 255, 7, 7},
-      {{200, 0, 200}, 164, 5, 5},
-  };
-  for (const auto& c : cases) {
-    const std::string name = std::to_string(c.colour.red) + "," +
-                             std::to_string(c.colour.green) + "," +
-                             std::to_string(c.colour.blue);
-    EXPECT_EQ(Nearest240(c.colour), c.of_240) << name;
-    EXPECT_EQ(NearestStandard(c.colour, 16), c.of_16) << name;
-    EXPECT_EQ(NearestStandard(c.colour, 8), c.of_8) << name;
-  }
 }
 
 TEST_F(RendererTest, TextColoursComeBackAfterAPictureOnFewPairs) {

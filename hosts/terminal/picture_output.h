@@ -1,0 +1,52 @@
+// How the title picture reaches the terminal, and the choice of the best way
+// that the terminal offers.
+#ifndef RAVINELO_HOSTS_TERMINAL_PICTURE_OUTPUT_H_
+#define RAVINELO_HOSTS_TERMINAL_PICTURE_OUTPUT_H_
+
+// chafa's terminal description, without chafa's headers in every includer.
+struct ChafaTermInfo;
+
+namespace ravinelo {
+
+// How a picture reaches the terminal, best first.
+enum class PictureOutput {
+  kKitty,  // pixel protocols
+  kSixel,
+  kIterm2,
+  kTrueColour,  // block symbols in direct colour
+  kColours240,  // the 256-colour cube and grey ramp, without the 16
+  kColours16,
+  kColours8,
+  kMonochrome,  // symbols in the terminal's own colours
+  kNone,        // not drawn: a black screen (a slow link)
+};
+
+// What the terminal offers, as chafa detects it from the environment (its
+// terminal database, COLORTERM included) and as terminfo describes it.
+struct TerminalAbilities {
+  bool kitty = false;
+  bool sixel = false;
+  bool iterm2 = false;
+  // Inside tmux or screen, which do not pass pixel pictures on reliably.
+  bool multiplexer = false;
+  bool direct_colour = false;
+  bool colours_256 = false;
+  bool colours_16 = false;
+  bool colours_8 = false;
+  int curses_colours = 0;  // ncurses COLORS after start_color
+};
+
+// The best output the terminal has.
+PictureOutput ChoosePictureOutput(const TerminalAbilities& abilities);
+
+bool IsPixelOutput(PictureOutput output);
+
+// Fills `abilities` from the process environment (through chafa's terminal
+// database) and from ncurses, which must be started, with start_color
+// called. Returns chafa's description of the terminal, for its sequences;
+// the caller unrefs it.
+ChafaTermInfo* DetectTerminal(TerminalAbilities& abilities);
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_HOSTS_TERMINAL_PICTURE_OUTPUT_H_

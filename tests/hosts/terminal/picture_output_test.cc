@@ -1,0 +1,56 @@
+// The choice of the picture output from what the terminal offers.
+#include "hosts/terminal/picture_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace ravinelo {
+namespace {
+
+TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
+  // What chafa's detection says (k kitty, s sixel, i iTerm2, m inside a
+  // multiplexer, d direct colour, 2 256 colours, 1 16, 8 8), what terminfo
+  // says (curses colours), and the output.
+  const struct {
+    const char* offered;
+    int curses_colours;
+    PictureOutput output;
+    const char* why;
+  } cases[] = {
+      {"ksi", 8, PictureOutput::kKitty, "kitty before sixel, any colours"},
+      {"si", 0, PictureOutput::kSixel, "sixel before iTerm2"},
+      {"i", 0, PictureOutput::kIterm2, "iTerm2's images"},
+      {"skm2", 256, PictureOutput::kColours240,
+       "inside tmux: symbols, whatever the outer terminal could show"},
+      {"d2", 1 << 24, PictureOutput::kTrueColour, "a direct-colour entry"},
+      {"d21", 256, PictureOutput::kTrueColour,
+       "chafa sees true colour, terminfo offers 256: true colour"},
+      {"21", 256, PictureOutput::kColours240, "256 colours on both sides"},
+      {"218", 16, PictureOutput::kColours16, "terminfo has only 16"},
+      {"18", 256, PictureOutput::kColours16, "chafa knows only 16"},
+      {"218", 8, PictureOutput::kColours8, "terminfo has only 8"},
+      {"218", 0, PictureOutput::kMonochrome,
+       "chafa's fallback claims colours on a terminal without any"},
+  };
+  for (const auto& c : cases) {
+    const std::string_view offered = c.offered;
+    const auto has = [&](char what) {
+      return offered.find(what) != std::string_view::npos;
+    };
+    TerminalAbilities a;
+    a.kitty = has('k');
+    a.sixel = has('s');
+    a.iterm2 = has('i');
+    a.multiplexer = has('m');
+    a.direct_colour = has('d');
+    a.colours_256 = has('2');
+    a.colours_16 = has('1');
+    a.colours_8 = has('8');
+    a.curses_colours = c.curses_colours;
+    EXPECT_EQ(ChoosePictureOutput(a), c.output) << c.why;
+  }
+}
+
+}  // namespace
+}  // namespace ravinelo
