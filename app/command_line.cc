@@ -1,10 +1,31 @@
 #include "app/command_line.h"
 
+#include <getopt.h>
+
 #include <algorithm>
+#include <string_view>
 #include <utility>
+
+#include "app/options.h"
 
 namespace ravinelo {
 namespace {
+
+// getopt_long's values of the long options without a short form.
+enum : int {
+  kWindow = 256,
+  kUserFolder,
+  kPicture,
+};
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"window", no_argument, nullptr, kWindow},
+    {"user-folder", no_argument, nullptr, kUserFolder},
+    {"picture", required_argument, nullptr, kPicture},
+    {nullptr, 0, nullptr, 0},
+};
 
 // "auto, kitty, ..., 8 or none".
 std::string PictureModeNames() {
@@ -26,92 +47,84 @@ CommandLine UsageError(std::string error) {
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
+  const ParsedOptions parsed = ParseOptions(arguments, "hV", kLongOptions);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
   CommandLine line;
-  bool options_done = false;
-  bool have_directory = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (!options_done && argument == "--") {
-      options_done = true;
-    } else if (!options_done && argument == "--help") {
-      line.action = CommandLine::Action::kHelp;
-    } else if (!options_done && argument == "--version") {
-      if (line.action != CommandLine::Action::kHelp) {
-        line.action = CommandLine::Action::kVersion;
-      }
-    } else if (!options_done && argument == "--window") {
-      line.window = true;
-    } else if (!options_done && argument == "--user-folder") {
-      line.user_folder = true;
-    } else if (!options_done && (argument == "--picture" ||
-                                 argument.starts_with("--picture="))) {
-      std::string_view value;
-      if (argument == "--picture") {
-        if (i + 1 == arguments.size()) {
-          return UsageError("option --picture needs a MODE");
+  bool help = false, version = false;
+  for (const auto& [option, argument] : parsed.options) {
+    switch (option) {
+      case 'h':
+        help = true;
+        break;
+      case 'V':
+        version = true;
+        break;
+      case kWindow:
+        line.window = true;
+        break;
+      case kUserFolder:
+        line.user_folder = true;
+        break;
+      case kPicture: {
+        const PictureMode* mode = FindPictureMode(argument);
+        if (mode == nullptr) {
+          return UsageError("unknown picture mode '" + argument + "' (" +
+                            PictureModeNames() + ")");
         }
-        value = arguments[++i];
-      } else {
-        value = argument.substr(argument.find('=') + 1);
+        line.picture = mode->output;
+        break;
       }
-      const PictureMode* mode = FindPictureMode(value);
-      if (mode == nullptr) {
-        return UsageError("unknown picture mode '" + std::string(value) +
-                          "' (" + PictureModeNames() + ")");
-      }
-      line.picture = mode->output;
-    } else if (!options_done && argument.size() > 1 &&
-               argument.front() == '-') {
-      return UsageError("unknown option '" + std::string(argument) + "'");
-    } else if (have_directory) {
-      return UsageError("only one folder, not '" + std::string(argument) +
-                        "' as well");
-    } else if (argument.empty()) {
-      return UsageError("the folder name is empty");
-    } else {
-      line.directory = argument;
-      have_directory = true;
     }
   }
-  if (line.user_folder && have_directory) {
-    return UsageError("--user-folder or a folder, not both");
+  const std::vector<std::string>& operands = parsed.operands;
+  if (operands.size() > 1) {
+    return UsageError("only one folder, not '" + operands[1] + "' as well");
+  }
+  if (!operands.empty()) {
+    if (operands[0].empty()) return UsageError("the folder name is empty");
+    if (line.user_folder) {
+      return UsageError("--user-folder or a folder, not both");
+    }
+    line.directory = operands[0];
+  }
+  if (help) {
+    line.action = CommandLine::Action::kHelp;
+  } else if (version) {
+    line.action = CommandLine::Action::kVersion;
   }
   return line;
 }
 
-std::string UsageText() {
-  return "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]\n";
-}
-
 std::string HelpText() {
   std::string text =
-      UsageText() +
-      R"(Edits the horse names in HORSES1.DAT, HORSES2.DAT and HORSES3.DAT of the
+      R"(Usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]
+  or:  ravinelo --help | --version
+Edits the horse names in HORSES1.DAT, HORSES2.DAT and HORSES3.DAT of the
 folder DIR (the current folder without it), after the title picture.
 
-  --window        in a desktop window that looks like the PC, not in the
-                  terminal
-  --user-folder   in your own folder, $XDG_DATA_HOME/ravinelo (usually
-                  ~/.local/share/ravinelo), made with the samples at first
-  --picture=MODE  how the title picture is drawn in a terminal, MODE one of:
+      --window          in a desktop window that looks like the PC, not in
+                          the terminal
+      --user-folder     in your own folder, $XDG_DATA_HOME/ravinelo (usually
+                          ~/.local/share/ravinelo), made with the samples at
+                          first
+      --picture=MODE    how the title picture is drawn in a terminal, MODE
+                          one of:
 )";
   for (const PictureMode& mode : kPictureModes) {
     std::string name(mode.name);
     name.resize(std::max<std::size_t>(name.size() + 1, 11), ' ');
-    text += "                    " + name + std::string(mode.help) + "\n";
+    text += "                          " + name + std::string(mode.help) + "\n";
   }
-  text += R"(  --help          show this help and exit
-  --version       show the version and exit
+  text += R"(  -h, --help            show this help and exit
+  -V, --version         show the version and exit
+
+Long options may be shortened as long as they stay unambiguous.
 
 Exit status: 0 after choice 9 or Ctrl+C, 1 after a failure report, 2 for a
 wrong command line, 128 + the signal's number when a signal ended it.
 See ravinelo(1).
 )";
   return text;
-}
-
-std::string VersionText(std::string_view version) {
-  return "ravinelo " + std::string(version) + "\n";
 }
 
 }  // namespace ravinelo

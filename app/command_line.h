@@ -1,5 +1,7 @@
-// The program's command line: `ravinelo [--window] [--picture=MODE]
-// [--user-folder | DIR]`, --help and --version. Without arguments the program
+// The program's command line, in the GNU form (getopt_long): `ravinelo
+// [--window] [--picture=MODE] [--user-folder | DIR]`, -h/--help and
+// -V/--version. Long options may be abbreviated while unambiguous and may
+// follow the folder; "--" ends the options. Without arguments the program
 // runs in the current directory with the picture output the terminal is
 // detected to have.
 #ifndef RAVINELO_APP_COMMAND_LINE_H_
@@ -8,14 +10,13 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "hosts/terminal/picture_modes.h"
 
 namespace ravinelo {
 
-// What the command line asks for. New options add a field here and a
-// branch in ParseCommandLine.
+// What the command line asks for. New options add a field here, an entry
+// in the table of long options and a branch in ParseCommandLine.
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
@@ -29,17 +30,13 @@ struct CommandLine {
   std::string error;  // kUsageError: what was wrong, one line
 };
 
-// Parses the arguments after the program name. A later --help or --version
-// wins over the run; the first fault makes kUsageError.
+// Parses the arguments after the program name. Any fault makes
+// kUsageError (the first one is told); otherwise --help wins over
+// --version, and either over the run.
 CommandLine ParseCommandLine(std::span<const char* const> arguments);
 
-// "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]" and a
-// line end.
-std::string UsageText();
-// The usage and a line for each option.
+// The usage lines, an explanation and a line for each option.
 std::string HelpText();
-// "ravinelo " and the version, a line end.
-std::string VersionText(std::string_view version);
 
 }  // namespace ravinelo
 

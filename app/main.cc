@@ -15,6 +15,8 @@
 
 #include "app/command_line.h"
 #include "app/editor.h"
+#include "app/options.h"
+#include "app/program_info.h"
 #include "app/user_folder.h"
 #include "hosts/terminal/terminal_host.h"
 #include "sys/paths.h"
@@ -72,14 +74,13 @@ int main(int argc, char** argv) {
       std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
-      std::fputs(ravinelo::HelpText().c_str(), stdout);
-      return 0;
+      return ravinelo::PrintToStdout("ravinelo", ravinelo::HelpText());
     case CommandLine::Action::kVersion:
-      std::fputs(ravinelo::VersionText(RAVINELO_VERSION).c_str(), stdout);
-      return 0;
+      return ravinelo::PrintToStdout(
+          "ravinelo", ravinelo::VersionText("ravinelo", RAVINELO_VERSION));
     case CommandLine::Action::kUsageError:
       std::fprintf(stderr, "ravinelo: %s\n%s", command_line.error.c_str(),
-                   ravinelo::UsageText().c_str());
+                   ravinelo::TryHelpLine("ravinelo").c_str());
       return kExitUsage;
     case CommandLine::Action::kRun:
       break;

@@ -45,32 +45,66 @@ int RunBinary(const std::string& arguments, std::string& out,
 }
 
 TEST(CommandLineE2eTest, VersionAndHelpPrintAndExitWithoutATerminal) {
-  std::string out, err;
-  EXPECT_EQ(RunBinary("--version", out, err), 0);
-  EXPECT_EQ(out, "ravinelo 1.02\n");
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(RunBinary("--help", out, err), 0);
-  EXPECT_EQ(
-      out.rfind(
-          "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]\n",
-          0),
-      0u)
-      << out;
-  EXPECT_NE(out.find("--picture=MODE"), std::string::npos);
-  EXPECT_EQ(err, "");
+  for (const char* arguments : {"--version", "-V", "--vers"}) {
+    std::string out, err;
+    EXPECT_EQ(RunBinary(arguments, out, err), 0) << arguments;
+    EXPECT_EQ(out,
+              "ravinelo 1.02\n"
+              "Copyright (C) 2026 The Ravinelo developers\n"
+              "License GPLv3+: GNU GPL version 3 or later "
+              "<https://gnu.org/licenses/gpl.html>.\n"
+              "This is free software: you are free to change and "
+              "redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n")
+        << arguments;
+    EXPECT_EQ(err, "") << arguments;
+  }
+  for (const char* arguments : {"--help", "-h", "--h", "--window --help"}) {
+    std::string out, err;
+    EXPECT_EQ(RunBinary(arguments, out, err), 0) << arguments;
+    EXPECT_EQ(out.rfind("Usage: ravinelo [--window] [--picture=MODE] "
+                        "[--user-folder | DIR]\n",
+                        0),
+              0u)
+        << arguments << ": " << out;
+    EXPECT_NE(out.find("--picture=MODE"), std::string::npos);
+    EXPECT_EQ(err, "") << arguments;
+  }
 }
 
-TEST(CommandLineE2eTest, WrongCommandLinesPrintTheUsageAndExitTwo) {
+// --help and --version into a full disk or a closed standard output: the
+// failed write is told and the status is 1, not 0.
+TEST(CommandLineE2eTest, FailedWriteOfHelpOrVersionEndsWithOne) {
   for (const char* arguments :
-       {"--frob", "one two", "--picture=ascii", "--picture", "-x"}) {
+       {"--help >/dev/full", "--version >/dev/full", "--help >&-", "-V >&-"}) {
+    const CommandResult run = RunCommand(
+        {"sh", "-c", "'" + RavineloBinary() + "' 2>&1 " + arguments});
+    EXPECT_EQ(run.status, 1) << arguments;
+    EXPECT_EQ(run.output.rfind("ravinelo: write error: ", 0), 0u)
+        << arguments << ": " << run.output;
+  }
+}
+
+TEST(CommandLineE2eTest, WrongCommandLinesTellTheFaultAndExitTwo) {
+  const struct {
+    const char* arguments;
+    const char* fault;
+  } cases[] = {
+      {"--frob", "unrecognized option '--frob'"},
+      {"one two", "only one folder, not 'two' as well"},
+      {"--picture=ascii", "unknown picture mode 'ascii'"},
+      {"--picture", "option '--picture' requires an argument"},
+      {"-x", "invalid option -- 'x'"},
+  };
+  for (const auto& c : cases) {
     std::string out, err;
-    EXPECT_EQ(RunBinary(arguments, out, err), 2) << arguments;
-    EXPECT_EQ(out, "") << arguments;
-    EXPECT_EQ(err.rfind("ravinelo: ", 0), 0u) << arguments << ": " << err;
-    EXPECT_NE(err.find("\nusage: ravinelo [--window] [--picture=MODE] "
-                       "[--user-folder | DIR]\n"),
-              std::string::npos)
-        << arguments << ": " << err;
+    EXPECT_EQ(RunBinary(c.arguments, out, err), 2) << c.arguments;
+    EXPECT_EQ(out, "") << c.arguments;
+    EXPECT_EQ(err.rfind(std::string("ravinelo: ") + c.fault, 0), 0u)
+        << c.arguments << ": " << err;
+    EXPECT_TRUE(
+        err.ends_with("\nTry 'ravinelo --help' for more information.\n"))
+        << c.arguments << ": " << err;
   }
 }
 
