@@ -28,6 +28,8 @@ fs::path PackageDir() { return RAVINELO_PACKAGE_DIR; }
 struct Tree {
   std::string name;
   fs::path root;  // holds bin/ and share/
+  // The prefix the build was configured for, which the manual pages name.
+  fs::path configured_prefix;
 };
 
 void PrintTo(const Tree& tree, std::ostream* out) { *out << tree.name; }
@@ -90,12 +92,13 @@ TEST_P(InstalledTreeTest, ManualPagesFormatWithoutWarnings) {
     EXPECT_EQ(result.status, 0) << page;
     EXPECT_EQ(result.output, "") << page;
   }
-  // The pages name the folders of this installation.
+  // The pages name the folders of the prefix the build was made for.
   const CommandResult text =
       RunCommand({"sh", "-c",
                   "MANWIDTH=200 man -l " + Quote(Share() / "man" / "man1") +
                       "/ravinelo.1* 2>&1"});
-  EXPECT_NE(text.output.find((Share() / "ravinelo/").string()),
+  EXPECT_NE(text.output.find(
+                (GetParam().configured_prefix / "share/ravinelo/").string()),
             std::string::npos)
       << text.output;
 }
@@ -163,8 +166,9 @@ TEST_P(InstalledTreeTest, HoldsTheWholeLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, InstalledTreeTest,
-    ::testing::Values(Tree{"Installed", PackageDir() / "prefix"},
-                      Tree{"UnpackedDeb", PackageDir() / "debroot" / "usr"}),
+    ::testing::Values(Tree{"Installed", PackageDir() / "prefix", "/usr/local"},
+                      Tree{"UnpackedDeb", PackageDir() / "debroot" / "usr",
+                           "/usr"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(DebianPackageTest, DeclaresItsRunTimeDependencies) {
