@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -66,9 +65,6 @@ std::unique_ptr<ravinelo::Host> NewWindowHost() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A file-size limit then fails the write, which the save reports as 61
-  // "Disk full", instead of killing the program half-way through a save.
-  std::signal(SIGXFSZ, SIG_IGN);
   using ravinelo::CommandLine;
   const CommandLine command_line = ravinelo::ParseCommandLine(
       std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));

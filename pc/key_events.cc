@@ -33,17 +33,17 @@ std::optional<KeyEvent> ControlKeyEvent(char32_t c) {
   switch (c) {
     case '2':
     case '@':
-      return Special(0x03);  // a key without character code
+      return Special(0x03);  // Ctrl+@: a key without character code
     case '\\':
-      return KeyEvent{0x1C, 0x2B};
+      return KeyEvent{0x1C, 0x2B};  // Ctrl+\: FS, on the key of the backslash
     case ']':
-      return KeyEvent{0x1D, 0x1B};
+      return KeyEvent{0x1D, 0x1B};  // Ctrl+]: GS, on the key of ]
     case '6':
     case '^':
-      return KeyEvent{0x1E, 0x07};
+      return KeyEvent{0x1E, 0x07};  // Ctrl+^: RS, on the key of 6
     case '-':
     case '_':
-      return KeyEvent{0x1F, 0x0C};
+      return KeyEvent{0x1F, 0x0C};  // Ctrl+_: US, on the key of -
     default:
       return std::nullopt;
   }

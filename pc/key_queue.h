@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "pc/key_events.h"
 
@@ -14,7 +15,7 @@ class KeyQueue {
   void Push(KeyEvent key) { keys_.push_back(key); }
   // Moves every key of `keys` in, in order, and empties it. True when there
   // was any.
-  bool TakeAll(std::deque<KeyEvent>& keys) {
+  bool TakeAll(std::vector<KeyEvent>& keys) {
     const bool any = !keys.empty();
     keys_.insert(keys_.end(), keys.begin(), keys.end());
     keys.clear();

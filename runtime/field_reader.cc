@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/host.h"
 #include "runtime/file_access.h"
 #include "runtime/integer_field.h"
 #include "runtime/stops.h"
+#include "sys/signals.h"
 
 namespace ravinelo {
 namespace {
@@ -52,6 +54,9 @@ void FieldReader::Refill(const std::source_location& where) {
     at_end_ = true;
     return;
   }
+  // A long read is a point where the program may stop: an end asked for by
+  // a signal ends it before the next block.
+  if (const int end = EndRequested(); end != 0) throw SignalStop{end};
   for (;;) {
     const ssize_t count = ::read(fd_, storage_.get(), block_size_);
     if (count > 0) {
@@ -103,12 +108,17 @@ void FieldReader::TakeLineEnd(const std::source_location& where) {
   if (Peek(where) == '\n') Take();
 }
 
-void FieldReader::TakeSeparatorAfterSpaces(const std::source_location& where) {
+int FieldReader::SkipSpaces(const std::source_location& where) {
   int c = Peek(where);
   while (c == ' ') {
     Take();
     c = Peek(where);
   }
+  return c;
+}
+
+void FieldReader::TakeSeparatorAfterSpaces(const std::source_location& where) {
+  const int c = SkipSpaces(where);
   if (c == ',') {
     Take();
   } else if (c == '\r') {
@@ -133,11 +143,7 @@ void FieldReader::ReadFieldsInto(std::span<std::string> texts,
 
 void FieldReader::ReadFieldInto(std::string& text,
                                 const std::source_location& where) {
-  int c = Peek(where);
-  while (c == ' ') {
-    Take();
-    c = Peek(where);
-  }
+  const int c = SkipSpaces(where);
   if (c < 0) FatalFileError(error::kInputPastEnd, name_, 0, where);
   if (c == '"') {
     Take();
@@ -201,11 +207,7 @@ void FieldReader::ReadUnquoted(const std::source_location& where) {
 }
 
 std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
-  int c = Peek(where);
-  while (c == ' ') {
-    Take();
-    c = Peek(where);
-  }
+  int c = SkipSpaces(where);
   if (c < 0) FatalFileError(error::kInputPastEnd, name_, 0, where);
   StartField(0);
   bool after_lf = false;

@@ -67,6 +67,9 @@ class FieldReader {
   // The next byte without taking it, or -1 at the end of the file.
   int Peek(const std::source_location& where);
   void Take() { ++position_; }
+  // Takes the spaces at the reading position; the byte after them, not
+  // taken, or -1 at the end of the file.
+  int SkipSpaces(const std::source_location& where);
   void Refill(const std::source_location& where);
   // A field begins with `counted` bytes counted toward its limit.
   void StartField(std::size_t counted);

@@ -34,26 +34,29 @@ void KeyWait(TextConsole& console) {
   console.WriteStandardOutput(kLineEnd);
 }
 
-// Runs the closing sequence of `stop` up to the display's return; returns
-// the line to repeat on the terminal once it is given back, if any.
-std::string CloseForStop(TextConsole& console, const Stop& stop) {
+// Runs the closing sequence of `stop` up to the display's return. The line
+// to repeat on the terminal once it is given back goes to `repeat_line` as
+// soon as it is on the screen, so that an end by a signal at the key wait
+// still repeats it.
+void CloseForStop(TextConsole& console, const Stop& stop,
+                  std::string& repeat_line) {
   switch (stop.kind) {
     case StopKind::kNormalEnd:
-      return {};
+      return;
     case StopKind::kBreak:
       DiscardKeys(console);
       console.WriteStandardOutput("*Break*");
       KeyWait(console);
-      return {};
+      return;
     case StopKind::kFatalError: {
       const std::string line = ReportLine(stop.error_number, stop.location);
       console.WriteStandardOutput(std::string(kLineEnd) + line +
                                   std::string(kLineEnd));
+      if (console.host().StdoutIsConsole()) repeat_line = line;
       KeyWait(console);
-      return console.host().StdoutIsConsole() ? line : std::string();
+      return;
     }
   }
-  return {};
 }
 
 }  // namespace
@@ -84,14 +87,13 @@ RunOutcome RunUntilStop(TextConsole& console,
       EndProgram();
     } catch (const Stop& stop) {
       outcome.failure = FailureDescription(stop);
-      repeat_line = CloseForStop(console, stop);
       outcome.exit_status =
           stop.kind == StopKind::kFatalError ? kExitFatalError : 0;
+      CloseForStop(console, stop, repeat_line);
     }
   } catch (const SignalStop& signal) {
-    // SIGHUP or SIGTERM: end at once, nothing saved, no report.
-    repeat_line.clear();
-    outcome.failure.clear();
+    // SIGHUP or SIGTERM (a closed window): the end at once, nothing saved. A
+    // failure already reported on the screen is still repeated in the shell.
     outcome.exit_status = 128 + signal.signal_number;
   }
   RestoreStartMode(pc);

@@ -21,11 +21,12 @@ std::string ReportLine(int error_number, const FailureLocation& location);
 // How a run ended.
 struct RunOutcome {
   // 0 for the normal end and the break stop, 1 for a fatal error, 128 +
-  // signal for SIGHUP and SIGTERM.
+  // signal for SIGHUP and SIGTERM (also when they end the key wait of a
+  // fatal error).
   int exit_status = 0;
   // After a fatal error of a file: "<file>: <reason>", the reason in the
-  // system's words (strerror) where it gave one, else the error's message.
-  // Empty otherwise.
+  // system's words (strerror) where it gave one, else the error's message;
+  // also when a signal ended its key wait. Empty otherwise.
   std::string failure;
 };
 

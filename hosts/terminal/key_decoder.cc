@@ -145,14 +145,14 @@ bool IsParameterOrIntermediateByte(unsigned char byte) {
 KeyEvent ControlEvent(char32_t c) {
   std::optional<KeyEvent> event;
   switch (c) {
-    case 0x08:
-    case 0x7F:
+    case 0x08:  // BS, Ctrl+H
+    case 0x7F:  // DEL: what most terminals send for Backspace
       event = NamedKeyEvent(NamedKey::kBackspace, kNone);
       break;
-    case 0x09:
+    case 0x09:  // HT, Ctrl+I
       event = NamedKeyEvent(NamedKey::kTab, kNone);
       break;
-    case 0x0D:
+    case 0x0D:  // CR, Ctrl+M
       event = NamedKeyEvent(NamedKey::kEnter, kNone);
       break;
     default:  // Ctrl+@, Ctrl+A to Ctrl+Z, Ctrl+\ Ctrl+] Ctrl+^ Ctrl+_

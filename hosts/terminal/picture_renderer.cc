@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "hosts/terminal/terminal_colours.h"
-#include "sys/write_all.h"
+#include "sys/signals.h"
 
 namespace ravinelo {
 
@@ -224,7 +224,7 @@ void PictureRenderer::Present(const Pc& pc) {
   AppendSequence(out, [&](gchar* at) {
     return chafa_term_info_emit_cursor_to_pos(term_info_, at, 0, 0);
   });
-  WriteAll(tty_fd_, out);
+  WriteOutput(tty_fd_, out);
   picture_on_screen_ = true;
 }
 
@@ -454,7 +454,7 @@ void PictureRenderer::DrawBlack(int columns, int rows) {
 }
 
 void PictureRenderer::RemovePicture() {
-  if (output_ == PictureOutput::kKitty) WriteAll(tty_fd_, kKittyDeleteAll);
+  if (output_ == PictureOutput::kKitty) WriteOutput(tty_fd_, kKittyDeleteAll);
   // The next refresh clears the terminal and sends every cell again.
   clearok(curscr, TRUE);
   picture_on_screen_ = false;

@@ -17,10 +17,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "hosts/terminal/signals.h"
 #include "hosts/terminal/size_notice.h"
 #include "pc/cp437.h"
-#include "sys/write_all.h"
+#include "sys/signals.h"
 
 namespace ravinelo {
 namespace {
@@ -104,21 +103,19 @@ TerminalHost::TerminalHost(std::optional<PictureOutput> picture) {
         std::string("needs a terminal: cannot open /dev/tty (") +
         std::strerror(error) + ")");
   }
-  termios found_modes;
-  if (tcgetattr(tty_fd_, &found_modes) != 0) {
+  if (tcgetattr(tty_fd_, &found_modes_) != 0) {
     close(tty_fd_);
     throw std::runtime_error("needs a terminal: /dev/tty is not one");
   }
   try {
-    Start(found_modes, picture);
+    Start(picture);
   } catch (...) {
     Abandon();
     throw;
   }
 }
 
-void TerminalHost::Start(const termios& found_modes,
-                         std::optional<PictureOutput> picture) {
+void TerminalHost::Start(std::optional<PictureOutput> picture) {
   OpenSignalPipe();
   std::setlocale(LC_ALL, "");
   // Without any locale set (the C locale, plain ASCII) ncursesw could show
@@ -177,12 +174,13 @@ void TerminalHost::Start(const termios& found_modes,
   cursor_style_reset_ = Capability("Se");
   decoder_ = std::make_unique<KeyDecoder>(TerminfoKeySequences());
 
-  // What an end by a signal writes before the process dies. ncurses has
-  // installed its own handlers by now.
-  InstallSignalHandlers(tty_fd_, found_modes,
-                        Capability("sgr0") + cursor_style_reset_ +
-                            Capability("cnorm") + Capability("rmkx") +
-                            Capability("rmcup"));
+  // ncurses has installed its own handlers by now. What an end by a signal
+  // writes before the process dies is prepared here.
+  InstallSignalHandlers();
+  SetCrashRestore(tty_fd_, found_modes_,
+                  Capability("sgr0") + cursor_style_reset_ +
+                      Capability("cnorm") + Capability("rmkx") +
+                      Capability("rmcup"));
 }
 
 void TerminalHost::Abandon() {
@@ -212,7 +210,9 @@ TerminalHost::~TerminalHost() {
 // ---- Output ---------------------------------------------------------------
 
 void TerminalHost::Present(const Pc& pc) {
-  if (restored_) return;
+  // Once an end is asked for nothing more is drawn: the terminal is about to
+  // be given back.
+  if (restored_ || EndRequested() != 0) return;
   const bool too_small = LINES < kScreenRows || COLS < kScreenColumns;
   const Shown want = too_small                      ? Shown::kNotice
                      : pc.display.current.mode == 0 ? Shown::kText
@@ -260,7 +260,7 @@ void TerminalHost::Present(const Pc& pc) {
                           : kUnderlineCursor;
     if (style != cursor_style_shown_) {
       if (const char* bytes = tiparm(cursor_style_.c_str(), style)) {
-        WriteAll(tty_fd_, bytes);
+        WriteOutput(tty_fd_, bytes);
       }
       cursor_style_shown_ = style;
       cursor_style_changed_ = true;
@@ -342,7 +342,7 @@ void TerminalHost::Bell() {
   // Bells in a row (a paste into a full reply) sound once, when the display
   // is next shown.
   if (restored_) {
-    WriteAll(tty_fd_, "\a");
+    WriteOutput(tty_fd_, "\a");
   } else {
     bell_pending_ = true;
   }
@@ -350,7 +350,7 @@ void TerminalHost::Bell() {
 
 void TerminalHost::WriteStdout(std::string_view bytes) {
   // A closed or failing standard output loses the rest.
-  WriteAll(STDOUT_FILENO, bytes);
+  WriteOutput(STDOUT_FILENO, bytes);
 }
 
 bool TerminalHost::StdinIsConsole() const { return isatty(STDIN_FILENO) == 1; }
@@ -361,33 +361,41 @@ bool TerminalHost::StdoutIsConsole() const {
 void TerminalHost::Restore() {
   if (restored_) return;
   restored_ = true;
+  pollfd terminal{tty_fd_, POLLOUT, 0};
+  if (EndRequested() != 0 &&
+      poll(&terminal, 1, static_cast<int>(kWriteGraceAtEnd.count())) <= 0) {
+    // A terminal that takes no more bytes at the end would hold the program
+    // in ncurses' own writes: only its modes are set back.
+    tcsetattr(tty_fd_, TCSANOW, &found_modes_);
+    ForgetCrashRestore();
+    return;
+  }
   if (bell_pending_) beep();
   endwin();  // primary screen, cursor shown, the modes found at start
   if (cursor_style_changed_) {
     if (!cursor_style_reset_.empty()) {
-      WriteAll(tty_fd_, cursor_style_reset_);
+      WriteOutput(tty_fd_, cursor_style_reset_);
     } else if (const char* bytes = tiparm(cursor_style_.c_str(), 0)) {
-      WriteAll(tty_fd_, bytes);
+      WriteOutput(tty_fd_, bytes);
     }
   }
-  ForgetCrashTerminal();
+  ForgetCrashRestore();
 }
 
 // ---- Input ----------------------------------------------------------------
 
-void TerminalHost::TakeStopSignals() {
-  int stop = 0;
-  for (int signal_number : TakeSignals()) {
-    if (signal_number == SIGINT) {
-      pending_keys_.push_back(KeyEvent{0, 0, true});
-    } else if (signal_number == SIGWINCH) {
-      TakeResize();
-    } else if ((signal_number == SIGHUP || signal_number == SIGTERM) &&
-               stop == 0) {
-      stop = signal_number;
-    }
+void TerminalHost::TakeSignals() {
+  const NotedSignals noted = TakeNotedSignals();
+  for (int n = 0; n < noted.breaks; ++n) {
+    pending_keys_.push_back(KeyEvent{0, 0, true});
   }
-  if (stop != 0) throw SignalStop{stop};
+  if (noted.resized) TakeResize();
+  if (const int end = EndRequested(); end != 0) throw SignalStop{end};
+}
+
+void TerminalHost::EndAsHangUp() {
+  NoteEnd(SIGHUP);
+  throw SignalStop{EndRequested()};
 }
 
 void TerminalHost::TakeResize() {
@@ -412,7 +420,7 @@ void TerminalHost::ReadTerminal(const Pc& pc) {
   if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
     n = read(tty_fd_, bytes, sizeof bytes);
     // In raw mode a read returns nothing only when the terminal is gone.
-    if (n == 0 || (n < 0 && errno == EIO)) throw SignalStop{SIGHUP};
+    if (n == 0 || (n < 0 && errno == EIO)) EndAsHangUp();
   }
   if (n > 0)
     decoder_->Feed({bytes, static_cast<std::size_t>(n)}, pending_keys_);
@@ -423,15 +431,8 @@ void TerminalHost::ReadTerminal(const Pc& pc) {
 }
 
 void TerminalHost::Pump(const Pc& pc) {
-  TakeStopSignals();
+  TakeSignals();
   ReadTerminal(pc);
-}
-
-bool TerminalHost::Deliver(Pc& pc) {
-  if (pending_keys_.empty()) return false;
-  for (const KeyEvent& key : pending_keys_) pc.keys.Push(key);
-  pending_keys_.clear();
-  return true;
 }
 
 bool TerminalHost::Poll(bool with_terminal,
@@ -444,15 +445,14 @@ bool TerminalHost::Poll(bool with_terminal,
       const auto left = std::chrono::ceil<milliseconds>(deadline - Now());
       wait_ms = static_cast<int>(std::max<milliseconds::rep>(left.count(), 0));
     }
-    SetWaiting(true);
     const int ready = poll(fds, with_terminal ? 2 : 1, wait_ms);
-    SetWaiting(false);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
+    if (fds[0].revents & POLLIN) DrainSignalFd();
     if (with_terminal && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
         !(fds[1].revents & POLLIN)) {
       // The terminal has gone away: end as a hang-up does.
-      throw SignalStop{SIGHUP};
+      EndAsHangUp();
     }
     return true;
   }
@@ -460,7 +460,8 @@ bool TerminalHost::Poll(bool with_terminal,
 
 void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
   Pump(pc);
-  if (Deliver(pc) || (timeout && timeout->count() == 0)) return;
+  if (pc.keys.TakeAll(pending_keys_) || (timeout && timeout->count() == 0))
+    return;
   const auto deadline = timeout ? Now() + *timeout : Clock::time_point{};
   while (true) {
     Present(pc);
@@ -478,20 +479,21 @@ void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
     if (!Poll(true, left)) {
       if (!unfinished) return;
       decoder_->TimeOut(pending_keys_);
-      if (Deliver(pc)) return;
+      if (pc.keys.TakeAll(pending_keys_)) return;
       continue;
     }
     Pump(pc);
-    if (Deliver(pc)) return;
+    if (pc.keys.TakeAll(pending_keys_)) return;
   }
 }
 
 void TerminalHost::Sleep(milliseconds duration) {
+  TakeSignals();
   const auto deadline = Now() + duration;
   while (true) {
     const auto left = std::chrono::ceil<milliseconds>(deadline - Now());
     if (left.count() <= 0) return;
-    if (Poll(false, left)) TakeStopSignals();
+    if (Poll(false, left)) TakeSignals();
   }
 }
 

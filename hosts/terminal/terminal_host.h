@@ -12,10 +12,10 @@
 // - Keys: the terminal's bytes are read and decoded by the host itself
 //   (KeyDecoder), a block at a time and only while the program has few keys
 //   in hand, so that pasted text waits in the terminal, not in memory.
-// - Signals (signals.h): SIGINT is Ctrl+Break; SIGHUP and SIGTERM make
-//   WaitInput and Sleep throw SignalStop, or end the process at once at any
-//   other moment; every other ending signal gives the terminal back before
-//   the process dies.
+// - Signals (sys/signals.h): SIGINT is Ctrl+Break, SIGWINCH a new size;
+//   once SIGHUP or SIGTERM has asked for the end, WaitInput and Sleep throw
+//   SignalStop and nothing more is drawn. Every other ending signal gives
+//   the terminal back before the process dies.
 // - A start-up that cannot get what it needs (the terminal, file
 //   descriptors, a terminal description that can place the cursor) throws
 //   std::runtime_error with a one-line message and leaves the terminal as it
@@ -81,20 +81,20 @@ class TerminalHost : public Host {
 
   // The constructor's work once the terminal is open; Abandon undoes what
   // it got when it fails.
-  void Start(const termios& found_modes, std::optional<PictureOutput> picture);
+  void Start(std::optional<PictureOutput> picture);
   void Abandon();
 
   // Takes what the signal handlers and the terminal have delivered: break
   // and keys into pending_keys_, resizes into redraw_all_. Throws SignalStop
-  // for SIGHUP and SIGTERM.
+  // once an end has been asked for.
   void Pump(const Pc& pc);
-  void TakeStopSignals();
+  void TakeSignals();
+  // The terminal has gone away: the end a hang-up asks for.
+  [[noreturn]] void EndAsHangUp();
   void TakeResize();
   // Reads one block of the terminal's bytes, unless `pc` and pending_keys_
   // hold enough keys already.
   void ReadTerminal(const Pc& pc);
-  // Moves pending_keys_ into the keyboard queue; false when there were none.
-  bool Deliver(Pc& pc);
   // Waits until the terminal (when `with_terminal`) or a signal has
   // something, at most `timeout` (for ever when absent). False on time-out.
   bool Poll(bool with_terminal,
@@ -106,6 +106,7 @@ class TerminalHost : public Host {
   int PairFor(std::uint8_t attribute);
 
   int tty_fd_ = -1;
+  termios found_modes_{};
   std::FILE* tty_out_ = nullptr;
   std::FILE* tty_in_ = nullptr;
   screen* screen_ = nullptr;

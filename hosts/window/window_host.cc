@@ -1,11 +1,11 @@
 #include "hosts/window/window_host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -15,7 +15,7 @@
 
 #include "hosts/window/window_keys.h"
 #include "hosts/window/x_errors.h"
-#include "sys/write_all.h"
+#include "sys/signals.h"
 
 namespace ravinelo {
 namespace {
@@ -27,72 +27,19 @@ using Clock = std::chrono::steady_clock;
 // (below); this only bounds how long a wait may take in the worst case.
 constexpr milliseconds kLongestWait{10000};
 
-// Lock-free, so the handlers may touch them.
-std::atomic<int> g_break_signals{0};
-std::atomic<int> g_stop_signal{0};
-// The handlers write a byte here; a thread of the host turns it into an SDL
-// event, which wakes the host's wait for events (SDL's own wait does not end
-// for a signal).
-int g_signal_pipe[2] = {-1, -1};
-
-void NoteSignal() {
-  const int saved_errno = errno;
-  const unsigned char byte = 1;
-  [[maybe_unused]] ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
-  errno = saved_errno;
-}
-
-void OnBreakSignal(int) {
-  ++g_break_signals;
-  NoteSignal();
-}
-void OnStopSignal(int signal_number) {
-  int none = 0;
-  g_stop_signal.compare_exchange_strong(none, signal_number);
-  NoteSignal();
-}
-
-// Waits on the pipe and pushes an event for each signal; a 0 byte ends it.
-void WakeOnSignals(Uint32 event_type) {
+// Waits for the signals' pipe and pushes an event for each wake-up, which
+// ends the host's wait for events (SDL's own wait does not end for a
+// signal); a byte on `stop_fd` ends it.
+void WakeOnSignals(Uint32 event_type, int stop_fd) {
+  pollfd fds[2] = {{SignalFd(), POLLIN, 0}, {stop_fd, POLLIN, 0}};
   while (true) {
-    unsigned char byte = 0;
-    const ssize_t n = read(g_signal_pipe[0], &byte, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || byte == 0) return;
+    const int ready = poll(fds, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || fds[1].revents != 0) return;
+    if (fds[0].revents & POLLIN) DrainSignalFd();
     SDL_Event event{};
     event.type = event_type;
     SDL_PushEvent(&event);
-  }
-}
-
-constexpr int kHandledSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGPIPE};
-struct sigaction g_previous[std::size(kHandledSignals)];
-
-void InstallSignalHandlers() {
-  g_break_signals = 0;
-  g_stop_signal = 0;
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    switch (kHandledSignals[i]) {
-      case SIGINT:
-        action.sa_handler = OnBreakSignal;
-        break;
-      case SIGPIPE:
-        action.sa_handler = SIG_IGN;
-        break;
-      default:
-        action.sa_handler = OnStopSignal;
-        break;
-    }
-    sigaction(kHandledSignals[i], &action, &g_previous[i]);
-  }
-}
-
-void RemoveSignalHandlers() {
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], &g_previous[i], nullptr);
   }
 }
 
@@ -116,12 +63,13 @@ bool HaveDisplay() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-WindowHost::WindowHost() : started_(Clock::now()) {
+WindowHost::WindowHost() : started_(Now()) {
   if (!HaveDisplay()) {
     throw std::runtime_error(
         "needs a desktop display for --window: DISPLAY and WAYLAND_DISPLAY "
         "are not set");
   }
+  OpenSignalPipe();
   // The program takes its own signals, as in the terminal; SDL would turn
   // them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -154,25 +102,24 @@ WindowHost::WindowHost() : started_(Clock::now()) {
   SDL_FillRect(painted_, nullptr, 0xFF000000u);
   bell_ = std::make_unique<ravinelo::Bell>();
   SDL_StartTextInput();
-  if (pipe2(g_signal_pipe, O_CLOEXEC) == 0) {
-    const Uint32 wake = SDL_RegisterEvents(1);
-    signal_waker_ = std::thread(WakeOnSignals, wake);
-  }
   InstallSignalHandlers();
+  if (pipe2(waker_stop_, O_CLOEXEC) == 0) {
+    const Uint32 wake = SDL_RegisterEvents(1);
+    signal_waker_ = std::thread(WakeOnSignals, wake, waker_stop_[0]);
+  }
 }
 
 WindowHost::~WindowHost() {
   Restore();
-  RemoveSignalHandlers();
   if (signal_waker_.joinable()) {
     const unsigned char end = 0;
-    [[maybe_unused]] ssize_t ignored = write(g_signal_pipe[1], &end, 1);
+    [[maybe_unused]] ssize_t ignored = write(waker_stop_[1], &end, 1);
     signal_waker_.join();
   }
-  for (int& fd : g_signal_pipe) {
+  for (int fd : waker_stop_) {
     if (fd >= 0) close(fd);
-    fd = -1;
   }
+  RemoveSignalHandlers();
   bell_.reset();
   SDL_FreeSurface(painted_);
   SDL_FreeSurface(converted_);
@@ -236,9 +183,11 @@ WindowHost::Rows WindowHost::ChangedRows(const Pc& pc, BlinkPhase phase) const {
 }
 
 void WindowHost::Present(const Pc& pc) {
-  if (restored_) return;
-  const BlinkPhase phase = BlinkPhaseAt(
-      std::chrono::duration_cast<milliseconds>(Clock::now() - started_));
+  // Once an end is asked for nothing more is drawn: the window is about to
+  // close.
+  if (restored_ || EndRequested() != 0) return;
+  const BlinkPhase phase =
+      BlinkPhaseAt(std::chrono::duration_cast<milliseconds>(Now() - started_));
   const Rows rows = ChangedRows(pc, phase);
   if (rows.end <= rows.first) return;
   PaintDisplay(pc, phase, painted_);
@@ -298,7 +247,7 @@ void WindowHost::Bell() {
 
 void WindowHost::WriteStdout(std::string_view bytes) {
   // A closed or failing standard output loses the rest.
-  WriteAll(STDOUT_FILENO, bytes);
+  WriteOutput(STDOUT_FILENO, bytes);
 }
 
 void WindowHost::Restore() {
@@ -314,11 +263,13 @@ void WindowHost::Restore() {
 void WindowHost::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      throw SignalStop{SIGHUP};
+      NoteEnd(SIGHUP);  // the window closed: the end a hang-up asks for
+      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          throw SignalStop{SIGHUP};
+          NoteEnd(SIGHUP);
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
@@ -351,13 +302,14 @@ void WindowHost::Handle(const SDL_Event& event) {
 }
 
 void WindowHost::Pump() {
-  for (int n = g_break_signals.exchange(0); n > 0; --n) {
+  for (int n = TakeNotedSignals().breaks; n > 0; --n) {
     pending_keys_.push_back(KeyEvent{0, 0, true});
   }
-  if (g_stop_signal != 0) throw SignalStop{g_stop_signal};
-  if (restored_) return;
-  SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) Handle(event);
+  if (!restored_) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) Handle(event);
+  }
+  if (const int end = EndRequested(); end != 0) throw SignalStop{end};
 }
 
 void WindowHost::WaitEvent(milliseconds timeout) {
@@ -379,10 +331,10 @@ void WindowHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
   if (pc.keys.TakeAll(pending_keys_) || (timeout && timeout->count() == 0)) {
     return;
   }
-  const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point{};
+  const auto deadline = timeout ? Now() + *timeout : Clock::time_point{};
   while (true) {
     Present(pc);
-    const auto now = Clock::now();
+    const auto now = Now();
     milliseconds wait = kLongestWait;
     if (timeout) {
       const auto left = std::chrono::ceil<milliseconds>(deadline - now);
@@ -401,11 +353,11 @@ void WindowHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
 }
 
 void WindowHost::Sleep(milliseconds duration) {
-  const auto deadline = Clock::now() + duration;
+  const auto deadline = Now() + duration;
   while (true) {
     Pump();
     if (redraw_) Show({});
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Now());
     if (left.count() <= 0) return;
     WaitEvent(left);
   }

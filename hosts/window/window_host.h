@@ -7,9 +7,10 @@
 //   switch full screen on and off.
 // - The window is the console: the fatal report and the key wait appear in
 //   it, and the report is repeated on standard output once it is closed.
-// - Closing the window ends the program at once without saving, as SIGHUP
-//   does in a terminal: WaitInput and Sleep throw SignalStop{SIGHUP}. SIGINT
-//   is Ctrl+Break; SIGHUP and SIGTERM end as they do in the terminal.
+// - Signals as in the terminal (sys/signals.h): SIGINT is Ctrl+Break; once
+//   SIGHUP or SIGTERM has asked for the end, WaitInput and Sleep throw
+//   SignalStop and nothing more is drawn. Closing the window is SIGHUP's
+//   end.
 #ifndef RAVINELO_HOSTS_WINDOW_WINDOW_HOST_H_
 #define RAVINELO_HOSTS_WINDOW_WINDOW_HOST_H_
 
@@ -17,11 +18,11 @@
 
 #include <array>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "hosts/window/bell.h"
 #include "hosts/window/display_painter.h"
@@ -58,8 +59,8 @@ class WindowHost : public Host {
 
  private:
   // Takes the window's events and the signals that arrived: keys into
-  // pending_keys_, size changes into redraw_. Throws SignalStop when the
-  // window is closed or SIGHUP or SIGTERM came.
+  // pending_keys_, size changes into redraw_. Throws SignalStop once an end
+  // has been asked for (the window closed, SIGHUP or SIGTERM).
   void Pump();
   void Handle(const SDL_Event& event);
   // Waits at most `timeout` for an event, and takes it.
@@ -82,8 +83,9 @@ class WindowHost : public Host {
   SDL_Surface* shown_surface_ = nullptr;  // the window surface drawn last
   std::unique_ptr<ravinelo::Bell> bell_;
   std::thread signal_waker_;  // turns signals into SDL events
+  int waker_stop_[2] = {-1, -1};
   std::chrono::steady_clock::time_point started_;
-  std::deque<KeyEvent> pending_keys_;
+  std::vector<KeyEvent> pending_keys_;
   bool redraw_ = true;
   bool restored_ = false;
   bool full_screen_ = false;

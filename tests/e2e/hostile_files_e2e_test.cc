@@ -88,10 +88,6 @@ class LockHolder {
   bool locked_ = false;
 };
 
-std::string KindName(LockHolder::Kind kind) {
-  return kind == LockHolder::Kind::kFlock ? "flock" : "record lock";
-}
-
 class HostileFilesE2eTest : public ::testing::Test {
  protected:
   // The shipped samples, with `skip` left out.
@@ -137,77 +133,100 @@ class HostileFilesE2eTest : public ::testing::Test {
   }
 };
 
-TEST_F(HostileFilesE2eTest, FifoAndDeviceLinkAreRefusedWith75) {
-  for (const char* name : {"HORSES3.DAT", "ravinelo.pal"}) {
-    for (const bool fifo : {true, false}) {
-      SCOPED_TRACE(std::string(name) + (fifo ? " as a FIFO" : " to /dev/zero"));
-      TmuxSession tmux;
-      CopySamples(tmux, name);
-      const auto path = tmux.work_dir() / name;
-      if (fifo) {
-        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-      } else {
-        std::filesystem::create_symlink("/dev/zero", path);
-      }
-      if (std::string_view(name) == "HORSES3.DAT") {
-        StartPastTitle(tmux);
-        ExpectReportAndExit(tmux, "Path/File access error");
-        continue;
-      }
-      // The palette is read in the graphics mode, where the report does not
-      // show; the key wait follows it, and the report line stays in the
-      // shell once the program has ended.
-      tmux.Start();
-      std::optional<int> status;
-      for (int tries = 0; tries < 40 && !status; ++tries) {
-        tmux.SendText("x");
-        status = tmux.WaitForExit(milliseconds(200));
-      }
-      EXPECT_EQ(status, 1) << tmux.Capture();
-      EXPECT_TRUE(
-          std::regex_search(tmux.Capture(), Report("Path/File access error")))
-          << tmux.Capture();
-      EXPECT_TRUE(tmux.TerminalStateAfterExit().IsAsFound());
+// A file that is no regular file: a FIFO, where a read would wait for a
+// writer forever, or a link to /dev/zero, which never ends.
+enum class Unreadable { kFifo, kLinkToDevZero };
+
+class UnreadableFileTest : public HostileFilesE2eTest,
+                           public ::testing::WithParamInterface<Unreadable> {
+ protected:
+  // Puts the unreadable file in place of `name`, beside the other samples.
+  void PlantInPlaceOf(const char* name) {
+    CopySamples(tmux_, name);
+    const auto path = tmux_.work_dir() / name;
+    if (GetParam() == Unreadable::kFifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", path);
     }
   }
+
+  TmuxSession tmux_;
+};
+
+TEST_P(UnreadableFileTest, NameFileIsRefusedWith75) {
+  ASSERT_NO_FATAL_FAILURE(PlantInPlaceOf("HORSES3.DAT"));
+  StartPastTitle(tmux_);
+  ExpectReportAndExit(tmux_, "Path/File access error");
 }
 
-TEST_F(HostileFilesE2eTest, LockedNameFileStopsTheLoadWith70) {
-  for (const auto kind :
-       {LockHolder::Kind::kFlock, LockHolder::Kind::kRecordLock}) {
-    SCOPED_TRACE(KindName(kind));
-    TmuxSession tmux;
-    CopySamples(tmux);
-    const LockHolder other(tmux.work_dir() / "HORSES2.DAT", kind);
-    ASSERT_TRUE(other.locked());
-    StartPastTitle(tmux);
-    ExpectReportAndExit(tmux, "Permission denied");
+TEST_P(UnreadableFileTest, PaletteFileIsRefusedWith75) {
+  ASSERT_NO_FATAL_FAILURE(PlantInPlaceOf("ravinelo.pal"));
+  // The palette is read in the graphics mode, where the report does not
+  // show; the key wait follows it, and the report line stays in the shell
+  // once the program has ended.
+  tmux_.Start();
+  std::optional<int> status;
+  for (int tries = 0; tries < 40 && !status; ++tries) {
+    tmux_.SendText("x");
+    status = tmux_.WaitForExit(milliseconds(200));
   }
+  EXPECT_EQ(status, 1) << tmux_.Capture();
+  EXPECT_TRUE(
+      std::regex_search(tmux_.Capture(), Report("Path/File access error")))
+      << tmux_.Capture();
+  EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
 }
 
-TEST_F(HostileFilesE2eTest, LockedNameFileStopsTheSaveWith70Unchanged) {
-  for (const auto kind :
-       {LockHolder::Kind::kFlock, LockHolder::Kind::kRecordLock}) {
-    SCOPED_TRACE(KindName(kind));
-    TmuxSession tmux;
-    CopySamples(tmux);
-    StartPastTitle(tmux);
-    // Race 1, horse 1 renamed, so that a save would change the file.
-    ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
-    Answer(tmux, "2");
-    ASSERT_TRUE(tmux.WaitForText("1. hevonen", kDeadline)) << tmux.Capture();
-    Answer(tmux, "Uusi Nimi");
-    for (int horse = 2; horse <= 8; ++horse) Answer(tmux, "");
-    const auto before = tmux.ReadFile("HORSES1.DAT");
-    const auto entries = Entries(tmux.work_dir());
-    const LockHolder other(tmux.work_dir() / "HORSES1.DAT", kind);
-    ASSERT_TRUE(other.locked());
-    SaveFirstAlternative(tmux);
-    ExpectReportAndExit(tmux, "Permission denied");
-    EXPECT_EQ(tmux.ReadFile("HORSES1.DAT"), before);
-    EXPECT_EQ(Entries(tmux.work_dir()), entries);
-  }
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableFileTest,
+                         ::testing::Values(Unreadable::kFifo,
+                                           Unreadable::kLinkToDevZero),
+                         [](const ::testing::TestParamInfo<Unreadable>& info) {
+                           return info.param == Unreadable::kFifo
+                                      ? "Fifo"
+                                      : "LinkToDevZero";
+                         });
+
+// Another program's lock of either kind on a name file.
+class LockedNameFileTest
+    : public HostileFilesE2eTest,
+      public ::testing::WithParamInterface<LockHolder::Kind> {};
+
+TEST_P(LockedNameFileTest, StopsTheLoadWith70) {
+  TmuxSession tmux;
+  CopySamples(tmux);
+  const LockHolder other(tmux.work_dir() / "HORSES2.DAT", GetParam());
+  ASSERT_TRUE(other.locked());
+  StartPastTitle(tmux);
+  ExpectReportAndExit(tmux, "Permission denied");
 }
+
+TEST_P(LockedNameFileTest, StopsTheSaveWith70Unchanged) {
+  TmuxSession tmux;
+  CopySamples(tmux);
+  StartPastTitle(tmux);
+  // Race 1, horse 1 renamed, so that a save would change the file.
+  ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+  Answer(tmux, "2");
+  ASSERT_TRUE(tmux.WaitForText("1. hevonen", kDeadline)) << tmux.Capture();
+  Answer(tmux, "Uusi Nimi");
+  for (int horse = 2; horse <= 8; ++horse) Answer(tmux, "");
+  const auto before = tmux.ReadFile("HORSES1.DAT");
+  const auto entries = Entries(tmux.work_dir());
+  const LockHolder other(tmux.work_dir() / "HORSES1.DAT", GetParam());
+  ASSERT_TRUE(other.locked());
+  SaveFirstAlternative(tmux);
+  ExpectReportAndExit(tmux, "Permission denied");
+  EXPECT_EQ(tmux.ReadFile("HORSES1.DAT"), before);
+  EXPECT_EQ(Entries(tmux.work_dir()), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LockedNameFileTest,
+    ::testing::Values(LockHolder::Kind::kFlock, LockHolder::Kind::kRecordLock),
+    [](const ::testing::TestParamInfo<LockHolder::Kind>& info) {
+      return info.param == LockHolder::Kind::kFlock ? "Flock" : "RecordLock";
+    });
 
 TEST_F(HostileFilesE2eTest, SaveBeyondTheFileSizeLimitIsDiskFull) {
   TmuxSession tmux;

@@ -56,45 +56,53 @@ class KeysAndEndsTest : public ::testing::Test {
   TmuxSession tmux_;
 };
 
+// A key the tests send: the bytes a terminal sends for it, or (when there
+// are none) the name of a tmux key.
+struct SentKey {
+  const char* label;  // the test's name
+  std::string bytes;
+  const char* tmux_key = nullptr;
+
+  void SendTo(const TmuxSession& tmux) const {
+    if (tmux_key != nullptr) {
+      tmux.SendKeys({tmux_key});
+    } else {
+      tmux.SendBytes(bytes);
+    }
+  }
+};
+
+std::string LabelOf(const ::testing::TestParamInfo<SentKey>& info) {
+  return info.param.label;
+}
+
 // Keys without a meaning in a reply ring the bell and change nothing: the
 // cursor stays and the next character is typed after the reply.
-TEST_F(KeysAndEndsTest, UnlistedKeysInAReplyRingTheBellAndKeepIt) {
+class UnlistedReplyKeyTest : public KeysAndEndsTest,
+                             public ::testing::WithParamInterface<SentKey> {};
+
+TEST_P(UnlistedReplyKeyTest, RingsTheBellAndKeepsTheReply) {
   StartAtReply();
   const std::string cursor = Cursor();
-  const struct {
-    const char* name;
-    std::string bytes;  // as the terminal sends them; empty: the tmux key
-    const char* key;
-  } kCases[] = {
-      {"Ctrl+Up", "", "C-Up"},
-      {"ESC [ 9 9 ~", "\x1b[99~", nullptr},
-      {"Alt+Enter", "\x1b\r", nullptr},
-      {"Alt+Backspace", "\x1b\x7f", nullptr},
-      {"a character code page 437 lacks", "中", nullptr},
-  };
   tmux_.RecordOutput();
-  const auto bells = [&] {
-    const std::string output = tmux_.RecordedOutput();
-    return std::count(output.begin(), output.end(), '\a');
-  };
-  for (const auto& c : kCases) {
-    const auto before = bells();
-    if (c.key != nullptr) {
-      tmux_.SendKeys({c.key});
-    } else {
-      tmux_.SendBytes(c.bytes);
-    }
-    const auto deadline = TmuxSession::Clock::now() + std::chrono::seconds(5);
-    while (bells() == before && TmuxSession::Clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(bells(), before + 1) << c.name;
-    EXPECT_EQ(tmux_.Row(24), "? 12") << c.name;
-    EXPECT_EQ(Cursor(), cursor) << c.name;
-  }
+  GetParam().SendTo(tmux_);
+  ASSERT_TRUE(tmux_.WaitForOutput("\a")) << tmux_.RecordedOutput();
+  EXPECT_EQ(tmux_.Row(24), "? 12");
+  EXPECT_EQ(Cursor(), cursor);
   tmux_.SendText("3");
   EXPECT_TRUE(tmux_.WaitForRow(24, "? 123")) << tmux_.Capture();
+  const std::string output = tmux_.RecordedOutput();
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, UnlistedReplyKeyTest,
+    ::testing::Values(SentKey{"CtrlUp", "", "C-Up"},
+                      SentKey{"UnknownEscapeSequence", "\x1b[99~"},
+                      SentKey{"AltEnter", "\x1b\r"},
+                      SentKey{"AltBackspace", "\x1b\x7f"},
+                      SentKey{"CharacterCodePage437Lacks", "中"}),
+    LabelOf);
 
 // Under TERM=screen-256color the entry names no Ctrl+Left; tmux sends its
 // xterm form all the same.
@@ -112,20 +120,23 @@ TEST_F(KeysAndEndsTest, CtrlLeftAndCtrlEndUnderScreen) {
 }
 
 // Any key ends the "Hit any key" wait, keys without an event included.
-TEST_F(KeysAndEndsTest, UnlistedKeysEndTheKeyWait) {
-  for (const char* key : {"C-Up", "中", "C-c"}) {
-    TmuxSession tmux;
-    StartPastTheTitle(tmux, {}, "HORSES1.DAT");
-    ASSERT_TRUE(tmux.WaitForText(kKeyWait)) << tmux.Capture();
-    if (std::strcmp(key, "中") == 0) {
-      tmux.SendText(key);
-    } else {
-      tmux.SendKeys({key});
-    }
-    EXPECT_EQ(tmux.WaitForExit(), 1) << key;
-    EXPECT_TRUE(tmux.TerminalStateAfterExit().IsAsFound()) << key;
-  }
+class KeyWaitKeyTest : public KeysAndEndsTest,
+                       public ::testing::WithParamInterface<SentKey> {};
+
+TEST_P(KeyWaitKeyTest, EndsTheKeyWait) {
+  StartPastTheTitle(tmux_, {}, "HORSES1.DAT");
+  ASSERT_TRUE(tmux_.WaitForText(kKeyWait)) << tmux_.Capture();
+  GetParam().SendTo(tmux_);
+  EXPECT_EQ(tmux_.WaitForExit(), 1);
+  EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyWaitKeyTest,
+                         ::testing::Values(SentKey{"CtrlUp", "", "C-Up"},
+                                           SentKey{"CharacterCodePage437Lacks",
+                                                   "中"},
+                                           SentKey{"CtrlC", "", "C-c"}),
+                         LabelOf);
 
 // Ctrl+C at the title is the character 0x03: it ends the wait and is taken
 // like any key, so the first reply starts empty.
@@ -160,12 +171,19 @@ TEST_F(KeysAndEndsTest, SigtermDuringTheFade) {
   EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
 }
 
+// SIGTERM at the key wait of a failure report: the end at once, and the
+// report still repeated in the shell, with the file and its reason.
 TEST_F(KeysAndEndsTest, SigtermAtTheKeyWait) {
   StartPastTheTitle(tmux_, {}, "HORSES1.DAT");
   ASSERT_TRUE(tmux_.WaitForText(kKeyWait)) << tmux_.Capture();
   tmux_.Signal(SIGTERM);
   EXPECT_EQ(tmux_.WaitForExit(), 128 + SIGTERM);
   EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
+  EXPECT_TRUE(tmux_.WaitForText("File not found in module RAVINELO"))
+      << tmux_.Capture();
+  EXPECT_TRUE(
+      tmux_.WaitForText("ravinelo: HORSES1.DAT: No such file or directory"))
+      << tmux_.Capture();
 }
 
 // Every signal that ends a process leaves the terminal as it was found.
@@ -192,45 +210,45 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
 
 // A start-up that cannot get what it needs says what in one line on
 // standard error and ends with status 1, the terminal as it was.
-TEST_F(KeysAndEndsTest, StartUpWithoutWhatItNeeds) {
-  const struct {
-    const char* name;
-    std::string program;
-    std::map<std::string, std::string> environment;
-    const char* message;
-  } kCases[] = {
-      {"ulimit -n 6",
-       "sh -c 'ulimit -n 6; exec " + RavineloBinary() + "'",
-       {},
-       "Too many open files"},
-      {"ulimit -n 5",
-       "sh -c 'ulimit -n 5; exec " + RavineloBinary() + "'",
-       {},
-       "Too many open files"},
-      {"ulimit -n 4",
-       "sh -c 'ulimit -n 4; exec " + RavineloBinary() + "'",
-       {},
-       "Too many open files"},
-      {"TERM=dumb",
-       RavineloBinary(),
-       {{"TERM", "dumb"}},
-       "TERM=dumb cannot place the cursor"},
-  };
-  for (const auto& c : kCases) {
-    TmuxSession tmux;
-    TmuxSession::Options options;
-    options.program = c.program;
-    options.environment = c.environment;
-    tmux.Start(options);
-    EXPECT_EQ(tmux.WaitForExit(), 1) << c.name;
-    EXPECT_TRUE(tmux.WaitForText(c.message)) << c.name << "\n"
-                                             << tmux.Capture();
-    std::size_t lines = 0;
-    for (const std::string& row : tmux.CaptureRows()) lines += !row.empty();
-    EXPECT_EQ(lines, 1u) << c.name << "\n" << tmux.Capture();
-    EXPECT_TRUE(tmux.TerminalStateAfterExit().IsAsFound()) << c.name;
+struct StartUpCase {
+  const char* label;
+  int open_files = 0;  // a limit of open files, 0 for none
+  const char* term = nullptr;
+  const char* message = nullptr;
+};
+
+class StartUpWithoutWhatItNeedsTest
+    : public KeysAndEndsTest,
+      public ::testing::WithParamInterface<StartUpCase> {};
+
+TEST_P(StartUpWithoutWhatItNeedsTest, SaysWhatInOneLine) {
+  const StartUpCase& c = GetParam();
+  TmuxSession::Options options;
+  if (c.open_files != 0) {
+    options.program = "sh -c 'ulimit -n " + std::to_string(c.open_files) +
+                      "; exec " + RavineloBinary() + "'";
   }
+  if (c.term != nullptr) options.environment["TERM"] = c.term;
+  tmux_.Start(options);
+  EXPECT_EQ(tmux_.WaitForExit(), 1);
+  EXPECT_TRUE(tmux_.WaitForText(c.message)) << tmux_.Capture();
+  std::size_t lines = 0;
+  for (const std::string& row : tmux_.CaptureRows()) lines += !row.empty();
+  EXPECT_EQ(lines, 1u) << tmux_.Capture();
+  EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUps, StartUpWithoutWhatItNeedsTest,
+    ::testing::Values(
+        StartUpCase{"SixOpenFiles", 6, nullptr, "Too many open files"},
+        StartUpCase{"FiveOpenFiles", 5, nullptr, "Too many open files"},
+        StartUpCase{"FourOpenFiles", 4, nullptr, "Too many open files"},
+        StartUpCase{"TermDumb", 0, "dumb",
+                    "TERM=dumb cannot place the cursor"}),
+    [](const ::testing::TestParamInfo<StartUpCase>& info) {
+      return std::string(info.param.label);
+    });
 
 // A terminal smaller than the notice itself still shows the size it needs.
 TEST_F(KeysAndEndsTest, TinyTerminalShowsTheSizeItNeeds) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/menu_rows.h"
 #include "tests/support/tmux_session.h"
 
 namespace ravinelo::testing {
@@ -54,29 +55,7 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, MenuAsAPersonSeesIt) {
   StartAtMenu();
-  const std::vector<std::string> rows = tmux_.CaptureRows();
-  ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[0].rfind("Ravinelo Version 1.02", 0), 0u) << rows[0];
-  const std::vector<std::pair<int, std::string>> expected = {
-      {2, ""},
-      {3, ""},
-      {4, "1. Vaihtoehto: 1 = Junttila"},
-      {5, ""},
-      {7, "2. Muuta ensimmäinen lähtö."},
-      {9, "3. Muuta toinen lähtö."},
-      {11, "4. Muuta kolmas lähtö."},
-      {13, "5. Muuta neljäs lähtö."},
-      {15, "6. Muuta viides lähtö."},
-      {18, "7. Palauta oletukset."},
-      {20, "8. Tallenna muutokset."},
-      {22, "9. Poistu."},
-      {23, ""},
-      {24, "?"},
-      {25, ""},
-  };
-  for (const auto& [row, text] : expected) {
-    EXPECT_EQ(rows[static_cast<std::size_t>(row - 1)], text) << "row " << row;
-  }
+  EXPECT_EQ(tmux_.CaptureRows(), MenuRows(1));
   // The reply is typed after "? " with the cursor shown; the program is on
   // the alternate screen.
   EXPECT_EQ(Cursor(), "23,2,1");

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "pc/host.h"
 #include "runtime/stops.h"
 #include "support/scratch_dir.h"
+#include "sys/signals.h"
 
 namespace ravinelo {
 namespace {
@@ -246,6 +249,25 @@ TEST(FieldReaderTest, NameInOtherLetterCaseIsFound) {
   WriteBytes("horses1.dat", "\"x\"\r\n");
   FieldReader reader("HORSES1.DAT");
   EXPECT_EQ(reader.ReadField(), "x");
+}
+
+// An end asked for by a signal stops a long read before its next block,
+// through the signal stop.
+TEST(FieldReaderTest, EndAskedForStopsBeforeTheNextBlock) {
+  ScratchDir dir;
+  WriteBytes("LONG.DAT", "\"ab\",\"cd\",\"ef\"\r\n");
+  InstallSignalHandlers();
+  FieldReader reader("LONG.DAT", 5);
+  EXPECT_EQ(reader.ReadField(), "ab");
+  NoteEnd(SIGTERM);
+  int stopped_by = 0;
+  try {
+    reader.ReadField();
+  } catch (const SignalStop& stop) {
+    stopped_by = stop.signal_number;
+  }
+  RemoveSignalHandlers();
+  EXPECT_EQ(stopped_by, SIGTERM);
 }
 
 }  // namespace

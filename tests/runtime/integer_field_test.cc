@@ -78,6 +78,7 @@ const IntegerCase kIntegerCases[] = {
     {"70000&", 0, error::kOverflow},
     {"12&", 12, 0},
     {"1.5&", 0, error::kTypeMismatch},
+    {"1.5\t%", 0, error::kTypeMismatch},  // a tab inside a number is skipped
     {"2.5!", 2, 0},
     {"2.5#", 2, 0},
     {"12\0"

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "support/menu_rows.h"
 #include "support/program_fixture.h"
 
 namespace ravinelo::testing {
@@ -11,42 +12,13 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-std::vector<std::string> MenuRows(std::string_view alternative_row) {
-  return {"Ravinelo Version 1.02  (C) The Ravinelo developers, GPL 3+",
-          "",
-          "",
-          std::string(alternative_row),
-          "",
-          "",
-          "2. Muuta ensimmäinen lähtö.",
-          "",
-          "3. Muuta toinen lähtö.",
-          "",
-          "4. Muuta kolmas lähtö.",
-          "",
-          "5. Muuta neljäs lähtö.",
-          "",
-          "6. Muuta viides lähtö.",
-          "",
-          "",
-          "7. Palauta oletukset.",
-          "",
-          "8. Tallenna muutokset.",
-          "",
-          "9. Poistu.",
-          "",
-          "?",
-          ""};
-}
-
 using MenuTest = ProgramTest;
 
 TEST_F(MenuTest, FirstMenuRowByRow) {
   DismissTitle();
   EXPECT_EQ(Run(), std::nullopt);
   const Snapshot& menu = host.last();
-  EXPECT_THAT(menu.rows,
-              ElementsAreArray(MenuRows("1. Vaihtoehto: 1 = Junttila")));
+  EXPECT_THAT(menu.rows, ElementsAreArray(MenuRows(1)));
   EXPECT_EQ(menu.mode.mode, 0);
   EXPECT_EQ(menu.screen.columns(), 80);
   EXPECT_EQ(menu.screen.cursor_row(), 24);
@@ -65,12 +37,9 @@ TEST_F(MenuTest, ChoiceOneCyclesTheAlternative) {
       row4.push_back(s.Row(4));
     }
   }
-  EXPECT_THAT(
-      row4, ElementsAreArray(
-                {"1. Vaihtoehto: 1 = Junttila", "1. Vaihtoehto: 2 = Vermo",
-                 "1. Vaihtoehto: 3 = Monaco", "1. Vaihtoehto: 1 = Junttila"}));
-  EXPECT_THAT(host.last().rows,
-              ElementsAreArray(MenuRows("1. Vaihtoehto: 1 = Junttila")));
+  EXPECT_THAT(row4, ElementsAreArray({AlternativeRow(1), AlternativeRow(2),
+                                      AlternativeRow(3), AlternativeRow(1)}));
+  EXPECT_THAT(host.last().rows, ElementsAreArray(MenuRows(1)));
 }
 
 TEST_F(MenuTest, RepliesThatMatchNoChoiceRedrawTheSameMenu) {
@@ -81,8 +50,7 @@ TEST_F(MenuTest, RepliesThatMatchNoChoiceRedrawTheSameMenu) {
     DismissTitle();
     host.AddLine(reply);
     EXPECT_EQ(Run(), std::nullopt);
-    EXPECT_THAT(host.last().rows,
-                ElementsAreArray(MenuRows("1. Vaihtoehto: 1 = Junttila")));
+    EXPECT_THAT(host.last().rows, ElementsAreArray(MenuRows(1)));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/picture.h"
+#include "tests/support/menu_rows.h"
 #include "tests/support/tmux_session.h"
 #include "tests/window_e2e/window_session.h"
 
@@ -59,8 +60,8 @@ class WindowE2eTest : public ::testing::Test {
   }
 
   // Starts the program and waits until the title picture is on the screen.
-  void StartAtTitle() {
-    window_.Start();
+  void StartAtTitle(const WindowSession::Options& options = {}) {
+    window_.Start(options);
     ASSERT_NE(window_.WaitForWindow(), 0u) << window_.Stderr();
     ASSERT_TRUE(window_.WaitFor([&] {
       return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
@@ -72,6 +73,15 @@ class WindowE2eTest : public ::testing::Test {
     StartAtTitle();
     window_.SendKeys({"space"});
     ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
+  }
+
+  // Without HORSES1.DAT: the program stops with its report and key wait.
+  void StartAtFailureReport() {
+    CopySamples("HORSES1.DAT");
+    StartAtTitle();
+    window_.SendKeys({"space"});
+    ASSERT_TRUE(window_.WaitForText("Hit any key to return to system"))
+        << window_.Text();
   }
 
   void Answer(std::string_view utf8) {
@@ -107,26 +117,11 @@ TEST_F(WindowE2eTest, TitleInItsOwnColoursThenTheMenu) {
   window_.SendKeys({"space"});
   ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
   Keep("window-menu.png");
-  const std::vector<std::string> rows = window_.TextRows();
+  std::vector<std::string> rows = window_.TextRows();
   ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[0].rfind("Ravinelo Version 1.02", 0), 0u) << rows[0];
-  const std::vector<std::pair<int, std::string>> expected = {
-      {2, ""},
-      {4, "1. Vaihtoehto: 1 = Junttila"},
-      {7, "2. Muuta ensimmäinen lähtö."},
-      {9, "3. Muuta toinen lähtö."},
-      {11, "4. Muuta kolmas lähtö."},
-      {13, "5. Muuta neljäs lähtö."},
-      {15, "6. Muuta viides lähtö."},
-      {18, "7. Palauta oletukset."},
-      {20, "8. Tallenna muutokset."},
-      {22, "9. Poistu."},
-      {25, ""},
-  };
-  for (const auto& [row, text] : expected) {
-    EXPECT_EQ(rows[static_cast<std::size_t>(row - 1)], text) << "row " << row;
-  }
-  EXPECT_EQ(rows[23].rfind("?", 0), 0u) << rows[23];
+  // The cursor blinks after the prompt: the read-back may see it as "_".
+  if (rows[23] == "? _") rows[23] = "?";
+  EXPECT_EQ(rows, MenuRows(1));
   // The text screen is light grey on black.
   const Screenshot menu = window_.Capture();
   EXPECT_EQ(menu.AtDisplayPixel(2, 60, 720, 400), (Rgb{0, 0, 0}));
@@ -187,11 +182,7 @@ TEST_F(WindowE2eTest, EditSavedByteForByte) {
 }
 
 TEST_F(WindowE2eTest, MissingNameFileReportedInTheWindowAndOnStandardOutput) {
-  CopySamples("HORSES1.DAT");
-  StartAtTitle();
-  window_.SendKeys({"space"});
-  ASSERT_TRUE(window_.WaitForText("Hit any key to return to system"))
-      << window_.Text();
+  StartAtFailureReport();
   const std::vector<std::string> rows = window_.TextRows();
   const std::regex report(
       "File not found in module RAVINELO at address [0-9A-F]{4}:[0-9A-F]{4}");
@@ -241,6 +232,83 @@ TEST_F(WindowE2eTest, ClosingTheWindowDuringTheTitle) {
   window_.CloseWindow();
   EXPECT_EQ(window_.WaitForExit(), 128 + SIGHUP) << window_.Stderr();
 }
+
+// Closing the window at a failure report still shows the report in the
+// shell: the report line on standard output, the file and its reason on
+// standard error.
+TEST_F(WindowE2eTest, ClosingTheWindowAtAFailureReportStillRepeatsIt) {
+  StartAtFailureReport();
+  window_.CloseWindow();
+  EXPECT_EQ(window_.WaitForExit(), 128 + SIGHUP) << window_.Stderr();
+  EXPECT_TRUE(std::regex_match(
+      window_.Stdout(),
+      std::regex("File not found in module RAVINELO at address "
+                 "[0-9A-F]{4}:[0-9A-F]{4}\n")))
+      << window_.Stdout();
+  EXPECT_EQ(window_.Stderr(),
+            "ravinelo: HORSES1.DAT: No such file or directory\n");
+}
+
+// SIGTERM or a closed window while a save of all three files is under way
+// (each fsync made slow): the save is finished first, every file written
+// whole, and the program then ends as the signal asks.
+class WindowSaveUnderEndTest
+    : public WindowE2eTest,
+      public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowSaveUnderEndTest, AllThreeFilesAreWrittenBeforeTheEnd) {
+#ifndef RAVINELO_SLOW_SYNC_LIBRARY
+  GTEST_SKIP() << "no slow-fsync preload library in this build";
+#else
+  const std::string how = GetParam();
+  for (const char* name : {"ravinelo.pal", "ravinelo.kuv"}) {
+    window_.CopyDataFile(name);
+  }
+  // Each record with a space after its closing quotes: it reads as the
+  // same names, but a save writes it without them.
+  const auto spaced = [](std::string record) {
+    for (std::size_t at = 0;
+         (at = record.find("\",\"", at)) != std::string::npos; at += 3) {
+      record.replace(at, 3, "\" ,\"");
+    }
+    return record;
+  };
+  const char* files[] = {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT"};
+  for (const char* name : files) window_.WriteFile(name, spaced(Sample(name)));
+  const std::filesystem::path mark = window_.work_dir() / "syncing";
+  WindowSession::Options options;
+  options.environment = {{"LD_PRELOAD", RAVINELO_SLOW_SYNC_LIBRARY},
+                         {"RAVINELO_SLOW_SYNC_MS", "300"},
+                         {"RAVINELO_SLOW_SYNC_MARK", mark.string()}};
+  StartAtTitle(options);
+  window_.SendKeys({"space"});
+  ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
+  Answer("8");
+  ASSERT_TRUE(window_.WaitForText("Tallenna k[A]ikki")) << window_.Text();
+  Answer("A");
+  // The first file's fsync has begun: the save takes more than a second
+  // from here.
+  ASSERT_TRUE(window_.WaitFor([&] { return std::filesystem::exists(mark); }));
+  int status = 0;
+  if (how == "SIGTERM") {
+    kill(window_.pid(), SIGTERM);
+    status = 128 + SIGTERM;
+  } else {
+    window_.CloseWindow();
+    status = 128 + SIGHUP;
+  }
+  EXPECT_EQ(window_.WaitForExit(), status) << window_.Stderr();
+  for (const char* name : files) {
+    EXPECT_EQ(window_.ReadFile(name), Sample(name)) << name;
+  }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WindowSaveUnderEndTest,
+                         ::testing::Values("SIGTERM", "close"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 TEST_F(WindowE2eTest, SigtermEndsTheTitleWaitAtOnce) {
   CopySamples();

@@ -1,0 +1,243 @@
+#include "sys/signals.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace ravinelo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the handlers note. Lock-free, so that a handler may touch them on any
+// thread.
+std::atomic<int> g_breaks{0};
+std::atomic<bool> g_resized{false};
+std::atomic<int> g_end{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+int g_signal_pipe[2] = {-1, -1};
+struct sigaction g_chained_winch;  // ncurses' own SIGWINCH handler
+
+// For an end by another signal: what gives the terminal back, prepared in
+// advance.
+std::atomic<int> g_crash_tty_fd{-1};
+termios g_found_termios;
+char g_crash_sequence[512];
+std::size_t g_crash_sequence_length = 0;
+
+bool g_installed = false;
+// The descriptor a write gave up on once the end was asked for.
+int g_given_up_fd = -1;
+
+constexpr int kNotedSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGWINCH};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+// The signals whose default action ends the process, apart from the noted
+// and ignored ones; the real-time signals come on top.
+constexpr int kEndingSignals[] = {
+    SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+    SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGSTKFLT, SIGXCPU,
+    SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+struct sigaction g_previous[_NSIG];
+
+template <typename Function>
+void ForEachEndingSignal(Function function) {
+  for (int signal_number : kEndingSignals) function(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
+       ++signal_number) {
+    function(signal_number);
+  }
+}
+
+// Wakes a host's wait: async-signal-safe.
+void Wake(int signal_number) {
+  const int saved_errno = errno;
+  const auto byte = static_cast<unsigned char>(signal_number);
+  [[maybe_unused]] ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void OnBreak(int signal_number) {
+  g_breaks.fetch_add(1);
+  Wake(signal_number);
+}
+
+void OnEnd(int signal_number) {
+  int none = 0;
+  g_end.compare_exchange_strong(none, signal_number);
+  Wake(signal_number);
+}
+
+void OnWindowChange(int signal_number) {
+  // ncurses notes the new size for itself.
+  if (!(g_chained_winch.sa_flags & SA_SIGINFO) &&
+      g_chained_winch.sa_handler != SIG_DFL &&
+      g_chained_winch.sa_handler != SIG_IGN) {
+    g_chained_winch.sa_handler(signal_number);
+  }
+  g_resized = true;
+  Wake(signal_number);
+}
+
+// Gives the terminal back from a handler: async-signal-safe calls only.
+void OnEndingSignal(int signal_number) {
+  const int tty_fd = g_crash_tty_fd.load();
+  if (tty_fd >= 0) {
+    [[maybe_unused]] ssize_t ignored =
+        write(tty_fd, g_crash_sequence, g_crash_sequence_length);
+    tcsetattr(tty_fd, TCSANOW, &g_found_termios);
+  }
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+void Install(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, &g_previous[signal_number]);
+}
+
+void ForgetNotes() {
+  g_breaks = 0;
+  g_resized = false;
+  g_end = 0;
+  g_given_up_fd = -1;
+}
+
+}  // namespace
+
+void OpenSignalPipe() {
+  if (g_signal_pipe[0] >= 0) return;
+  if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_signal_pipe[0] = g_signal_pipe[1] = -1;
+    throw std::runtime_error(std::string("cannot make the signal pipe: ") +
+                             std::strerror(errno));
+  }
+}
+
+void InstallSignalHandlers() {
+  OpenSignalPipe();
+  ForgetNotes();
+  sigaction(SIGWINCH, nullptr, &g_chained_winch);
+  for (int signal_number : kNotedSignals) {
+    Install(signal_number,
+            signal_number == SIGINT     ? OnBreak
+            : signal_number == SIGWINCH ? OnWindowChange
+                                        : OnEnd,
+            SA_RESTART);
+  }
+  ForEachEndingSignal([](int signal_number) {
+    // A signal ignored at start stays ignored.
+    sigaction(signal_number, nullptr, &g_previous[signal_number]);
+    if (g_previous[signal_number].sa_handler == SIG_IGN) return;
+    Install(signal_number, OnEndingSignal, SA_RESETHAND | SA_NODEFER);
+  });
+  for (int signal_number : kIgnoredSignals) {
+    Install(signal_number, SIG_IGN, 0);
+  }
+  g_installed = true;
+}
+
+void RemoveSignalHandlers() {
+  if (g_installed) {
+    for (int signal_number : kNotedSignals) {
+      sigaction(signal_number, &g_previous[signal_number], nullptr);
+    }
+    ForEachEndingSignal([](int signal_number) {
+      sigaction(signal_number, &g_previous[signal_number], nullptr);
+    });
+    // SIGXFSZ stays ignored: a file-size limit is a failed write to the end.
+    sigaction(SIGPIPE, &g_previous[SIGPIPE], nullptr);
+    g_installed = false;
+  }
+  ForgetCrashRestore();
+  ForgetNotes();
+  for (int& fd : g_signal_pipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+void SetCrashRestore(int tty_fd, const termios& found_modes,
+                     std::string_view restore) {
+  g_crash_tty_fd = -1;
+  g_found_termios = found_modes;
+  g_crash_sequence_length =
+      restore.size() <= sizeof g_crash_sequence ? restore.size() : 0;
+  std::memcpy(g_crash_sequence, restore.data(), g_crash_sequence_length);
+  g_crash_tty_fd = tty_fd;
+}
+
+void ForgetCrashRestore() { g_crash_tty_fd = -1; }
+
+int SignalFd() { return g_signal_pipe[0]; }
+
+void DrainSignalFd() {
+  unsigned char bytes[64];
+  while (true) {
+    const ssize_t n = read(g_signal_pipe[0], bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+  }
+}
+
+NotedSignals TakeNotedSignals() {
+  return {g_breaks.exchange(0), g_resized.exchange(false)};
+}
+
+int EndRequested() { return g_end.load(); }
+
+void NoteEnd(int signal_number) {
+  int none = 0;
+  g_end.compare_exchange_strong(none, signal_number);
+}
+
+bool WriteOutput(int fd, std::string_view bytes) {
+  // A wait for the descriptor goes in short steps: a signal that asks for
+  // the end may have been taken by another thread and interrupt nothing.
+  constexpr int kStepMs = 100;
+  std::optional<Clock::time_point> stalled_since;
+  while (!bytes.empty()) {
+    const bool ending = EndRequested() != 0;
+    if (ending && fd == g_given_up_fd) return false;
+    pollfd ready{fd, POLLOUT, 0};
+    const int polled = poll(&ready, 1, kStepMs);
+    if (polled < 0 && errno != EINTR) return false;
+    if (polled <= 0) {
+      if (EndRequested() == 0) continue;
+      const auto now = Clock::now();
+      if (!stalled_since) stalled_since = now;
+      if (now - *stalled_since >= kWriteGraceAtEnd) {
+        g_given_up_fd = fd;
+        errno = ETIMEDOUT;
+        return false;
+      }
+      continue;
+    }
+    // At most what a pipe takes at once, so that a blocking descriptor found
+    // ready does not block for the rest.
+    const ssize_t n =
+        write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n == 0) errno = ENOSPC;  // a write that takes nothing has no room
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    stalled_since.reset();
+  }
+  return true;
+}
+
+}  // namespace ravinelo

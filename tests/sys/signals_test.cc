@@ -1,0 +1,163 @@
+#include "sys/signals.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+namespace ravinelo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The handlers installed for one test, removed after it.
+class SignalsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallSignalHandlers(); }
+  void TearDown() override { RemoveSignalHandlers(); }
+};
+
+bool Readable(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN);
+}
+
+// A pipe whose write end holds as much as it takes.
+struct FullPipe {
+  int fds[2] = {-1, -1};
+  FullPipe() {
+    EXPECT_EQ(pipe(fds), 0);
+    const int flags = fcntl(fds[1], F_GETFL);
+    fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(fds[1], block.data(), block.size()) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, flags);  // blocking again, as a terminal is
+  }
+  ~FullPipe() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+};
+
+TEST_F(SignalsTest, HandlersOnlyNoteWhatCame) {
+  EXPECT_FALSE(Readable(SignalFd()));
+  raise(SIGINT);
+  raise(SIGINT);
+  raise(SIGWINCH);
+  raise(SIGTERM);
+  raise(SIGHUP);
+  EXPECT_TRUE(Readable(SignalFd()));
+  const NotedSignals noted = TakeNotedSignals();
+  EXPECT_EQ(noted.breaks, 2);
+  EXPECT_TRUE(noted.resized);
+  const NotedSignals again = TakeNotedSignals();
+  EXPECT_EQ(again.breaks, 0);
+  EXPECT_FALSE(again.resized);
+  // The first end asked for is the one kept, and it stays noted.
+  EXPECT_EQ(EndRequested(), SIGTERM);
+  EXPECT_EQ(EndRequested(), SIGTERM);
+  DrainSignalFd();
+  EXPECT_FALSE(Readable(SignalFd()));
+  EXPECT_EQ(EndRequested(), SIGTERM);
+}
+
+TEST_F(SignalsTest, NewHandlersForgetEarlierEnds) {
+  NoteEnd(SIGHUP);
+  NoteEnd(SIGTERM);
+  EXPECT_EQ(EndRequested(), SIGHUP);
+  RemoveSignalHandlers();
+  InstallSignalHandlers();
+  EXPECT_EQ(EndRequested(), 0);
+}
+
+// A write blocked on a reader that stopped reading gives up once SIGTERM
+// asks for the end, and later writes there give up at once.
+TEST_F(SignalsTest, BlockedWriteGivesUpAfterTheEndIsAskedFor) {
+  FullPipe pipe;
+  std::thread signaller([] {
+    std::this_thread::sleep_for(milliseconds(100));
+    kill(getpid(), SIGTERM);
+  });
+  const auto start = Clock::now();
+  EXPECT_FALSE(WriteOutput(pipe.fds[1], "more"));
+  const auto took = Clock::now() - start;
+  signaller.join();
+  EXPECT_EQ(EndRequested(), SIGTERM);
+  EXPECT_GE(took, kWriteGraceAtEnd);
+  EXPECT_LT(took, kWriteGraceAtEnd + milliseconds(1500));
+
+  const auto again = Clock::now();
+  EXPECT_FALSE(WriteOutput(pipe.fds[1], "more"));
+  EXPECT_LT(Clock::now() - again, milliseconds(50));
+}
+
+// A reader that keeps reading, however slowly, gets every byte even once
+// the end is asked for.
+TEST_F(SignalsTest, SlowReaderGetsEverythingAtTheEnd) {
+  FullPipe pipe;
+  NoteEnd(SIGTERM);
+  std::atomic<std::size_t> read_bytes{0};
+  std::thread reader([&] {
+    char block[16384];
+    while (true) {
+      std::this_thread::sleep_for(milliseconds(40));
+      const ssize_t n = read(pipe.fds[0], block, sizeof block);
+      if (n <= 0) return;
+      read_bytes += static_cast<std::size_t>(n);
+    }
+  });
+  const std::string bytes(256 * 1024, 'y');
+  EXPECT_TRUE(WriteOutput(pipe.fds[1], bytes));
+  close(pipe.fds[1]);
+  pipe.fds[1] = -1;
+  reader.join();
+  EXPECT_GE(read_bytes.load(), bytes.size());
+}
+
+// Any other ending signal writes the prepared restore bytes to the terminal
+// before the process dies of it; a forgotten terminal is left alone.
+TEST(EndingSignalTest, RestoresTheTerminalThenEndsAsTheSignalWould) {
+  const struct {
+    const char* name;
+    bool forget;
+    std::string expected;
+  } kCases[] = {{"prepared", false, "restore"}, {"forgotten", true, ""}};
+  for (const auto& c : kCases) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      InstallSignalHandlers();
+      SetCrashRestore(fds[1], termios{}, "restore");
+      if (c.forget) ForgetCrashRestore();
+      raise(SIGUSR1);
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string written;
+    char block[64];
+    ssize_t n;
+    while ((n = read(fds[0], block, sizeof block)) > 0)
+      written.append(block, n);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << c.name;
+    EXPECT_EQ(written, c.expected) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace ravinelo
