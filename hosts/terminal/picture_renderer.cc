@@ -132,6 +132,10 @@ void AppendSequence(std::string& out, Emit emit) {
 
 PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs)
     : tty_fd_(tty_fd), pairs_(pairs) {
+  // One thread: a canvas of a screen or two is drawn sooner by one thread
+  // than by a pool the size of the machine (its start and hand-overs cost
+  // more than the work), and the first frame comes three times as soon.
+  chafa_set_n_threads(1);
   TerminalAbilities abilities;
   term_info_ = DetectTerminal(abilities);
   output_ = ChoosePictureOutput(abilities);
