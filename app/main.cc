@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -17,7 +18,6 @@
 #include "app/options.h"
 #include "app/program_info.h"
 #include "app/user_folder.h"
-#include "hosts/terminal/terminal_host.h"
 #include "sys/paths.h"
 
 namespace {
@@ -31,35 +31,37 @@ std::string Installed(const char* from_bin) {
   return bin + "/" + from_bin;
 }
 
-// The window host, from the module loaded now and only for --window, so
-// that the terminal program loads none of the window's libraries. The
-// module is looked for where it is installed relative to the program, then
-// beside the program (a build tree). Throws std::runtime_error with a
-// one-line message when it is missing or no window can be opened.
-std::unique_ptr<ravinelo::Host> NewWindowHost() {
+// The host module `name` ("ravinelo-terminal.so"), loaded now: the program
+// loads the libraries of the host it runs in only, and --help and --version
+// neither's. It is looked for where it is installed relative to the
+// program, then beside the program (a build tree). Throws
+// std::runtime_error with a one-line message when it is missing.
+void* OpenHostModule(const std::string& name) {
   const std::string bin = ravinelo::ExecutableDirectory();
   if (bin.empty()) {
-    throw std::runtime_error(
-        "cannot find the window module: the program's "
-        "own folder is unknown");
+    throw std::runtime_error("cannot find " + name +
+                             ": the program's own folder is unknown");
   }
   std::string first_error;
-  for (const std::string& path : {bin + "/" + RAVINELO_WINDOW_MODULE_FROM_BIN,
-                                  bin + "/ravinelo-window.so"}) {
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-      if (first_error.empty()) first_error = ::dlerror();
-      continue;
+  for (const std::string& path :
+       {bin + "/" + RAVINELO_MODULE_DIR_FROM_BIN + "/" + name,
+        bin + "/" + name}) {
+    if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      return module;
     }
-    using Factory = ravinelo::Host* (*)();
-    const auto make =
-        reinterpret_cast<Factory>(::dlsym(module, "RavineloNewWindowHost"));
-    if (make == nullptr) {
-      throw std::runtime_error("not a window module: " + path);
-    }
-    return std::unique_ptr<ravinelo::Host>(make());
+    if (first_error.empty()) first_error = ::dlerror();
   }
-  throw std::runtime_error("cannot load the window module: " + first_error);
+  throw std::runtime_error("cannot load a host module: " + first_error);
+}
+
+// The function `symbol` of a host module, of the type F.
+template <typename F>
+F* HostFunction(void* module, const char* symbol) {
+  auto* function = reinterpret_cast<F*>(::dlsym(module, symbol));
+  if (function == nullptr) {
+    throw std::runtime_error(std::string("a host module without ") + symbol);
+  }
+  return function;
 }
 
 }  // namespace
@@ -107,12 +109,19 @@ int main(int argc, char** argv) {
   try {
     ravinelo::Pc pc;
     if (command_line.window) {
-      const std::unique_ptr<ravinelo::Host> host = NewWindowHost();
+      void* module = OpenHostModule("ravinelo-window.so");
+      const std::unique_ptr<ravinelo::Host> host(
+          HostFunction<ravinelo::Host*()>(module, "RavineloNewWindowHost")());
       outcome = ravinelo::RunRavinelo(pc, *host, pictures);
     } else {
-      ravinelo::TerminalHost host(command_line.picture);
-      outcome = ravinelo::RunRavinelo(pc, host, pictures);
-      end_note = host.end_note();
+      void* module = OpenHostModule("ravinelo-terminal.so");
+      const std::unique_ptr<ravinelo::Host> host(
+          HostFunction<ravinelo::Host*(
+              const std::optional<ravinelo::PictureOutput>*)>(
+              module, "RavineloNewTerminalHost")(&command_line.picture));
+      outcome = ravinelo::RunRavinelo(pc, *host, pictures);
+      HostFunction<void(const ravinelo::Host*, std::string*)>(
+          module, "RavineloTerminalEndNote")(host.get(), &end_note);
     }
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "ravinelo: %s\n", e.what());

@@ -108,6 +108,29 @@ TEST(CommandLineE2eTest, WrongCommandLinesTellTheFaultAndExitTwo) {
   }
 }
 
+// A copy of the program without its host modules: --version needs none,
+// a run in either host tells which module it lacks and ends with status 1.
+TEST(CommandLineE2eTest, MissingHostModuleIsToldWithStatusOne) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("ravinelo-alone-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(RavineloBinary(), dir / "ravinelo",
+                fs::copy_options::overwrite_existing);
+  const std::string program = "'" + (dir / "ravinelo").string() + "'";
+  EXPECT_EQ(RunCommand({"sh", "-c", program + " --version"}).status, 0);
+  for (const auto& [arguments, module] :
+       {std::pair{" --window", "ravinelo-window.so"},
+        std::pair{"", "ravinelo-terminal.so"}}) {
+    const CommandResult run = RunCommand(
+        {"sh", "-c", "DISPLAY=:0 " + program + arguments + " 2>&1 </dev/null"});
+    EXPECT_EQ(run.status, 1) << arguments;
+    EXPECT_EQ(run.output.rfind("ravinelo: cannot load a host module: ", 0), 0u)
+        << run.output;
+    EXPECT_NE(run.output.find(module), std::string::npos) << run.output;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(CommandLineE2eTest, MissingFolderIsNamedWithTheSystemsReason) {
   std::string out, err;
   EXPECT_EQ(RunBinary("/nonexistent/races", out, err), 1);

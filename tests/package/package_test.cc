@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -113,14 +114,26 @@ TEST_P(InstalledTreeTest, VersionAndHelpWithoutATerminal) {
   EXPECT_EQ(help.output.rfind("Usage: ravinelo ", 0), 0u) << help.output;
 }
 
-// The terminal program: none of SDL's, X11's or the sound system's
-// libraries, which only the window module needs.
+// The program and the terminal module it loads to run in a terminal: none
+// of SDL's, X11's or the sound system's libraries, which only the window
+// module needs; the program itself loads neither host's libraries.
 TEST_P(InstalledTreeTest, TerminalProgramLoadsNoWindowLibrary) {
-  const std::string libraries = Shell("ldd " + Quote(Program()));
-  ASSERT_NE(libraries.find("libncursesw"), std::string::npos) << libraries;
-  for (const char* library : {"libSDL2", "libX11", "libasound", "libpulse"}) {
-    EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in\n"
-                                                          << libraries;
+  const std::string program = Shell("ldd " + Quote(Program()));
+  const std::string terminal =
+      Shell("ldd $(find " + Quote(GetParam().root / "lib") +
+            " -path '*/ravinelo/ravinelo-terminal.so')");
+  const std::string window =
+      Shell("ldd $(find " + Quote(GetParam().root / "lib") +
+            " -path '*/ravinelo/ravinelo-window.so')");
+  ASSERT_NE(terminal.find("libncursesw"), std::string::npos) << terminal;
+  ASSERT_NE(window.find("libSDL2"), std::string::npos) << window;
+  for (const char* library :
+       {"libSDL2", "libX11", "libasound", "libpulse", "libncursesw"}) {
+    EXPECT_EQ(program.find(library), std::string::npos) << library << " in\n"
+                                                        << program;
+    if (std::string_view(library) == "libncursesw") continue;
+    EXPECT_EQ(terminal.find(library), std::string::npos) << library << " in\n"
+                                                         << terminal;
   }
 }
 
@@ -158,10 +171,13 @@ TEST_P(InstalledTreeTest, HoldsTheWholeLayout) {
         "share/metainfo/io.github.ravinelo.ravinelo.metainfo.xml"}) {
     EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
   }
-  // The window module, in lib/ or lib/<architecture>/ as the prefix has it.
-  EXPECT_NE(Shell("find " + Quote(root / "lib") +
-                  " -path '*/ravinelo/ravinelo-window.so'"),
-            "");
+  // The host modules, in lib/ or lib/<architecture>/ as the prefix has it.
+  for (const char* module : {"ravinelo-terminal.so", "ravinelo-window.so"}) {
+    EXPECT_NE(Shell("find " + Quote(root / "lib") + " -path '*/ravinelo/" +
+                    module + "'"),
+              "")
+        << module;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
