@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "runtime/number_lexer.h"
 #include "runtime/reply_editor.h"
 #include "runtime/stops.h"
 
@@ -22,116 +23,6 @@ constexpr int kSignificantDigits = 7;
 // Spaces are the only blanks a reply knows.
 std::size_t SkipSpaces(std::string_view text, std::size_t i) {
   while (i < text.size() && text[i] == ' ') ++i;
-  return i;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// A number read from a reply, before its type mark is checked.
-struct ScannedNumber {
-  bool whole = false;  // written without point or exponent (or as &H / &O)
-  // The value when `whole`; saturated far outside every range that matters.
-  long long whole_value = 0;
-  // Otherwise the value for strtof: decimal digits and a power of ten,
-  // with no decimal point, so the locale cannot change its meaning.
-  std::string decimal_text;
-  bool overflow = false;  // an &H or &O number of more than 32 bits
-};
-
-constexpr long long kSaturation = 1LL << 40;
-
-// "&H" hexadecimal, "&O" or "&" octal, from `i` just after the "&". No spaces
-// are skipped inside.
-std::size_t ScanRadixNumber(std::string_view reply, std::size_t i,
-                            ScannedNumber& number) {
-  int radix = 8;
-  if (i < reply.size() && (reply[i] == 'H' || reply[i] == 'h')) {
-    radix = 16;
-    ++i;
-  } else if (i < reply.size() && (reply[i] == 'O' || reply[i] == 'o')) {
-    ++i;
-  }
-  unsigned long long value = 0;
-  for (; i < reply.size(); ++i) {
-    const int digit = HexDigitValue(reply[i]);
-    if (digit < 0 || digit >= radix) break;
-    value = value * radix + digit;
-    if (value > 0xFFFFFFFFull) {
-      number.overflow = true;
-      value = 0xFFFFFFFFull;
-    }
-  }
-  number.whole = true;
-  if (value <= 0xFFFF) {
-    number.whole_value = static_cast<std::int16_t>(value);
-  } else {
-    number.whole_value = static_cast<std::int32_t>(value);
-  }
-  return i;
-}
-
-// The decimal form: sign, digits with at most one point, exponent of "E" or
-// "D" with its own sign and digits. Spaces anywhere inside are ignored.
-std::size_t ScanDecimalNumber(std::string_view reply, std::size_t i,
-                              ScannedNumber& number) {
-  bool negative = false;
-  if (i < reply.size() && (reply[i] == '+' || reply[i] == '-')) {
-    negative = reply[i] == '-';
-    ++i;
-  }
-  std::string digits;             // significant digits, leading zeros dropped
-  long long fraction_digits = 0;  // digits after the point
-  bool point = false;
-  for (i = SkipSpaces(reply, i); i < reply.size(); i = SkipSpaces(reply, i)) {
-    const char c = reply[i];
-    if (IsDigit(c)) {
-      if (!digits.empty() || c != '0') digits += c;
-      if (point) ++fraction_digits;
-      ++i;
-    } else if (c == '.' && !point) {
-      point = true;
-      ++i;
-    } else {
-      break;
-    }
-  }
-  bool exponent_mark = false;
-  long long exponent = 0;
-  if (i < reply.size() && (reply[i] == 'E' || reply[i] == 'e' ||
-                           reply[i] == 'D' || reply[i] == 'd')) {
-    exponent_mark = true;
-    i = SkipSpaces(reply, i + 1);
-    bool exponent_negative = false;
-    if (i < reply.size() && (reply[i] == '+' || reply[i] == '-')) {
-      exponent_negative = reply[i] == '-';
-      ++i;
-    }
-    for (i = SkipSpaces(reply, i); i < reply.size() && IsDigit(reply[i]);
-         i = SkipSpaces(reply, i + 1)) {
-      exponent = std::min(exponent * 10 + (reply[i] - '0'), kSaturation);
-    }
-    if (exponent_negative) exponent = -exponent;
-  }
-
-  number.whole = !point && !exponent_mark;
-  if (number.whole) {
-    long long value = 0;
-    for (char c : digits) value = std::min(value * 10 + (c - '0'), kSaturation);
-    number.whole_value = negative ? -value : value;
-  }
-  if (digits.empty()) {
-    number.decimal_text = "0";
-  } else {
-    number.decimal_text = (negative ? "-" : "") + digits + "e" +
-                          std::to_string(exponent - fraction_digits);
-  }
   return i;
 }
 
@@ -216,41 +107,47 @@ std::optional<std::string> SplitReplyField(std::string_view reply) {
 
 NumberConversion ConvertReplyNumber(std::string_view reply) {
   using Status = NumberConversion::Status;
-  ScannedNumber number;
-  std::size_t i = SkipSpaces(reply, 0);
-  if (i < reply.size() && reply[i] == '&') {
-    i = ScanRadixNumber(reply, i + 1, number);
-  } else {
-    i = ScanDecimalNumber(reply, i, number);
-  }
+  // Spaces anywhere inside a decimal number are ignored.
+  const LexedNumber number = LexNumber(reply, SkipSpaces(reply, 0), " ");
 
   NumberConversion result;
-  if (number.overflow) {
+  // The radix forms give a 16-bit pattern up to 0xFFFF, a 32-bit one above.
+  if (number.radix && number.radix_value > 0xFFFFFFFFu) {
     result.status = Status::kOverflow;
     return result;
   }
-  i = SkipSpaces(reply, i);
+  std::int64_t whole_value = 0;
+  if (number.radix) {
+    whole_value =
+        number.radix_value <= 0xFFFF
+            ? std::int64_t{static_cast<std::int16_t>(number.radix_value)}
+            : std::int64_t{static_cast<std::int32_t>(number.radix_value)};
+  } else if (number.Whole()) {
+    whole_value = number.WholeValue();
+  }
+  std::size_t i = SkipSpaces(reply, number.end);
   const char mark = i < reply.size() ? reply[i] : '\0';
   if (mark == '!' || mark == '#' || mark == '%' || mark == '&') ++i;
-  if (mark == '%' && !(number.whole && number.whole_value >= -32768 &&
-                       number.whole_value <= 32767)) {
+  if (mark == '%' &&
+      !(number.Whole() && whole_value >= -32768 && whole_value <= 32767)) {
     result.status = Status::kTypeMismatch;
     return result;
   }
-  if (mark == '&' && !(number.whole && number.whole_value >= INT32_MIN &&
-                       number.whole_value <= INT32_MAX)) {
+  if (mark == '&' && !(number.Whole() && whole_value >= INT32_MIN &&
+                       whole_value <= INT32_MAX)) {
     result.status = Status::kTypeMismatch;
     return result;
   }
   float value = 0;
-  if (!number.decimal_text.empty()) {
-    value = std::strtof(number.decimal_text.c_str(), nullptr);
+  if (!number.radix) {
+    // Read without a decimal point, so that no locale changes its meaning.
+    value = std::strtof(number.DecimalText().c_str(), nullptr);
     if (std::isinf(value)) {
       result.status = Status::kOverflow;
       return result;
     }
   } else {
-    value = static_cast<float>(number.whole_value);
+    value = static_cast<float>(whole_value);
   }
   if (SkipSpaces(reply, i) != reply.size()) return result;  // kRejected
   result.status = Status::kAccepted;
@@ -314,16 +211,16 @@ void TextConsole::WriteStandardOutput(std::string_view bytes) {
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     switch (byte) {
-      case 0x07:
+      case 0x07:  // bell
         host_.Bell();
         break;
-      case 0x08:
+      case 0x08:  // backspace
         if (column > 1) --column;
         break;
-      case 0x0A:
+      case 0x0A:  // line feed
         next_row();
         break;
-      case 0x0D:
+      case 0x0D:  // carriage return
         column = 1;
         break;
       default:
@@ -343,42 +240,42 @@ void TextConsole::WriteByte(std::uint8_t byte) {
   const int row = screen.cursor_row();
   const int column = screen.cursor_column();
   switch (byte) {
-    case 0x07:
+    case 0x07:  // bell
       host_.Bell();
       return;
-    case 0x09:  // spaces up to the next tab stop 9, 17, ..., 81
+    case 0x09:  // tab: spaces up to the next tab stop 9, 17, ..., 81
       do {
         WritePrintable(' ');
       } while ((screen.cursor_column() - 1) % 8 != 0);
       return;
-    case 0x0A:
-    case 0x0D:
+    case 0x0A:  // line feed
+    case 0x0D:  // carriage return
       LineEnd();
       return;
-    case 0x0B:
+    case 0x0B:  // cursor home
       screen.SetCursor(1, 1);
       return;
-    case 0x0C:
+    case 0x0C:  // clear screen
       ClearScreen();
       return;
-    case 0x1C:
+    case 0x1C:  // cursor right
       if (column < width) {
         screen.SetCursor(row, column + 1);
       } else if (row < kTextAreaRows) {
         screen.SetCursor(row + 1, 1);
       }
       return;
-    case 0x1D:
+    case 0x1D:  // cursor left
       if (column > 1) {
         screen.SetCursor(row, column - 1);
       } else if (row > 1) {
         screen.SetCursor(row - 1, width);
       }
       return;
-    case 0x1E:
+    case 0x1E:  // cursor up
       if (row > 1) screen.SetCursor(row - 1, column);
       return;
-    case 0x1F:
+    case 0x1F:  // cursor down
       if (row < kTextAreaRows) screen.SetCursor(row + 1, column);
       return;
     default:
