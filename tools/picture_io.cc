@@ -151,7 +151,14 @@ bool EncodePalettePng(std::FILE* file, const png_color* colours,
   return true;
 }
 
-bool EncodeRgbaPng(std::FILE* file, int width, int height, png_bytep* rows,
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushNothing(png_structp) {}
+
+bool EncodeRgbaPng(std::string* out, int width, int height, png_bytep* rows,
                    PngError* error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error,
                                             OnPngError, OnPngWarning);
@@ -161,7 +168,7 @@ bool EncodeRgbaPng(std::FILE* file, int width, int height, png_bytep* rows,
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, out, AppendToString, FlushNothing);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -170,6 +177,23 @@ bool EncodeRgbaPng(std::FILE* file, int width, int height, png_bytep* rows,
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      text += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+  }
+  return text;
 }
 
 // The part of the title picture an icon shows, and the side of the square
@@ -349,17 +373,47 @@ std::vector<std::uint8_t> DrawIcon(const IndexedPicture& picture, int size) {
   return rgba;
 }
 
-void WriteRgbaPng(const std::string& path, int width, int height,
-                  const std::vector<std::uint8_t>& rgba) {
+std::string RgbaPng(int width, int height,
+                    const std::vector<std::uint8_t>& rgba) {
   std::vector<std::uint8_t> pixels = rgba;
   std::vector<png_bytep> rows(height);
   for (int y = 0; y < height; ++y) {
     rows[y] = pixels.data() + static_cast<std::size_t>(y) * width * 4;
   }
-  File file = Open(path, "wb");
+  std::string png;
   PngError error;
-  if (!EncodeRgbaPng(file.get(), width, height, rows.data(), &error)) {
-    throw ToolError(path + ": " + error.message);
+  if (!EncodeRgbaPng(&png, width, height, rows.data(), &error)) {
+    throw ToolError(std::string("cannot make a PNG: ") + error.message);
+  }
+  return png;
+}
+
+void WriteRgbaPng(const std::string& path, int width, int height,
+                  const std::vector<std::uint8_t>& rgba) {
+  WriteFile(path, RgbaPng(width, height, rgba));
+}
+
+std::string IconSvg(const IndexedPicture& picture) {
+  const std::string png =
+      RgbaPng(kIconSide, kIconSide, DrawIcon(picture, kIconSide));
+  const std::string side = std::to_string(kIconSide);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+         side + "\" height=\"" + side + "\" viewBox=\"0 0 " + side + " " +
+         side +
+         "\">\n"
+         "  <image width=\"" +
+         side + "\" height=\"" + side +
+         "\" style=\"image-rendering:pixelated\"\n"
+         "         xlink:href=\"data:image/png;base64," +
+         Base64(png) + "\"/>\n</svg>\n";
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  File file = Open(path, "wb");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    throw ToolError(SystemError(path));
   }
   Close(std::move(file), path);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/colour_registers.h"
@@ -55,6 +56,11 @@ std::vector<std::uint8_t> DrawIcon(const IndexedPicture& picture, int size);
 // An 8-bit RGBA PNG of `width` x `height` pixels.
 void WriteRgbaPng(const std::string& path, int width, int height,
                   const std::vector<std::uint8_t>& rgba);
+// The icon as a scalable SVG: the icon at the picture's own pixels, kept
+// sharp at any size.
+std::string IconSvg(const IndexedPicture& picture);
+// Writes `bytes` to a new file `path`.
+void WriteFile(const std::string& path, std::string_view bytes);
 
 // A 320 x 200 PNG as it is decoded, before any reduction of its colours.
 struct DecodedPng {

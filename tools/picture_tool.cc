@@ -23,7 +23,8 @@ constexpr char kHelp[] =
     "from-png makes the two files of a 320 x 200 PNG: a palette PNG keeps\n"
     "its colours and pixels, any other is reduced to 256 colours.\n"
     "to-icon draws a square icon of SIZE pixels (16 to 1024) from a title\n"
-    "picture: its trotter on a transparent ground.\n"
+    "picture: its trotter on a transparent ground; SIZE scalable makes an\n"
+    "SVG of the picture's own pixels.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
@@ -83,9 +84,12 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
       used = 0;
     }
-    if (used != args[1].size() || size < 16 || size > 1024) {
+    if (args[1] == "scalable") {
+      used = args[1].size();
+      size = 0;
+    } else if (used != args[1].size() || size < 16 || size > 1024) {
       return UsageError(
-          "SIZE must be a number of pixels from 16 to 1024, "
+          "SIZE must be a number of pixels from 16 to 1024 or scalable, "
           "not '" +
           args[1] + "'");
     }
@@ -100,7 +104,11 @@ int main(int argc, char** argv) {
       IndexedPicture picture;
       picture.palette = ReadPaletteFile(args[2]);
       picture.pixels = ReadPictureFile(args[3]);
-      WriteRgbaPng(args[4], size, size, DrawIcon(picture, size));
+      if (size == 0) {
+        WriteFile(args[4], IconSvg(picture));
+      } else {
+        WriteRgbaPng(args[4], size, size, DrawIcon(picture, size));
+      }
     } else {
       const IndexedPicture picture = ReadPng(args[1]);
       WritePaletteFile(args[2], picture.palette);

@@ -168,6 +168,7 @@ TEST_P(InstalledTreeTest, HoldsTheWholeLayout) {
         "share/icons/hicolor/48x48/apps/ravinelo.png",
         "share/icons/hicolor/128x128/apps/ravinelo.png",
         "share/icons/hicolor/256x256/apps/ravinelo.png",
+        "share/icons/hicolor/scalable/apps/ravinelo.svg",
         "share/metainfo/io.github.ravinelo.ravinelo.metainfo.xml"}) {
     EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
   }

@@ -97,12 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PictureIconSizeNotANumber", "ravinelo-picture",
              "to-icon big a.pal a.kuv a.png", 2, "",
              "ravinelo-picture: SIZE must be a number of pixels from 16 to "
-             "1024, not 'big'\n" +
+             "1024 or scalable, not 'big'\n" +
                  kPictureTry},
         Case{"PictureIconTooSmall", "ravinelo-picture",
              "to-icon 15 a.pal a.kuv a.png", 2, "",
              "ravinelo-picture: SIZE must be a number of pixels from 16 to "
-             "1024, not '15'\n" +
+             "1024 or scalable, not '15'\n" +
                  kPictureTry},
         Case{"PictureUnknownOption", "ravinelo-picture", "--frob", 2, "",
              "ravinelo-picture: unrecognized option '--frob'\n" + kPictureTry},
