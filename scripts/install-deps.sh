@@ -12,7 +12,7 @@ packages=(
   libncurses-dev ncurses-term  # ncurses-term: entries of kitty, foot and others
   libchafa-dev libglib2.0-dev zlib1g-dev
   libpng-dev libimagequant-dev  # the picture converter
-  libsdl2-dev libx11-dev unifont  # the window; its font is made from unifont.hex
+  libsdl2-dev libx11-dev seabios  # the window; its font is the VGA BIOS's
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
@@ -22,6 +22,7 @@ if [[ "${1:-}" == "--test" ]]; then
     tmux
     xvfb xterm x11-apps imagemagick  # the picture in a real terminal: Xvfb, xterm, xwd, convert
     xdotool x11-xkb-utils  # the window's tests: keys and the keyboard layout
+    weston  # the window on Wayland: a compositor nested in Xvfb
     clang-16 libclang-rt-16-dev  # std::source_location needs clang 15 or later
     clang-format
     dpkg-dev debhelper file  # the Debian package: dpkg-buildpackage, dh

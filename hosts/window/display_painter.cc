@@ -11,18 +11,25 @@
 namespace ravinelo {
 namespace {
 
-constexpr int kFramesPerSecond = 70;
+// The frame clock: 28,322,000 dots a second, 900 x 449 dots a frame.
+constexpr std::int64_t kDotsPerMillisecond = 28322;
+constexpr std::int64_t kDotsPerFrame = 900 * 449;
 constexpr int kCursorBlinkFrames = 8;
 constexpr int kTextBlinkFrames = 16;
 
-// Cursor rows within a cell, from the top.
-constexpr int kUnderlineFirstRow = 14;
+// The cursor's scan lines within a cell, [first, end) from the top, as the
+// adapter sets them for the 16-line cell: an underline on lines 13 and 14,
+// the insert mode's block on the lower half.
+constexpr int kUnderlineFirstRow = 13;
+constexpr int kUnderlineEndRow = 15;
 constexpr int kLowerHalfFirstRow = kCellHeight / 2;
+constexpr int kLowerHalfEndRow = kCellHeight;
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 std::int64_t FrameAt(std::chrono::milliseconds t) {
-  return std::max<std::int64_t>(t.count(), 0) * kFramesPerSecond / 1000;
+  return std::max<std::int64_t>(t.count(), 0) * kDotsPerMillisecond /
+         kDotsPerFrame;
 }
 
 std::uint32_t Argb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -46,7 +53,8 @@ bool ExtendsToNinthColumn(std::uint8_t byte) {
   return byte >= 0xC0 && byte <= 0xDF;
 }
 
-void PaintText(const Pc& pc, BlinkPhase phase, SDL_Surface* surface) {
+void PaintText(const Pc& pc, BlinkPhase phase, SDL_Surface* surface,
+               int first_row, int end_row) {
   // The 16 colours as the attribute controller's palette registers pick
   // them from the colour registers.
   std::array<std::uint32_t, 16> colour;
@@ -58,7 +66,10 @@ void PaintText(const Pc& pc, BlinkPhase phase, SDL_Surface* surface) {
   // In the 40-column mode every pixel is twice as wide.
   const int stretch = kScreenColumns / columns;
   const int cell_width = kCellWidth * stretch;
-  for (int row = 1; row <= kScreenRows; ++row) {
+  const int first_text_row = std::max(first_row, 0) / kCellHeight + 1;
+  const int last_text_row =
+      end_row >= kTextHeight ? kScreenRows : (end_row - 1) / kCellHeight + 1;
+  for (int row = first_text_row; row <= last_text_row; ++row) {
     for (int column = 1; column <= columns; ++column) {
       const Cell& cell = screen.At(row, column);
       const GlyphBitmap& glyph = kGlyphBitmaps[cell.byte];
@@ -84,18 +95,20 @@ void PaintText(const Pc& pc, BlinkPhase phase, SDL_Surface* surface) {
   if (screen.cursor_shape() == CursorShape::kHidden || !phase.cursor_on) {
     return;
   }
-  // The cursor in the cell's foreground colour; in the line-full state it
-  // stays in the last column.
+  // The cursor in the cell's foreground colour, over the glyph's eight
+  // columns (the ninth stays as it is); in the line-full state it stays in
+  // the last column.
   const int row = std::clamp(screen.cursor_row(), 1, kScreenRows);
+  if (row < first_text_row || row > last_text_row) return;
   const int column = std::clamp(screen.cursor_column(), 1, columns);
   const std::uint32_t ink = colour[screen.At(row, column).attribute & 0x0F];
-  const int first = screen.cursor_shape() == CursorShape::kLowerHalf
-                        ? kLowerHalfFirstRow
-                        : kUnderlineFirstRow;
-  for (int y = first; y < kCellHeight; ++y) {
+  const bool block = screen.cursor_shape() == CursorShape::kLowerHalf;
+  const int first = block ? kLowerHalfFirstRow : kUnderlineFirstRow;
+  const int end = block ? kLowerHalfEndRow : kUnderlineEndRow;
+  for (int y = first; y < end; ++y) {
     std::uint32_t* out =
         Row(surface, (row - 1) * kCellHeight + y) + (column - 1) * cell_width;
-    std::fill(out, out + cell_width, ink);
+    std::fill(out, out + kGlyphWidth * stretch, ink);
   }
 }
 
@@ -123,7 +136,7 @@ std::chrono::milliseconds UntilBlinkChange(
       (FrameAt(since_start) / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
   // The first whole millisecond at or after that frame begins.
   const std::int64_t at_ms =
-      (next * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;
+      (next * kDotsPerFrame + kDotsPerMillisecond - 1) / kDotsPerMillisecond;
   return std::chrono::milliseconds(
       std::max<std::int64_t>(at_ms - since_start.count(), 1));
 }
@@ -150,7 +163,8 @@ SDL_Point DisplaySize(const Pc& pc) {
   }
 }
 
-void PaintDisplay(const Pc& pc, BlinkPhase phase, SDL_Surface* surface) {
+void PaintDisplay(const Pc& pc, BlinkPhase phase, SDL_Surface* surface,
+                  int first_row, int end_row) {
   switch (pc.display.current.mode) {
     case 13:
       PaintPicture(pc, surface);
@@ -161,127 +175,9 @@ void PaintDisplay(const Pc& pc, BlinkPhase phase, SDL_Surface* surface) {
       break;
     }
     default:
-      PaintText(pc, phase, surface);
+      PaintText(pc, phase, surface, first_row, end_row);
       break;
   }
-}
-
-// ---- Scaling ------------------------------------------------------------
-
-std::vector<DisplayScaler::Tap> DisplayScaler::Taps(int source, int target) {
-  // Enlarged by `factor`, then sampled linearly at each output pixel's
-  // centre; every enlarged pixel is a copy of source pixel t / factor.
-  const int factor = (target + source - 1) / source;
-  const long long enlarged = static_cast<long long>(factor) * source;
-  std::vector<Tap> taps(static_cast<std::size_t>(target));
-  for (int o = 0; o < target; ++o) {
-    // u = (o + 0.5) * enlarged / target - 0.5, in 1/256ths of a pixel.
-    const long long u256 = ((2LL * o + 1) * enlarged * 256 / target - 256) / 2;
-    const long long left =
-        std::clamp<long long>(u256 >= 0 ? u256 / 256 : -1, 0, enlarged - 1);
-    const long long right = std::min(left + 1, enlarged - 1);
-    const int first = static_cast<int>(left / factor);
-    const int second = static_cast<int>(right / factor);
-    const int weight =
-        second == first || u256 < 0 ? 0 : static_cast<int>(u256 % 256);
-    taps[o] = {first, weight};
-  }
-  return taps;
-}
-
-namespace {
-
-// `a` mixed with `weight` of 256 of `b`: red and blue together, then green.
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
-  if (weight == 0) return a;
-  const auto keep = static_cast<std::uint32_t>(256 - weight);
-  const auto take = static_cast<std::uint32_t>(weight);
-  const std::uint32_t red_blue =
-      (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * take) >> 8) & 0xFF00FFu;
-  const std::uint32_t green =
-      (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * take) >> 8) & 0x00FF00u;
-  return kOpaque | red_blue | green;
-}
-
-}  // namespace
-
-SDL_Rect DisplayScaler::Draw(const SDL_Surface* picture, int width, int height,
-                             SDL_Surface* out, int first_row, int end_row) {
-  const SDL_Rect whole{0, 0, out->w, out->h};
-  const CellRect fit = FitPicture(out->w, out->h, 1, 1);
-  if (fit.columns <= 0 || fit.rows <= 0 || width <= 0 || height <= 0) {
-    SDL_FillRect(out, nullptr, kOpaque);
-    return whole;
-  }
-  const bool same_size = width == width_ && height == height_ &&
-                         fit.columns == target_width_ &&
-                         fit.rows == target_height_;
-  const bool all = !same_size || first_row <= 0 || end_row >= height;
-  if (all) {
-    // Black bars beside or above and below the picture.
-    const SDL_Rect bars[] = {
-        {0, 0, out->w, fit.top},
-        {0, fit.top + fit.rows, out->w, out->h - fit.top - fit.rows},
-        {0, fit.top, fit.left, fit.rows},
-        {fit.left + fit.columns, fit.top, out->w - fit.left - fit.columns,
-         fit.rows}};
-    for (const SDL_Rect& bar : bars) {
-      if (bar.w > 0 && bar.h > 0) SDL_FillRect(out, &bar, kOpaque);
-    }
-    first_row = 0;
-    end_row = height;
-  }
-  if (!same_size) {
-    width_ = width;
-    height_ = height;
-    target_width_ = fit.columns;
-    target_height_ = fit.rows;
-    columns_ = Taps(width, fit.columns);
-    rows_ = Taps(height, fit.rows);
-    for (auto& row : row_cache_) row.assign(fit.columns, 0);
-  }
-  cached_source_row_[0] = cached_source_row_[1] = -1;
-  // One source row scaled across, kept for the output rows that need it.
-  const auto scaled_row = [&](int y) -> const std::uint32_t* {
-    for (int slot = 0; slot < 2; ++slot) {
-      if (cached_source_row_[slot] == y) return row_cache_[slot].data();
-    }
-    const int slot = cached_source_row_[0] < cached_source_row_[1] ? 0 : 1;
-    cached_source_row_[slot] = y;
-    const auto* in = reinterpret_cast<const std::uint32_t*>(
-        static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch);
-    std::uint32_t* row = row_cache_[slot].data();
-    for (int x = 0; x < fit.columns; ++x) {
-      const Tap& tap = columns_[x];
-      row[x] = Mix(in[tap.first], in[std::min(tap.first + 1, width - 1)],
-                   tap.weight);
-    }
-    return row;
-  };
-  int drawn_first = fit.rows, drawn_end = 0;
-  for (int y = 0; y < fit.rows; ++y) {
-    const Tap& tap = rows_[y];
-    // Only the rows that show a source row of [first_row, end_row).
-    const int last_used = tap.weight == 0 ? tap.first : tap.first + 1;
-    if (last_used < first_row || tap.first >= end_row) continue;
-    drawn_first = std::min(drawn_first, y);
-    drawn_end = y + 1;
-    std::uint32_t* dest = Row(out, fit.top + y) + fit.left;
-    const std::uint32_t* upper = scaled_row(tap.first);
-    if (tap.weight == 0) {
-      std::copy(upper, upper + fit.columns, dest);
-      continue;
-    }
-    const std::uint32_t* lower =
-        scaled_row(std::min(tap.first + 1, height - 1));
-    for (int x = 0; x < fit.columns; ++x) {
-      dest[x] = Mix(upper[x], lower[x], tap.weight);
-    }
-  }
-  if (all) return whole;
-  if (drawn_end <= drawn_first) return {fit.left, fit.top, 0, 0};
-  return {fit.left, fit.top + drawn_first, fit.columns,
-          drawn_end - drawn_first};
 }
 
 }  // namespace ravinelo

@@ -1,8 +1,7 @@
 // Paints the PC's display as the adapter showed it, at its own pixel size:
 // the text screen as 80 x 25 cells of 9 x 16 pixels (720 x 400), mode 13 as
 // the 320 x 200 frame buffer through the colour registers, mode 9 as a black
-// 640 x 350 screen. Then shows that picture at the monitor's 4:3 shape,
-// sharp at any size.
+// 640 x 350 screen.
 #ifndef RAVINELO_HOSTS_WINDOW_DISPLAY_PAINTER_H_
 #define RAVINELO_HOSTS_WINDOW_DISPLAY_PAINTER_H_
 
@@ -11,7 +10,6 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 #include "pc/pc.h"
 
@@ -22,8 +20,9 @@ inline constexpr int kCellHeight = 16;
 inline constexpr int kTextWidth = kScreenColumns * kCellWidth;  // 720
 inline constexpr int kTextHeight = kScreenRows * kCellHeight;   // 400
 
-// The adapter's blinking: the cursor turns on and off every 8 frames, text
-// with attribute bit 7 every 16 frames, at its 70 frames a second.
+// The adapter's blinking, on its frame clock of 70.086 frames a second
+// (the 28.322 MHz dot clock over 900 x 449 dots a frame): the cursor turns
+// on and off every 8 frames, text with attribute bit 7 every 16 frames.
 struct BlinkPhase {
   bool cursor_on = true;
   bool text_on = true;
@@ -43,42 +42,11 @@ bool Blinks(const Pc& pc);
 SDL_Point DisplaySize(const Pc& pc);
 
 // Paints the display into `surface`, which is SDL_PIXELFORMAT_ARGB8888 and at
-// least DisplaySize(pc) large, from its top left.
-void PaintDisplay(const Pc& pc, BlinkPhase phase, SDL_Surface* surface);
-
-// Shows a painted display on a surface (the window's): centred at 4:3, black
-// around it. As if the picture were first enlarged by whole numbers of
-// pixels (the smallest that reach the target size) and then reduced
-// smoothly to the exact size, so that each pixel's edge blurs over at most
-// one output pixel. The weights of each output column and row are worked out
-// once per size.
-class DisplayScaler {
- public:
-  // Draws the top-left `width` x `height` pixels of `picture` (ARGB8888)
-  // onto `out`, a 32-bit surface with the colour in its low 24 bits (ARGB8888
-  // or RGB888), locked by the caller where it must be. Where the last call
-  // drew the whole picture at this size onto the same `out`, only the output
-  // rows that show source rows [first_row, end_row) are drawn again; the rest
-  // is left as it is. Returns the rectangle of `out` that was drawn.
-  SDL_Rect Draw(const SDL_Surface* picture, int width, int height,
-                SDL_Surface* out, int first_row = 0,
-                int end_row = std::numeric_limits<int>::max());
-
- private:
-  // Output pixel i shows source pixel `first` mixed with `first` + 1 by
-  // `weight` of 256.
-  struct Tap {
-    int first = 0;
-    int weight = 0;
-  };
-  static std::vector<Tap> Taps(int source, int target);
-
-  int width_ = 0, height_ = 0;  // what the taps were made for
-  int target_width_ = 0, target_height_ = 0;
-  std::vector<Tap> columns_, rows_;
-  std::vector<std::uint32_t> row_cache_[2];
-  int cached_source_row_[2] = {-1, -1};
-};
+// least DisplaySize(pc) large, from its top left. In the text mode only the
+// text rows that touch pixel rows [first_row, end_row) are painted.
+void PaintDisplay(const Pc& pc, BlinkPhase phase, SDL_Surface* surface,
+                  int first_row = 0,
+                  int end_row = std::numeric_limits<int>::max());
 
 }  // namespace ravinelo
 

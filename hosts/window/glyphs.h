@@ -1,5 +1,5 @@
 // The PC's text-mode font: an 8 x 16 bitmap for each code-page-437 byte,
-// made at build time from GNU Unifont.
+// taken at build time from the VGA BIOS (hosts/window/font).
 #ifndef RAVINELO_HOSTS_WINDOW_GLYPHS_H_
 #define RAVINELO_HOSTS_WINDOW_GLYPHS_H_
 

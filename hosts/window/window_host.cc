@@ -12,9 +12,12 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "hosts/window/quiet_stderr.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/x_errors.h"
+#include "hosts/window/x_keyboard.h"
 #include "sys/signals.h"
 
 namespace ravinelo {
@@ -43,14 +46,33 @@ void WakeOnSignals(Uint32 event_type, int stop_fd) {
   }
 }
 
-// The window's first size: the monitor's 4:3 at the text screen's width, or
-// a third larger where the desktop has the room.
+// The window's first size: the largest of the monitor's 4:3 at one, two or
+// three screen pixels for each of the text screen's 720 pixel columns that
+// fits the desktop's usable area, so that every column of the text is
+// drawn sharp.
 SDL_Point FirstWindowSize() {
-  SDL_DisplayMode desktop{};
-  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.h >= 1000) {
-    return {960, 720};
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    usable = {0, 0, kTextWidth, kTextWidth * 3 / 4};
   }
-  return {720, 540};
+  int scale = 3;
+  while (scale > 1 && (kTextWidth * scale > usable.w ||
+                       kTextWidth * scale * 3 / 4 > usable.h)) {
+    --scale;
+  }
+  return {kTextWidth * scale, kTextWidth * scale * 3 / 4};
+}
+
+// The names of the displays that the environment gives, for a message.
+std::string DisplayNames() {
+  std::string names;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    if (!names.empty()) names += ", ";
+    names += std::string(name) + "=" + value;
+  }
+  return names;
 }
 
 }  // namespace
@@ -74,31 +96,66 @@ WindowHost::WindowHost() : started_(Now()) {
   // them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // The window's surface is the system's own (X11 shared memory), not a
-  // texture of a graphics driver, which may be a slow software one.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Before SDL starts: it puts back the handler it found when it ends,
   // which is when that error may come.
   IgnoreMessagesToClosedWindows();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    throw std::runtime_error(std::string("cannot open a window: ") +
-                             SDL_GetError());
+  // Only the drivers of the displays that the environment names, Wayland's
+  // first (natively, not through XWayland): SDL would otherwise fall back
+  // to one that shows nothing (offscreen, dummy) and the program would run
+  // unseen. SDL_VIDEODRIVER, where set, still decides.
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  const bool wayland = set("WAYLAND_DISPLAY");
+  const bool x11 = set("DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && x11 ? "wayland,x11"
+                                    : wayland      ? "wayland"
+                                                   : "x11");
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      const std::string error = SDL_GetError();
+      throw std::runtime_error("cannot open a window on " + DisplayNames() +
+                               ": " + error);
+    }
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "x11") {
+    // The window's surface is the X server's own (shared memory), not a
+    // texture of a graphics driver, which may be a slow software one. On
+    // Wayland a window has no surface of its own: SDL draws it through a
+    // texture there.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    ReportLostDisplayInOneLine();
+    // The X events themselves, for the layout's characters under Ctrl.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   const SDL_Point size = FirstWindowSize();
-  window_ = SDL_CreateWindow("Ravinelo", SDL_WINDOWPOS_CENTERED,
-                             SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (window_ != nullptr) SDL_SetWindowMinimumSize(window_, 320, 240);
+  {
+    // libdecor's notes about its plugins, on Wayland.
+    QuietStderr quiet;
+    window_ = SDL_CreateWindow("Ravinelo", SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  }
+  if (window_ != nullptr) {
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    SDL_ShowWindow(window_);
+  }
   painted_ = SDL_CreateRGBSurfaceWithFormat(0, kTextWidth, kTextHeight, 32,
                                             SDL_PIXELFORMAT_ARGB8888);
-  if (window_ == nullptr || painted_ == nullptr) {
+  // A window without a surface to draw on would stay empty: on Wayland SDL
+  // needs OpenGL (EGL) for it.
+  if (window_ == nullptr || painted_ == nullptr ||
+      SDL_GetWindowSurface(window_) == nullptr) {
     const std::string error = SDL_GetError();
     if (painted_ != nullptr) SDL_FreeSurface(painted_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("cannot open a window: " + error);
+    throw std::runtime_error("cannot open a window on " + driver + ": " +
+                             error);
   }
-  SDL_ShowWindow(window_);
   SDL_FillRect(painted_, nullptr, 0xFF000000u);
   bell_ = std::make_unique<ravinelo::Bell>();
   SDL_StartTextInput();
@@ -132,78 +189,23 @@ std::chrono::steady_clock::time_point WindowHost::Now() const {
 
 // ---- Output ---------------------------------------------------------------
 
-WindowHost::Rows WindowHost::ChangedRows(const Pc& pc, BlinkPhase phase) const {
-  constexpr Rows kAll{0, std::numeric_limits<int>::max()};
-  if (!shown_valid_ || redraw_ || pc.display.current != shown_mode_) {
-    return kAll;
-  }
-  const int mode = pc.display.current.mode;
-  const int registers = mode == 13 ? 256 : 64;
-  for (int k = 0; k < registers; ++k) {
-    if (pc.colours.Register(k) != shown_colours_[k]) return kAll;
-  }
-  if (mode == 13) {
-    const bool same =
-        std::equal(pc.frame_buffer.begin(),
-                   pc.frame_buffer.begin() + kPictureWidth * kPictureHeight,
-                   shown_frame_buffer_.begin());
-    return same ? Rows{} : kAll;
-  }
-  if (mode != 0) return {};
-  const TextScreen& now = pc.screen;
-  const TextScreen& shown = shown_screen_;
-  if (now.columns() != shown.columns()) return kAll;
-  Rows rows;
-  const auto add = [&](int text_row) {
-    text_row = std::clamp(text_row, 1, kScreenRows);
-    if (rows.end <= rows.first) rows = {kTextHeight, 0};
-    rows.first = std::min(rows.first, (text_row - 1) * kCellHeight);
-    rows.end = std::max(rows.end, text_row * kCellHeight);
-  };
-  const bool cursor_moved = now.cursor_row() != shown.cursor_row() ||
-                            now.cursor_column() != shown.cursor_column() ||
-                            now.cursor_shape() != shown.cursor_shape();
-  if (cursor_moved || (phase.cursor_on != shown_phase_.cursor_on &&
-                       now.cursor_shape() != CursorShape::kHidden)) {
-    add(shown.cursor_row());
-    add(now.cursor_row());
-  }
-  const bool text_blinked = phase.text_on != shown_phase_.text_on;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = now.At(row, column);
-      if (cell != shown.At(row, column) ||
-          (text_blinked && (cell.attribute & 0x80))) {
-        add(row);
-        break;
-      }
-    }
-  }
-  return rows;
-}
-
 void WindowHost::Present(const Pc& pc) {
   // Once an end is asked for nothing more is drawn: the window is about to
   // close.
   if (restored_ || EndRequested() != 0) return;
   const BlinkPhase phase =
       BlinkPhaseAt(std::chrono::duration_cast<milliseconds>(Now() - started_));
-  const Rows rows = ChangedRows(pc, phase);
-  if (rows.end <= rows.first) return;
-  PaintDisplay(pc, phase, painted_);
-  shown_valid_ = true;
+  const PixelRows rows = redraw_ ? kAllRows : ChangedRows(shown_, pc, phase);
+  if (rows.empty()) return;
+  PaintDisplay(pc, phase, painted_, rows.first, rows.end);
+  shown_.Take(pc, phase);
   shown_size_ = DisplaySize(pc);
-  shown_mode_ = pc.display.current;
-  shown_screen_ = pc.screen;
-  for (int k = 0; k < 256; ++k) shown_colours_[k] = pc.colours.Register(k);
-  shown_frame_buffer_ = pc.frame_buffer;
-  shown_phase_ = phase;
   shown_blinks_ = Blinks(pc);
   Show(rows);
 }
 
-void WindowHost::Show(Rows rows) {
-  if (redraw_) rows = {0, std::numeric_limits<int>::max()};
+void WindowHost::Show(PixelRows rows) {
+  if (redraw_) rows = kAllRows;
   redraw_ = false;
   if (restored_) return;
   // The window's own surface, drawn by the processor and shown as it is:
@@ -213,7 +215,7 @@ void WindowHost::Show(Rows rows) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   // A new surface (after a resize) holds nothing yet.
-  if (surface != shown_surface_) rows = {0, std::numeric_limits<int>::max()};
+  if (surface != shown_surface_) rows = kAllRows;
   shown_surface_ = surface;
   const Uint32 format = surface->format->format;
   const bool direct =
@@ -261,6 +263,7 @@ void WindowHost::Restore() {
 // ---- Input ----------------------------------------------------------------
 
 void WindowHost::Handle(const SDL_Event& event) {
+  const bool after_key = std::exchange(key_took_text_, false);
   switch (event.type) {
     case SDL_QUIT:
       NoteEnd(SIGHUP);  // the window closed: the end a hang-up asks for
@@ -280,7 +283,9 @@ void WindowHost::Handle(const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN: {
-      const WindowKey key = TranslateKeyDown(event.key.keysym);
+      const WindowKey key = TranslateKeyDown(
+          event.key.keysym, std::exchange(layout_character_, std::nullopt));
+      key_took_text_ = key.kind == WindowKey::Kind::kKey;
       if (key.kind == WindowKey::Kind::kKey) {
         pending_keys_.push_back(key.key);
       } else if (key.kind == WindowKey::Kind::kFullScreen && !restored_) {
@@ -291,7 +296,13 @@ void WindowHost::Handle(const SDL_Event& event) {
       }
       break;
     }
+    case SDL_SYSWMEVENT:
+      layout_character_ = CharacterWithoutCtrl(*event.syswm.msg);
+      break;
     case SDL_TEXTINPUT:
+      // SDL sends the character of a key press with Alt (and with Ctrl
+      // where the layout gives one) as text as well: that press is a key.
+      if (after_key) break;
       for (const KeyEvent& key : TranslateText(event.text.text)) {
         pending_keys_.push_back(key);
       }

@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "hosts/window/bell.h"
+#include "hosts/window/changed_rows.h"
 #include "hosts/window/display_painter.h"
+#include "hosts/window/display_scaler.h"
 #include "pc/host.h"
 
 namespace ravinelo {
@@ -65,24 +67,17 @@ class WindowHost : public Host {
   void Handle(const SDL_Event& event);
   // Waits at most `timeout` for an event, and takes it.
   void WaitEvent(std::chrono::milliseconds timeout);
-  // A band of the display's pixel rows, [first, end).
-  struct Rows {
-    int first = 0, end = 0;
-  };
-  // The rows that differ between `pc` and what the window shows: all of
-  // them unless only text rows, the cursor or blinking text changed.
-  Rows ChangedRows(const Pc& pc, BlinkPhase phase) const;
   // Scales `rows` of the painted display onto the window and shows them;
   // everything after a resize, an exposure or a new window surface.
-  void Show(Rows rows);
+  void Show(PixelRows rows);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* painted_ = nullptr;    // the display at its own size
   SDL_Surface* converted_ = nullptr;  // for a window of another pixel layout
   DisplayScaler scaler_;
   SDL_Surface* shown_surface_ = nullptr;  // the window surface drawn last
-  std::unique_ptr<ravinelo::Bell> bell_;
-  std::thread signal_waker_;  // turns signals into SDL events
+  std::unique_ptr<ravinelo::Bell> bell_;  // opened at the first bell
+  std::thread signal_waker_;              // turns signals into SDL events
   int waker_stop_[2] = {-1, -1};
   std::chrono::steady_clock::time_point started_;
   std::vector<KeyEvent> pending_keys_;
@@ -90,14 +85,16 @@ class WindowHost : public Host {
   bool restored_ = false;
   bool full_screen_ = false;
 
-  // What the window shows now.
-  bool shown_valid_ = false;
+  // The key press just handled went into the keyboard queue as a key with
+  // Ctrl or Alt: the text input that SDL sends for the same press is not
+  // typed as well.
+  bool key_took_text_ = false;
+  // What the X keyboard layout gives for the key press that SDL reports
+  // next, without Ctrl (x_keyboard.h).
+  std::optional<char32_t> layout_character_;
+
+  ShownDisplay shown_;  // what the window shows now
   SDL_Point shown_size_{};
-  DisplayMode shown_mode_;
-  TextScreen shown_screen_;
-  std::array<Rgb6, 256> shown_colours_{};
-  FrameBuffer shown_frame_buffer_{};
-  BlinkPhase shown_phase_;
   bool shown_blinks_ = false;
 };
 

@@ -128,7 +128,8 @@ char32_t NextCodePoint(std::string_view& text) {
 
 }  // namespace
 
-WindowKey TranslateKeyDown(const SDL_Keysym& keysym) {
+WindowKey TranslateKeyDown(const SDL_Keysym& keysym,
+                           std::optional<char32_t> layout_character) {
   const KeyModifiers modifiers{.shift = (keysym.mod & KMOD_SHIFT) != 0,
                                .ctrl = (keysym.mod & KMOD_CTRL) != 0,
                                .alt = (keysym.mod & KMOD_LALT) != 0};
@@ -152,7 +153,12 @@ WindowKey TranslateKeyDown(const SDL_Keysym& keysym) {
     return {WindowKey::Kind::kText, {}};
   }
   if (!character) return Key(std::nullopt);
-  return Key(CharacterKeyEvent(static_cast<char32_t>(sym), modifiers));
+  const auto event = CharacterKeyEvent(static_cast<char32_t>(sym), modifiers);
+  if (!event && modifiers.ctrl && !modifiers.alt && layout_character) {
+    // Shift and AltGr are in the layout's character already.
+    return Key(CharacterKeyEvent(*layout_character, {.ctrl = true}));
+  }
+  return Key(event);
 }
 
 std::vector<KeyEvent> TranslateText(std::string_view utf8) {

@@ -31,8 +31,13 @@ struct WindowKey {
 // with a character key, and the keys without characters, come here. The
 // right Alt (AltGr) is left to the layout. The keypad's keys act as the
 // cursor keys while Num Lock is off. Ctrl+Break is Ctrl+Pause. A key
-// without a PC event is the unlisted key.
-WindowKey TranslateKeyDown(const SDL_Keysym& keysym);
+// without a PC event is the unlisted key. `layout_character` is the
+// character the keyboard layout gives for the press without Ctrl, where
+// known: with Ctrl, a key whose unshifted character has no control key
+// (the '9' of Ctrl+AltGr+9) is taken as that character (']').
+WindowKey TranslateKeyDown(
+    const SDL_Keysym& keysym,
+    std::optional<char32_t> layout_character = std::nullopt);
 
 // The PC key events of a text input: each character its code-page-437 byte,
 // the unlisted key for a character that code page lacks.

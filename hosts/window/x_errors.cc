@@ -2,6 +2,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "sys/write_all.h"
 
 namespace ravinelo {
 namespace {
@@ -15,7 +22,26 @@ int OnXError(Display* display, XErrorEvent* error) {
   return g_previous != nullptr ? g_previous(display, error) : 0;
 }
 
+int OnLostDisplay(Display* display) {
+  const int error = errno;
+  std::string line = "ravinelo: the display closed: ";
+  const char* name = display != nullptr ? DisplayString(display) : nullptr;
+  line += "the connection to the X server";
+  if (name != nullptr && *name != '\0') line += std::string(" ") + name;
+  line += " was lost";
+  if (error != 0 && error != EAGAIN) {
+    line += std::string(" (") + std::strerror(error) + ")";
+  }
+  line += "\n";
+  WriteAll(STDERR_FILENO, line);
+  // At once: Xlib may not be called again, and the handlers that exit()
+  // would run call it.
+  _exit(1);
+}
+
 }  // namespace
+
+void ReportLostDisplayInOneLine() { XSetIOErrorHandler(OnLostDisplay); }
 
 void IgnoreMessagesToClosedWindows() {
   const XErrorHandler previous = XSetErrorHandler(OnXError);

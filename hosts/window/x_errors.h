@@ -13,6 +13,11 @@ namespace ravinelo {
 // in use.
 void IgnoreMessagesToClosedWindows();
 
+// Makes the loss of the X connection in the middle of a run end the process
+// with one line on standard error, "ravinelo: the display closed: ...", and
+// exit status 1, in place of Xlib's own report. Nothing is saved.
+void ReportLostDisplayInOneLine();
+
 }  // namespace ravinelo
 
 #endif  // RAVINELO_HOSTS_WINDOW_X_ERRORS_H_

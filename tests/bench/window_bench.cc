@@ -8,7 +8,10 @@
 //     and the processor time of all the program's threads from that key
 //     until the menu shows, beside the terminal host on a pseudo-terminal
 //     (until its menu's text arrives);
-//   - processor time while the title waits for a key (one second);
+//   - processor time while the title waits for a key (one second), and at
+//     the menu with its blinking cursor (three seconds) beside xterm's;
+//   - the share of the lit pixels of the menu's text that the scaling
+//     blends, at the window's first sizes and at 960 x 720;
 //   - peak memory (VmHWM) at the menu, beside the terminal host's.
 // bench::Spread are printed; nothing here fails the run.
 #include <benchmark/benchmark.h>
@@ -35,7 +38,11 @@
 
 #include "bench/pty_program.h"
 #include "hosts/window/display_painter.h"
+#include "hosts/window/display_scaler.h"
+#include "pc/cp437.h"
 #include "pc/picture.h"
+#include "runtime/display.h"
+#include "tests/support/menu_rows.h"
 #include "tests/window_e2e/window_session.h"
 
 // Last: Xlib defines macros (CursorShape, None, Bool) that would clash.
@@ -264,6 +271,13 @@ void BM_WindowKeyToPixels(benchmark::State& state) {
     std::this_thread::sleep_for(milliseconds(500));
     x.Press(XK_space);
     std::this_thread::sleep_for(milliseconds(2500));
+    // At the menu the cursor blinks: the only work while nobody types.
+    const double menu_idle_start =
+        bench::PtyProgram::ProcessorSecondsOf(run.pid);
+    std::this_thread::sleep_for(milliseconds(3000));
+    const double menu_idle_ms_per_s =
+        1000 *
+        (bench::PtyProgram::ProcessorSecondsOf(run.pid) - menu_idle_start) / 3;
     const SDL_Rect cell =
         OnWindow(size, {2 * kCellWidth, 23 * kCellHeight, kCellWidth, 13},
                  kTextWidth, kTextHeight);
@@ -287,6 +301,12 @@ void BM_WindowKeyToPixels(benchmark::State& state) {
         {"xterm", "-title", "peer-xterm", "-geometry", "80x25", "-e", "cat"});
     const Window peer = x.Find("peer-xterm");
     std::this_thread::sleep_for(milliseconds(500));
+    const double xterm_idle_start =
+        bench::PtyProgram::ProcessorSecondsOf(xterm);
+    std::this_thread::sleep_for(milliseconds(3000));
+    const double xterm_idle_ms_per_s =
+        1000 *
+        (bench::PtyProgram::ProcessorSecondsOf(xterm) - xterm_idle_start) / 3;
     const bench::Spread xterm_figures = bench::SpreadOf(
         KeyToPixels(x, peer, {2, 2, 40, 20}, XK_x, XK_BackSpace));
     End(xterm);
@@ -294,6 +314,8 @@ void BM_WindowKeyToPixels(benchmark::State& state) {
     Report(state, "window", window_figures);
     Report(state, "xterm", xterm_figures);
     Report(state, "floor", bench::SpreadOf(floor));
+    state.counters["window_menu_idle_cpu_ms_per_s"] = menu_idle_ms_per_s;
+    state.counters["xterm_idle_cpu_ms_per_s"] = xterm_idle_ms_per_s;
   }
 }
 BENCHMARK(BM_WindowKeyToPixels)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -385,6 +407,55 @@ void BM_FadeAndMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FadeAndMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The menu's text painted and scaled to a window of each size: of the
+// output pixels that show any ink, the share that are a blend of ink and
+// paper rather than the ink itself.
+void BM_BlendedTextPixels(benchmark::State& state) {
+  for (auto _ : state) {
+    Pc pc;
+    SetDisplayMode(pc, 9);  // then the 80-column text mode, grey on black
+    SetDisplayMode(pc, 0);
+    const std::vector<std::string> rows = MenuRows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::size_t i = 0;
+      int column = 1;
+      while (i < rows[r].size() && column <= kScreenColumns) {
+        const auto byte = Cp437FromCodePoint(DecodeUtf8(rows[r], i));
+        pc.screen.At(static_cast<int>(r) + 1, column++).byte =
+            byte.value_or('?');
+      }
+    }
+    SDL_Surface* painted = SDL_CreateRGBSurfaceWithFormat(
+        0, kTextWidth, kTextHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    PaintDisplay(pc, {}, painted);
+    for (const SDL_Point size :
+         {SDL_Point{720, 540}, {960, 720}, {1440, 1080}, {2160, 1620}}) {
+      SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(
+          0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888);
+      DisplayScaler scaler;
+      scaler.Draw(painted, kTextWidth, kTextHeight, out);
+      long lit = 0, blended = 0;
+      for (int y = 0; y < size.y; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < size.x; ++x) {
+          const std::uint32_t p = row[x] & 0xFFFFFF;
+          if (p == 0) continue;
+          ++lit;
+          if (p != 0xAAAAAA) ++blended;
+        }
+      }
+      SDL_FreeSurface(out);
+      state.counters["blended_percent_" + std::to_string(size.x)] =
+          lit > 0
+              ? 100.0 * static_cast<double>(blended) / static_cast<double>(lit)
+              : 0;
+    }
+    SDL_FreeSurface(painted);
+  }
+}
+BENCHMARK(BM_BlendedTextPixels)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ravinelo::testing

@@ -105,9 +105,11 @@ TEST_F(WindowE2eTest, TitleInItsOwnColoursThenTheMenu) {
   StartAtTitle();
   Keep("window-title.png");
   const Screenshot title = window_.Capture();
-  // The window keeps 4:3: 960 x 720 on this display, no bars.
-  EXPECT_EQ(title.width, 960);
-  EXPECT_EQ(title.height, 720);
+  // The window keeps 4:3 at a whole number of screen pixels for each text
+  // column: 720 x 540 on this 1280 x 1024 display (1440 x 1080 does not
+  // fit), no bars.
+  EXPECT_EQ(title.width, 720);
+  EXPECT_EQ(title.height, 540);
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{
            {0, 0}, {319, 0}, {40, 150}, {160, 100}, {300, 30}, {319, 199}}) {
     EXPECT_EQ(title.AtDisplayPixel(x, y, 320, 200), TitleColour(x, y))
@@ -148,7 +150,7 @@ TEST_F(WindowE2eTest, ResizedWindowKeepsFourToThree) {
     EXPECT_EQ(shot.At(1000, y), (Rgb{0, 0, 0})) << y;
   }
   // The "9" of "9. Poistu." starts at the picture's left edge.
-  EXPECT_NE(shot.AtDisplayPixel(3, 21 * 16 + 4, 720, 400), (Rgb{0, 0, 0}));
+  EXPECT_NE(shot.AtDisplayPixel(1, 21 * 16 + 4, 720, 400), (Rgb{0, 0, 0}));
   window_.SendKeys({"9", "Return"});
   EXPECT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
 }
@@ -163,6 +165,8 @@ TEST_F(WindowE2eTest, EditSavedByteForByte) {
   Answer("");
   ASSERT_TRUE(window_.WaitForText("3. hevonen")) << window_.Text();
   Answer("Sähäkkä Sälli");
+  ASSERT_TRUE(window_.WaitForText("4. hevonen")) << window_.Text();
+  Keep("window-race.png");
   for (int horse = 4; horse <= 8; ++horse) Answer("");
   ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
   Answer("8");
@@ -199,6 +203,40 @@ TEST_F(WindowE2eTest, MissingNameFileReportedInTheWindowAndOnStandardOutput) {
                  "[0-9A-F]{4}:[0-9A-F]{4}\n")))
       << window_.Stdout();
 }
+
+// Ctrl+] (Left) and Ctrl+\ (Right) on the Finnish layout, where they are
+// Ctrl with AltGr+9 and with AltGr and the key of '+', and on the US one;
+// Alt with a letter or a digit only rings the bell, though SDL also sends
+// its character as text.
+class WindowLayoutKeysTest : public WindowE2eTest,
+                             public ::testing::WithParamInterface<const char*> {
+};
+
+TEST_P(WindowLayoutKeysTest, KeysAsTheTerminalTakesThem) {
+  RunCommand({"setxkbmap", "-display", window_.display(), GetParam()});
+  CopySamples();
+  StartAtMenu();
+  window_.SendText("abc");
+  ASSERT_TRUE(window_.WaitForText("? abc")) << window_.Text();
+  window_.SendKeys({"ctrl+bracketright", "ctrl+bracketright", "X"});
+  ASSERT_TRUE(window_.WaitForText("? aXc")) << window_.Text();
+  // Right, past the c: Y is added, not put over it.
+  window_.SendKeys({"ctrl+backslash", "alt+x", "alt+5", "Y"});
+  ASSERT_TRUE(window_.WaitForText("? aXcY")) << window_.Text();
+  // (The blinking cursor after it may be seen.)
+  EXPECT_TRUE(
+      std::regex_match(window_.TextRows().at(23), std::regex(R"(\? aXcY_?)")))
+      << window_.Text();
+  window_.SendKeys(
+      {"BackSpace", "BackSpace", "BackSpace", "BackSpace", "9", "Return"});
+  EXPECT_EQ(window_.WaitForExit(), 0) << window_.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WindowLayoutKeysTest,
+                         ::testing::Values("fi", "us"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 TEST_F(WindowE2eTest, CtrlCIsTheBreakStop) {
   CopySamples();
@@ -319,12 +357,89 @@ TEST_F(WindowE2eTest, SigtermEndsTheTitleWaitAtOnce) {
       << window_.Stderr();
 }
 
+TEST_F(WindowE2eTest, LostDisplayEndsWithOneLineAndSavesNothing) {
+  CopySamples();
+  StartAtMenu();
+  Answer("2");
+  ASSERT_TRUE(window_.WaitForText("1. hevonen")) << window_.Text();
+  Answer("Uusi Nimi");
+  ASSERT_TRUE(window_.WaitForText("2. hevonen")) << window_.Text();
+  window_.KillDisplay();
+  EXPECT_EQ(window_.WaitForExit(), 1);
+  EXPECT_TRUE(std::regex_match(
+      window_.Stderr(),
+      std::regex("ravinelo: the display closed: the connection to the X "
+                 "server :[0-9]+ was lost[^\n]*\n")))
+      << window_.Stderr();
+  EXPECT_EQ(window_.ReadFile("HORSES1.DAT"), Sample("HORSES1.DAT"));
+}
+
+// On Wayland natively: weston nested in the private X server, the program
+// with DISPLAY unset; the screenshots are of the compositor's output, on
+// which the kiosk shell shows the window full screen.
+TEST_F(WindowE2eTest, WaylandTitleMenuKeysAndEnd) {
+  if (!window_.StartCompositor(960, 720)) GTEST_SKIP() << "no weston";
+  CopySamples();
+  WindowSession::Options options;
+  options.wayland = true;
+  window_.Start(options);
+  ASSERT_TRUE(window_.WaitFor([&] {
+    return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
+           TitleColour(160, 100);
+  })) << window_.Stderr();
+  const Screenshot title = window_.Capture();
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+           {0, 0}, {40, 150}, {300, 30}, {200, 180}}) {
+    // (The compositor's pointer is at the bottom right.)
+    EXPECT_EQ(title.AtDisplayPixel(x, y, 320, 200), TitleColour(x, y))
+        << x << ", " << y;
+  }
+  window_.SendKeys({"space"});
+  ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
+  Keep("wayland-menu.png");
+  const std::vector<std::string> rows = window_.TextRows();
+  EXPECT_EQ(rows.at(3), "1. Vaihtoehto: 1 = Junttila");
+  EXPECT_EQ(rows.at(6), "2. Muuta ensimmäinen lähtö.");
+  // Keys reach the reply: a wrong choice is typed, then asked again.
+  window_.SendText("x");
+  window_.SendKeys({"Return"});
+  ASSERT_TRUE(window_.WaitForText("Redo from start")) << window_.Text();
+  window_.SendKeys({"9", "Return"});
+  EXPECT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
+}
+
 TEST(WindowWithoutDisplayTest, SaysSoAndEndsWithStatusOne) {
-  const CommandResult result =
-      RunCommand({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                  RavineloBinary(), "--window"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.output.find("DISPLAY"), std::string::npos) << result.output;
+  const struct {
+    const char* what;
+    std::vector<std::string> environment;
+    const char* names;  // what the message names
+  } cases[] = {
+      {"no display at all",
+       {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"},
+       "DISPLAY"},
+      // A display that is not there: SDL would fall back to a driver that
+      // shows nothing, and the program would run unseen.
+      {"a stale DISPLAY",
+       {"-u", "WAYLAND_DISPLAY", "DISPLAY=:4711"},
+       "DISPLAY=:4711"},
+      {"a stale WAYLAND_DISPLAY",
+       {"-u", "DISPLAY", "WAYLAND_DISPLAY=no-such-compositor"},
+       "WAYLAND_DISPLAY=no-such-compositor"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {"env"};
+    argv.insert(argv.end(), c.environment.begin(), c.environment.end());
+    argv.insert(argv.end(),
+                {"SDL_AUDIODRIVER=dummy", RavineloBinary(), "--window"});
+    const CommandResult result = RunCommand(argv);
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(result.output.rfind("ravinelo: ", 0), 0u) << result.output;
+    EXPECT_NE(result.output.find(c.names), std::string::npos)
+        << c.what << ": " << result.output;
+    // One line.
+    EXPECT_EQ(result.output.find('\n'), result.output.size() - 1)
+        << result.output;
+  }
 }
 
 }  // namespace

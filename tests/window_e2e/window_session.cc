@@ -161,6 +161,11 @@ XServer::XServer() {
 
 XServer::~XServer() { EndProcess(pid_); }
 
+void XServer::Kill() {
+  EndProcess(pid_);
+  pid_ = -1;
+}
+
 // ---- The session
 // --------------------------------------------------------------
 
@@ -179,6 +184,7 @@ WindowSession::WindowSession() {
 
 WindowSession::~WindowSession() {
   if (!exit_status_) EndProcess(pid_);
+  EndProcess(compositor_);
   std::error_code ignored;
   fs::permissions(work_dir_, fs::perms::owner_all, fs::perm_options::add,
                   ignored);
@@ -229,16 +235,63 @@ void WindowSession::Start(const Options& options) {
     dup2(err_fd, 2);
     setenv("DISPLAY", display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    if (options.wayland) {
+      unsetenv("DISPLAY");
+      setenv("WAYLAND_DISPLAY", wayland_display_.c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
+    }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (const auto& [name, value] : options.environment) {
       setenv(name.c_str(), value.c_str(), 1);
     }
+    for (const auto& name : options.unset) unsetenv(name.c_str());
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     execv(args[0], args.data());
     _exit(127);
   }
+}
+
+bool WindowSession::StartCompositor(int width, int height) {
+  if (RunCommand({"sh", "-c", "command -v weston"}).status != 0) return false;
+  const fs::path runtime = root_ / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  wayland_display_ = "ravinelo-test";
+  const std::string log = (root_ / "weston.log").string();
+  compositor_ = fork();
+  if (compositor_ < 0) throw std::system_error(errno, std::generic_category());
+  if (compositor_ == 0) {
+    const int in_fd = open("/dev/null", O_RDONLY);
+    const int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in_fd, 0);
+    dup2(log_fd, 1);
+    dup2(log_fd, 2);
+    setenv("DISPLAY", display().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    const std::string w = "--width=" + std::to_string(width);
+    const std::string h = "--height=" + std::to_string(height);
+    const std::string socket = "--socket=" + wayland_display_;
+    execlp("weston", "weston", "--backend=x11-backend.so",
+           "--shell=kiosk-shell.so", "--idle-time=0", w.c_str(), h.c_str(),
+           socket.c_str(), nullptr);
+    _exit(127);
+  }
+  const bool up = WaitFor([&] {
+    if (!fs::exists(runtime / wayland_display_)) return false;
+    const CommandResult found = RunCommand(
+        XCommand({"xdotool", "search", "--class", "^Weston Compositor$"}));
+    if (found.status != 0) return false;
+    window_ = std::stoul(found.output);
+    return true;
+  });
+  if (!up) throw std::runtime_error("weston did not start: " + Slurp(log));
+  // The pointer in the corner, off the text.
+  RunCommand(XCommand({"xdotool", "mousemove", std::to_string(width - 1),
+                       std::to_string(height - 1)}));
+  return true;
 }
 
 unsigned long WindowSession::WaitForWindow(std::chrono::milliseconds deadline) {

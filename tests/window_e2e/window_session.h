@@ -63,6 +63,8 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   const std::string& display() const { return display_; }
+  // Ends the server at once, as a crash of the display would.
+  void Kill();
 
  private:
   pid_t pid_ = -1;
@@ -80,6 +82,9 @@ class WindowSession {
   struct Options {
     std::vector<std::string> arguments = {"--window"};
     std::map<std::string, std::string> environment;
+    std::vector<std::string> unset;  // variables taken out of it
+    // On the Wayland compositor of StartCompositor, with DISPLAY unset.
+    bool wayland = false;
   };
 
   WindowSession();
@@ -98,6 +103,16 @@ class WindowSession {
   void Start(const Options& options);
   void Start() { Start(Options{}); }
   pid_t pid() const { return pid_; }
+
+  // Starts weston nested in this session's X server (its X11 backend gives
+  // it a seat), with the kiosk shell, which shows each window full screen
+  // on its `width` x `height` output. The screenshots and keys then go to
+  // the compositor's X window. False when weston is not installed; throws
+  // when it does not start.
+  bool StartCompositor(int width, int height);
+
+  // Ends the X server at once.
+  void KillDisplay() { server_.Kill(); }
 
   // Polls until the program's window is mapped; its X window id, or 0.
   unsigned long WaitForWindow(
@@ -135,6 +150,8 @@ class WindowSession {
       const std::vector<std::string>& command) const;
 
   XServer server_;
+  pid_t compositor_ = -1;
+  std::string wayland_display_;
   std::filesystem::path root_;
   std::filesystem::path work_dir_;
   pid_t pid_ = -1;

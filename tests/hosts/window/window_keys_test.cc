@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace ravinelo {
 namespace {
 
@@ -84,6 +86,36 @@ TEST(WindowKeysTest, KeyPressesBecomePcKeyEvents) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TranslateKeyDown(c.keysym), c.expected) << c.what;
+  }
+}
+
+// With Ctrl, the character the layout gives without Ctrl, where the key's
+// unshifted character has no control key: on the Finnish layout ']' is
+// AltGr+9 and '\' AltGr with the key of '+'.
+TEST(WindowKeysTest, CtrlWithTheLayoutsCharacterWhereTheKeyHasNone) {
+  const struct {
+    const char* what;
+    SDL_Keysym keysym;
+    std::optional<char32_t> layout_character;
+    WindowKey expected;
+  } cases[] = {
+      {"Ctrl+AltGr+9 on the Finnish layout",
+       Press(SDLK_9, KMOD_LCTRL | KMOD_RALT), U']', Event(0x1D, 0x1B)},
+      {"Ctrl+AltGr++ on the Finnish layout",
+       Press(SDLK_PLUS, KMOD_LCTRL | KMOD_RALT), U'\\', Event(0x1C, 0x2B)},
+      {"the same key where the layout is not known",
+       Press(SDLK_9, KMOD_LCTRL | KMOD_RALT), std::nullopt, Event(0, 0)},
+      // A key with a control key of its own keeps it.
+      {"Ctrl+A", Press(SDLK_a, KMOD_LCTRL), U'a', Event(0x01, 0x1E)},
+      {"Ctrl+2 is Ctrl+@", Press(SDLK_2, KMOD_LCTRL), U'2', Event(0, 0x03)},
+      // Alt rules over Ctrl, as in the BIOS: no key.
+      {"Ctrl+Alt+9", Press(SDLK_9, KMOD_LCTRL | KMOD_LALT), U']', Event(0, 0)},
+      {"Ctrl+AltGr+E (the euro sign: not a control key)",
+       Press(SDLK_e, KMOD_LCTRL | KMOD_RALT), std::nullopt, Event(0x05, 0x12)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TranslateKeyDown(c.keysym, c.layout_character), c.expected)
+        << c.what;
   }
 }
 

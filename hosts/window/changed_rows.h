@@ -1,0 +1,43 @@
+// Which of the display's pixel rows differ between what the window shows
+// and the PC now, so that a typed character or a cursor blink repaints one
+// text row instead of the whole screen.
+#ifndef RAVINELO_HOSTS_WINDOW_CHANGED_ROWS_H_
+#define RAVINELO_HOSTS_WINDOW_CHANGED_ROWS_H_
+
+#include <array>
+#include <limits>
+
+#include "hosts/window/display_painter.h"
+#include "pc/pc.h"
+
+namespace ravinelo {
+
+// A band of the display's pixel rows, [first, end).
+struct PixelRows {
+  int first = 0, end = 0;
+  bool empty() const { return end <= first; }
+  bool operator==(const PixelRows&) const = default;
+};
+inline constexpr PixelRows kAllRows{0, std::numeric_limits<int>::max()};
+
+// What the window shows: the PC as it was painted last.
+struct ShownDisplay {
+  bool valid = false;  // nothing painted yet
+  DisplayMode mode;
+  TextScreen screen;
+  std::array<Rgb6, 256> colours{};
+  FrameBuffer frame_buffer{};
+  BlinkPhase phase;
+
+  void Take(const Pc& pc, BlinkPhase now);
+};
+
+// All rows unless only text cells, the cursor or the blink phase changed in
+// the text mode; then the band from the first to the last text row touched
+// (the cursor's old and new rows included). Empty when nothing changed.
+PixelRows ChangedRows(const ShownDisplay& shown, const Pc& pc,
+                      BlinkPhase phase);
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_HOSTS_WINDOW_CHANGED_ROWS_H_
