@@ -132,6 +132,9 @@ int main(int argc, char** argv) {
   if (!outcome.failure.empty()) {
     std::fprintf(stderr, "ravinelo: %s\n", outcome.failure.c_str());
   }
+  for (const std::string& note : outcome.kept_versions) {
+    std::fprintf(stderr, "ravinelo: %s\n", note.c_str());
+  }
   if (!end_note.empty()) std::fprintf(stderr, "%s\n", end_note.c_str());
   return outcome.exit_status;
 }

@@ -10,6 +10,7 @@
 #include "runtime/file_access.h"
 #include "runtime/integer_field.h"
 #include "runtime/stops.h"
+#include "sys/retry.h"
 #include "sys/signals.h"
 
 namespace ravinelo {
@@ -42,7 +43,7 @@ FieldReader FieldReader::FromBytes(std::string bytes) {
 FieldReader::~FieldReader() { Close(); }
 
 void FieldReader::Close() {
-  if (fd_ >= 0) ::close(fd_);  // nothing was written: nothing can be lost
+  if (fd_ >= 0) CloseDescriptor(fd_);  // nothing was written: nothing is lost
   fd_ = -1;
   at_end_ = true;
   length_ = position_ = 0;

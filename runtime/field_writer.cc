@@ -7,16 +7,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "runtime/field_reader.h"
 #include "runtime/file_access.h"
+#include "runtime/file_versions.h"
 #include "runtime/stops.h"
+#include "sys/guarded_files.h"
 #include "sys/locks.h"
 #include "sys/paths.h"
+#include "sys/retry.h"
 #include "sys/write_all.h"
 
 namespace ravinelo {
@@ -24,32 +29,9 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-// `path` with every symbolic link at its end followed, so that a save
-// replaces the file the link points to and keeps the link.
-std::string FollowLinks(std::string path, const std::source_location& where) {
-  std::vector<char> target(PATH_MAX);
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    const ssize_t length =
-        ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) {
-      FileFailure(errno, FileAccess::kCreate, path, where);
-    }
-    std::string next(target.data(), static_cast<std::size_t>(length));
-    path = next.starts_with('/') ? next : PathBeside(path, next);
-  }
-  FileFailure(ELOOP, FileAccess::kCreate, path, where);
-}
-
-// The name of the temporary file of a save of `base` by process `pid`.
-std::string TemporaryName(std::string_view base, pid_t pid, unsigned n) {
-  return "." + std::string(base) + "." + std::to_string(pid) + "-" +
-         std::to_string(n) + ".tmp";
-}
-
 // The process whose save of `base` the directory entry `entry` is the
-// temporary file of, or 0 when it is no such file.
+// temporary file of (".<base>.<pid>-<letters and digits>.tmp"), or 0 when
+// it is no such file.
 pid_t TemporaryOwner(std::string_view entry, std::string_view base) {
   if (!entry.starts_with('.') || !entry.ends_with(".tmp")) return 0;
   entry = entry.substr(1, entry.size() - 5);
@@ -64,33 +46,47 @@ pid_t TemporaryOwner(std::string_view entry, std::string_view base) {
   const char* end = entry.data() + dash;
   if (std::from_chars(entry.data(), end, pid).ptr != end || pid <= 0) return 0;
   for (char c : entry.substr(dash + 1)) {
-    if (c < '0' || c > '9') return 0;
+    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
   }
   return pid;
 }
 
-// Removes the temporary files that saves of `target` killed before they
-// finished left beside it: those whose process has ended and that no live
-// process holds locked. Whatever cannot be removed stays; the save goes on.
-void RemoveStaleTemporaries(const std::string& target) {
-  const std::string base(BaseNameOf(target));
-  DIR* dir = ::opendir(DirectoryOf(target).c_str());
-  if (dir == nullptr) return;
+// Removes the temporary files that saves of `base` in `folder`, killed
+// before they finished, left beside it: those whose process has ended and
+// that no live process holds locked. Whatever cannot be removed stays; the
+// save goes on. Nothing is done in a folder that may not be listed.
+void RemoveStaleTemporaries(int folder, const std::string& base) {
+  const int listing = ::dup(folder);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    CloseDescriptor(listing);
+    return;
+  }
+  ::rewinddir(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const pid_t owner = TemporaryOwner(entry->d_name, base);
     if (owner == 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
-    const std::string path = PathBeside(target, entry->d_name);
-    const int fd =
-        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
+    const Descriptor fd(RetryOnInterrupt([&] {
+      return ::openat(folder, entry->d_name,
+                      O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    }));
+    if (!fd.valid()) continue;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      ::unlink(path.c_str());
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        RetryOnInterrupt(
+            [&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) == 0) {
+      ::unlinkat(folder, entry->d_name, 0);
     }
-    ::close(fd);
   }
   ::closedir(dir);
+}
+
+// The permission bits a file created anew gets: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 // The size of CarriableText(text).
@@ -111,78 +107,151 @@ std::string CarriableText(std::string_view text) {
 }
 
 FieldWriter::FieldWriter(std::string_view file_name,
-                         const std::source_location& where)
-    : target_(FollowLinks(ResolveFileName(file_name), where)) {
-  struct stat old;
-  const bool exists = ::stat(target_.c_str(), &old) == 0;
-  if (exists) {
-    // A file without any write permission bit is read-only, also for the
-    // superuser; a directory or a device is not replaced either.
-    if (S_ISDIR(old.st_mode)) {
-      FileFailure(EISDIR, FileAccess::kCreate, target_, where);
+                         const std::source_location& where) {
+  OpenTarget(file_name, where);
+  RemoveStaleTemporaries(folder_.get(), name_);
+  if (old_.valid()) {
+    const std::optional<FileIdentity> seen = RememberedVersion(target_);
+    if (seen.has_value() && !(*seen == FileIdentity::Of(old_stat_))) {
+      KeepOtherVersion(where);
     }
-    if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0) {
-      FatalFileError(error::kPathFileAccessError, target_,
-                     S_ISREG(old.st_mode) ? EACCES : 0, where);
-    }
-    if (::access(target_.c_str(), W_OK) != 0) {
-      FileFailure(errno, FileAccess::kCreate, target_, where);
-    }
-  } else if (errno != ENOENT) {
-    FileFailure(errno, FileAccess::kCreate, target_, where);
-  }
-  if (exists) {
-    // Held until the new content is in place, so that a program that
-    // honours locks does not start on the old file meanwhile.
-    lock_fd_ = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (lock_fd_ < 0) FileFailure(errno, FileAccess::kCreate, target_, where);
-    if (LockedByAnotherProgram(lock_fd_, true)) {
-      Refuse(error::kPermissionDenied, where);
-    }
-  }
-  RemoveStaleTemporaries(target_);
-
-  // The new content goes to a file of its own beside the target, which
-  // replaces the target only when it is complete. Its lock tells later
-  // saves that it is not stale.
-  const std::string base(BaseNameOf(target_));
-  static unsigned counter = 0;
-  for (int attempt = 0; fd_ < 0; ++attempt) {
-    temporary_ =
-        PathBeside(target_, TemporaryName(base, ::getpid(), counter++));
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                 0666);
-    if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
-      const int cause = errno;
-      temporary_.clear();
-      Fail(cause, FileAccess::kCreate, where);
-    }
-  }
-  // Where the file system has no locks, its process id in its name alone
-  // keeps it from being taken for stale.
-  ::flock(fd_, LOCK_EX | LOCK_NB);
-  if (exists) {
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-      // Keeping the owner is possible only for the superuser; otherwise the
-      // file becomes the saver's, as a file written anew would.
-      [[maybe_unused]] const int kept = ::fchown(fd_, old.st_uid, old.st_gid);
-    }
-    if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+    // A rename would give the name a new file: one without the other hard
+    // links, the extended attributes and the access control list of the
+    // old one, and refused where the sticky folder forbids it.
+    struct stat folder_stat;
+    if (::fstat(folder_.get(), &folder_stat) != 0) {
       Fail(errno, FileAccess::kCreate, where);
     }
+    in_place_ = old_stat_.st_nlink > 1 || HasExtendedAttributes(old_.get()) ||
+                StickyFolderRefusesRename(folder_stat, old_stat_);
   }
+  if (!in_place_) in_place_ = !PrepareTemporary(where);
+  open_ = true;
   buffer_.reserve(kBufferSize);
+}
+
+void FieldWriter::OpenTarget(std::string_view file_name,
+                             const std::source_location& where) {
+  const std::string name = ResolveFileName(file_name);
+  constexpr int kAttempts = 10;
+  for (int attempt = 1;; ++attempt) {
+    GuardedFile found = OpenGuarded(name, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    if (found.refused) RefuseForeignLink(found.link, where);
+    target_ = found.path;
+    if (!found.folder.valid() ||
+        (!found.file.valid() && found.error != ENOENT)) {
+      FileFailure(found.error, FileAccess::kCreate, target_, where);
+    }
+    folder_ = std::move(found.folder);
+    folder_listable_ = found.folder_listable;
+    name_ = found.name;
+    old_ = std::move(found.file);
+    if (!old_.valid()) return;  // a new file
+    if (::fstat(old_.get(), &old_stat_) != 0) {
+      Fail(errno, FileAccess::kCreate, where);
+    }
+    // A file without any write permission bit is read-only, also for the
+    // superuser; a device or a FIFO is not replaced either.
+    if (!S_ISREG(old_stat_.st_mode) || (old_stat_.st_mode & 0222) == 0) {
+      const int cause = S_ISREG(old_stat_.st_mode) ? EACCES : 0;
+      Abandon();
+      FatalFileError(error::kPathFileAccessError, target_, cause, where);
+    }
+    // Held until the new content is in place, so that a program that
+    // honours locks does not start on the old file meanwhile.
+    if (LockedAfterWaiting(old_.get(), true)) {
+      Refuse(error::kPermissionDenied, where);
+    }
+    // While the lock was awaited another program's save may have put a new
+    // file under the name: the save works on the file the name holds now.
+    struct stat now;
+    if (::fstatat(folder_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) ==
+            0 &&
+        now.st_dev == old_stat_.st_dev && now.st_ino == old_stat_.st_ino) {
+      return;
+    }
+    if (attempt == kAttempts) Refuse(error::kPermissionDenied, where);
+    Abandon();
+  }
+}
+
+std::string FieldWriter::TemporaryPrefix() const {
+  return "." + name_ + "." + std::to_string(::getpid()) + "-";
+}
+
+bool FieldWriter::PrepareTemporary(const std::source_location& where) {
+  temporary_fd_ =
+      CreateUniqueFile(folder_.get(), TemporaryPrefix(), ".tmp", &temporary_);
+  if (!temporary_fd_.valid()) {
+    const int cause = errno;
+    temporary_.clear();
+    Fail(cause, FileAccess::kCreate, where);
+  }
+  // Its lock tells later saves that it is not stale; where the file system
+  // has no locks, the process id in its name alone does.
+  RetryOnInterrupt(
+      [&] { return ::flock(temporary_fd_.get(), LOCK_EX | LOCK_NB); });
+  const mode_t mode = old_.valid() ? old_stat_.st_mode & 07777 : NewFileMode();
+  // Owner and group first, while only the user may read it; the mode after,
+  // since a change of owner clears the set-id bits.
+  if (old_.valid() &&
+      !GiveOwnership(temporary_fd_.get(), old_stat_.st_uid, old_stat_.st_gid)) {
+    temporary_fd_.Close();
+    ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+    temporary_.clear();
+    return false;
+  }
+  if (RetryOnInterrupt([&] { return ::fchmod(temporary_fd_.get(), mode); }) !=
+      0) {
+    Fail(errno, FileAccess::kCreate, where);
+  }
+  return true;
+}
+
+void FieldWriter::KeepOtherVersion(const std::source_location& where) {
+  const std::string kept_name = name_ + ".other";
+  const std::string kept = PathBeside(target_, kept_name);
+  std::string copy_name;
+  Descriptor copy =
+      CreateUniqueFile(folder_.get(), TemporaryPrefix(), ".tmp", &copy_name);
+  if (!copy.valid()) {
+    const int cause = errno;
+    Abandon();
+    FileFailure(cause, FileAccess::kCreate, kept, where);
+  }
+  RetryOnInterrupt([&] { return ::flock(copy.get(), LOCK_EX | LOCK_NB); });
+  if (!CopyContent(old_.get(), copy.get()) ||
+      RetryOnInterrupt([&] {
+        return ::fchmod(copy.get(), old_stat_.st_mode & 07777);
+      }) != 0 ||
+      RetryOnInterrupt([&] { return ::fsync(copy.get()); }) != 0 ||
+      ::renameat(folder_.get(), copy_name.c_str(), folder_.get(),
+                 kept_name.c_str()) != 0) {
+    const int cause = errno;
+    copy.Close();
+    ::unlinkat(folder_.get(), copy_name.c_str(), 0);
+    Abandon();
+    FileFailure(cause, FileAccess::kWrite, kept, where);
+  }
+  NoteKeptVersion(target_, kept);
+  if (copy.Close() != 0) {
+    const int cause = errno;
+    Abandon();
+    FileFailure(cause, FileAccess::kWrite, kept, where);
+  }
 }
 
 FieldWriter::~FieldWriter() { Abandon(); }
 
 void FieldWriter::Abandon() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_fd_.Close();
+  if (!temporary_.empty()) {
+    ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+  }
   temporary_.clear();
-  if (lock_fd_ >= 0) ::close(lock_fd_);
-  lock_fd_ = -1;
+  old_.Close();
+  folder_.Close();
+  open_ = false;
 }
 
 void FieldWriter::Fail(int errno_value, FileAccess access,
@@ -216,46 +285,105 @@ void FieldWriter::WriteRecord(std::span<const std::string> texts,
     buffer_ += '"';
   }
   buffer_ += "\r\n";
-  if (buffer_.size() >= kBufferSize) Flush(where);
+  // In place the file is not touched before the copy of its old bytes is
+  // made at closing, so the new content waits in memory until then.
+  if (!in_place_ && buffer_.size() >= kBufferSize) Flush(where);
 }
 
 void FieldWriter::Flush(const std::source_location& where) {
-  if (!WriteAll(fd_, buffer_)) Fail(errno, FileAccess::kWrite, where);
+  if (!WriteAll(temporary_fd_.get(), buffer_)) {
+    Fail(errno, FileAccess::kWrite, where);
+  }
   buffer_.clear();
 }
 
 void FieldWriter::Close(const std::source_location& where) {
-  if (fd_ < 0) return;
+  if (!open_) return;
+  if (in_place_) {
+    CloseInPlace(where);
+  } else {
+    CloseByRename(where);
+  }
+  if (const int cause = SyncFolder(); cause != 0) {
+    Fail(cause, FileAccess::kWrite, where);
+  }
+  open_ = false;
+  if (folder_.Close() != 0 && errno == EIO) {
+    FileFailure(errno, FileAccess::kWrite, target_, where);
+  }
+}
+
+void FieldWriter::CloseByRename(const std::source_location& where) {
   Flush(where);
-  if (::fsync(fd_) != 0) {
+  if (RetryOnInterrupt([&] { return ::fsync(temporary_fd_.get()); }) != 0) {
     Fail(errno, FileAccess::kWrite, where);
   }
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
-    Fail(errno, FileAccess::kWrite, where);
-  }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(),
+                 name_.c_str()) != 0) {
     Fail(errno, FileAccess::kWrite, where);
   }
   temporary_.clear();
-  const int lock_fd = lock_fd_;
-  lock_fd_ = -1;
-  if (lock_fd >= 0 && ::close(lock_fd) != 0) {
-    FileFailure(errno, FileAccess::kWrite, target_, where);
+  struct stat st;
+  if (::fstat(temporary_fd_.get(), &st) == 0) {
+    RememberVersion(target_, FileIdentity::Of(st));
   }
-  // The new name must reach the disk as well.
-  const std::string directory = DirectoryOf(target_);
-  const int dir_fd =
-      ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) FileFailure(errno, FileAccess::kWrite, target_, where);
-  const bool synced = ::fsync(dir_fd) == 0;
-  const int sync_errno = errno;
-  const bool closed = ::close(dir_fd) == 0;
-  if (!synced || !closed) {
-    FileFailure(synced ? errno : sync_errno, FileAccess::kWrite, target_,
-                where);
+  if (temporary_fd_.Close() != 0 || old_.Close() != 0) {
+    const int cause = errno;
+    folder_.Close();
+    FileFailure(cause, FileAccess::kWrite, target_, where);
   }
+}
+
+void FieldWriter::CloseInPlace(const std::source_location& where) {
+  // The old bytes go beside the file first, and reach the disk with their
+  // name, before the file itself is touched.
+  std::string copy_name;
+  Descriptor copy =
+      CreateUniqueFile(folder_.get(), TemporaryPrefix(), ".bak", &copy_name);
+  if (!copy.valid()) Fail(errno, FileAccess::kCreate, where);
+  if (!CopyContent(old_.get(), copy.get()) ||
+      RetryOnInterrupt([&] { return ::fsync(copy.get()); }) != 0) {
+    const int cause = errno;
+    copy.Close();
+    ::unlinkat(folder_.get(), copy_name.c_str(), 0);
+    Fail(cause, FileAccess::kWrite, where);
+  }
+  if (const int cause = SyncFolder(); cause != 0) {
+    copy.Close();
+    ::unlinkat(folder_.get(), copy_name.c_str(), 0);
+    Fail(cause, FileAccess::kWrite, where);
+  }
+  if (!ReplaceContent(old_.get(), buffer_) ||
+      RetryOnInterrupt([&] { return ::fsync(old_.get()); }) != 0) {
+    const int cause = errno;
+    // The old bytes back from the copy; the copy stays where that fails.
+    if (CopyContent(copy.get(), old_.get()) &&
+        RetryOnInterrupt([&] { return ::fsync(old_.get()); }) == 0) {
+      ::unlinkat(folder_.get(), copy_name.c_str(), 0);
+    }
+    Fail(cause, FileAccess::kWrite, where);
+  }
+  struct stat st;
+  if (::fstat(old_.get(), &st) == 0) {
+    RememberVersion(target_, FileIdentity::Of(st));
+  }
+  buffer_.clear();
+  // The file holds the new content on disk: the copy has served.
+  ::unlinkat(folder_.get(), copy_name.c_str(), 0);
+  if (copy.Close() != 0 || old_.Close() != 0) {
+    const int cause = errno;
+    folder_.Close();
+    FileFailure(cause, FileAccess::kWrite, target_, where);
+  }
+}
+
+int FieldWriter::SyncFolder() {
+  if (!folder_listable_) return 0;
+  if (RetryOnInterrupt([&] { return ::fsync(folder_.get()); }) != 0 &&
+      errno == EIO) {
+    return EIO;
+  }
+  return 0;
 }
 
 }  // namespace ravinelo

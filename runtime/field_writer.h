@@ -4,12 +4,15 @@
 #ifndef RAVINELO_RUNTIME_FIELD_WRITER_H_
 #define RAVINELO_RUNTIME_FIELD_WRITER_H_
 
+#include <sys/stat.h>
+
 #include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "runtime/file_errors.h"
+#include "sys/descriptor.h"
 
 namespace ravinelo {
 
@@ -22,17 +25,29 @@ constexpr bool FieldCanCarry(char byte) {
 // `text` without the bytes that a field cannot carry.
 std::string CarriableText(std::string_view text);
 
-// The new content goes to a temporary file beside the target, which replaces
-// the target by rename only once it is complete and on disk, so a failure
-// at any step leaves the old file exactly as it was. The target keeps its
-// permission bits; a symbolic link is written through to the file it names.
+// A save goes one of two ways. By rename: the new content goes to a
+// temporary file beside the target (a random name, mode 0600 until it has
+// the target's owner, group and mode), which replaces the target by rename
+// only once it is complete and on disk. In place, where a rename would
+// change the file in a way its owner would notice (its owner or group
+// cannot be kept, it has other hard links, extended attributes or an access
+// control list, or the folder is sticky and the file another user's): a
+// copy of the old bytes goes beside it first and reaches the disk, then the
+// file is rewritten and reaches the disk, then the copy is removed; a
+// failure puts the old bytes back. Either way a failure leaves the old file
+// as it was. A symbolic link is written through to the file it names when
+// it is the user's or the folder owner's, and refused with 75 otherwise.
+// When the file is no longer what the program last read or saved (another
+// program has saved it), that version is first kept beside it as
+// <name>.other and noted for the end.
 class FieldWriter {
  public:
   // Creates the file, or prepares to replace the existing one whole. A file
   // without any write permission bit is refused with 75, also for the
   // superuser, and one that another program holds locked (flock or a record
-  // lock) with 70, before anything is written. Temporary files that killed
-  // saves of the same file left behind are removed.
+  // lock) for more than 2 seconds with 70, before anything is written.
+  // Temporary files that killed saves of the same file left behind are
+  // removed.
   explicit FieldWriter(
       std::string_view file_name,
       const std::source_location& where = std::source_location::current());
@@ -52,7 +67,23 @@ class FieldWriter {
   void Close(
       const std::source_location& where = std::source_location::current());
 
+  // Whether this save goes in place rather than by rename.
+  bool in_place() const { return in_place_; }
+
  private:
+  // Opens the existing target, if any, locked for this save and checked.
+  void OpenTarget(std::string_view file_name,
+                  const std::source_location& where);
+  // Prepares the temporary file of a save by rename; false when the save
+  // must go in place because the target's owner or group cannot be kept.
+  bool PrepareTemporary(const std::source_location& where);
+  void KeepOtherVersion(const std::source_location& where);
+  void CloseByRename(const std::source_location& where);
+  void CloseInPlace(const std::source_location& where);
+  // The folder's new names reach the disk. EIO for an I/O error, else 0:
+  // any other failure (a folder that may be entered but not listed, one
+  // whose file system cannot sync it) is none.
+  int SyncFolder();
   void Flush(const std::source_location& where);
   // Releases the temporary file and stops for the failed file operation
   // `access` with errno `errno_value`.
@@ -62,11 +93,20 @@ class FieldWriter {
   // that no system call reported.
   [[noreturn]] void Refuse(int error_number, const std::source_location& where);
   void Abandon();
+  // "." + name + "." + process id + "-": the start of this program's
+  // temporary files of the target.
+  std::string TemporaryPrefix() const;
 
-  std::string target_;     // the file that receives the new content
-  std::string temporary_;  // where the new content is written first
-  int fd_ = -1;
-  int lock_fd_ = -1;  // the old file, locked while it is replaced
+  std::string target_;  // the file that receives the new content
+  Descriptor folder_;   // the folder that holds it
+  bool folder_listable_ = false;
+  std::string name_;      // its name in folder_
+  Descriptor old_;        // the old file, locked while it is replaced
+  struct stat old_stat_;  // what it was when opened
+  bool in_place_ = false;
+  bool open_ = false;
+  std::string temporary_;  // the temporary file's name in folder_
+  Descriptor temporary_fd_;
   std::string buffer_;
 };
 

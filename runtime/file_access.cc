@@ -7,12 +7,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
+#include "runtime/file_versions.h"
 #include "runtime/stops.h"
+#include "sys/guarded_files.h"
 #include "sys/locks.h"
 #include "sys/paths.h"
 
 namespace ravinelo {
+namespace {
+
+constexpr std::chrono::milliseconds kLockPatience{2000};
+constexpr std::chrono::milliseconds kLockRetryStep{20};
+
+}  // namespace
 
 std::string ResolveFileName(std::string_view name) {
   std::string exact(name);
@@ -40,9 +50,22 @@ bool FileExists(std::string_view name) {
   return ::lstat(std::string(name).c_str(), &st) == 0;
 }
 
+bool LockedAfterWaiting(int fd, bool for_writing) {
+  const auto give_up = std::chrono::steady_clock::now() + kLockPatience;
+  while (LockedByAnotherProgram(fd, for_writing)) {
+    if (std::chrono::steady_clock::now() >= give_up) return true;
+    std::this_thread::sleep_for(kLockRetryStep);
+  }
+  return false;
+}
+
 int OpenFileToRead(const std::string& name, const std::source_location& where) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) FileFailure(errno, FileAccess::kOpenRead, name, where);
+  GuardedFile found = OpenGuarded(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (found.refused) RefuseForeignLink(found.link, where);
+  if (!found.file.valid()) {
+    FileFailure(found.error, FileAccess::kOpenRead, found.path, where);
+  }
+  const int fd = found.file.get();
   struct stat st;
   int system_error = 0;
   int refusal = 0;
@@ -52,15 +75,15 @@ int OpenFileToRead(const std::string& name, const std::source_location& where) {
     system_error = EISDIR;
   } else if (!S_ISREG(st.st_mode)) {
     refusal = error::kPathFileAccessError;
-  } else if (LockedByAnotherProgram(fd, false)) {
+  } else if (LockedAfterWaiting(fd, false)) {
     refusal = error::kPermissionDenied;
   }
-  if (system_error != 0 || refusal != 0) ::close(fd);
   if (system_error != 0) {
-    FileFailure(system_error, FileAccess::kOpenRead, name, where);
+    FileFailure(system_error, FileAccess::kOpenRead, found.path, where);
   }
-  if (refusal != 0) FatalFileError(refusal, name, 0, where);
-  return fd;
+  if (refusal != 0) FatalFileError(refusal, found.path, 0, where);
+  RememberVersion(found.path, FileIdentity::Of(st));
+  return found.file.Release();
 }
 
 }  // namespace ravinelo

@@ -20,10 +20,20 @@ std::string ResolveFileName(std::string_view name);
 // Whether anything of the name `name` exists (a broken link included).
 bool FileExists(std::string_view name);
 
+// Whether another program holds a lock on the open file `fd` that excludes
+// this use of it (see LockedByAnotherProgram) and still holds it after up to
+// 2 seconds of trying again: a lock held for a moment, as by another
+// program's save, is waited for.
+bool LockedAfterWaiting(int fd, bool for_writing);
+
 // Opens the existing file `name` to read and gives its descriptor. It never
 // blocks, so a FIFO cannot hang the program; what is not a regular file (a
 // FIFO, a device, a directory) is refused with 75, a file that another
-// program holds locked against reading with 70.
+// program holds locked against reading for more than 2 seconds with 70. A
+// symbolic link is followed only when it is the user's or the owner's of the
+// folder it stands in; any other is refused with 75. The file's identity is
+// remembered, so that a later save can tell whether another program has
+// changed it meanwhile.
 int OpenFileToRead(
     const std::string& name,
     const std::source_location& where = std::source_location::current());

@@ -1,7 +1,10 @@
 #include "runtime/file_errors.h"
 
+#include <pwd.h>
+
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "runtime/stops.h"
 #include "sys/paths.h"
@@ -47,6 +50,32 @@ void FileFailure(int errno_value, FileAccess access, std::string_view name,
                  const std::source_location& where) {
   FatalFileError(FileErrorNumber(errno_value, access, name), name, errno_value,
                  where);
+}
+
+namespace {
+
+// "user NAME", or "user UID" where the system has no name for it.
+std::string UserName(uid_t uid) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16 * 1024);
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr) {
+    return std::string("user ") + found->pw_name;
+  }
+  return "user " + std::to_string(uid);
+}
+
+}  // namespace
+
+void RefuseForeignLink(const ForeignLink& link,
+                       const std::source_location& where) {
+  FatalFileRefusal(error::kPathFileAccessError, link.path,
+                   "a symbolic link of " + UserName(link.link_owner) +
+                       " in a folder of " + UserName(link.folder_owner) +
+                       ", not followed: only links of yours or of the "
+                       "folder's owner are",
+                   where);
 }
 
 }  // namespace ravinelo

@@ -5,6 +5,8 @@
 #include <source_location>
 #include <string_view>
 
+#include "sys/guarded_files.h"
+
 namespace ravinelo {
 
 enum class FileAccess {
@@ -22,6 +24,13 @@ int FileErrorNumber(int errno_value, FileAccess access, std::string_view name);
 // with errno `errno_value`, with the error number that maps onto.
 [[noreturn]] void FileFailure(
     int errno_value, FileAccess access, std::string_view name,
+    const std::source_location& where = std::source_location::current());
+
+// Stops with 75 for a symbolic link that is not followed because it is
+// neither the user's nor the folder owner's; the shell line names the link
+// and its owner.
+[[noreturn]] void RefuseForeignLink(
+    const ForeignLink& link,
     const std::source_location& where = std::source_location::current());
 
 }  // namespace ravinelo

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/display.h"
+#include "runtime/file_versions.h"
 
 namespace ravinelo {
 namespace {
@@ -68,6 +69,7 @@ std::string ReportLine(int error_number, const FailureLocation& location) {
 
 std::string FailureDescription(const Stop& stop) {
   if (stop.kind != StopKind::kFatalError || stop.file.empty()) return {};
+  if (!stop.reason.empty()) return stop.file + ": " + stop.reason;
   return stop.file + ": " +
          (stop.system_error != 0
               ? std::string(std::strerror(stop.system_error))
@@ -96,6 +98,7 @@ RunOutcome RunUntilStop(TextConsole& console,
     // failure already reported on the screen is still repeated in the shell.
     outcome.exit_status = 128 + signal.signal_number;
   }
+  outcome.kept_versions = KeptVersionNotes();
   RestoreStartMode(pc);
   host.Restore();
   // Leaving the alternate screen takes the report with it: repeat it in the

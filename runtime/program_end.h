@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/stops.h"
 #include "runtime/text_console.h"
@@ -28,6 +29,9 @@ struct RunOutcome {
   // system's words (strerror) where it gave one, else the error's message;
   // also when a signal ended its key wait. Empty otherwise.
   std::string failure;
+  // One line for each file of which a save kept another program's version:
+  // which file and where that version is.
+  std::vector<std::string> kept_versions;
 };
 
 // "<file>: <reason>" for a fatal error of a file, as RunOutcome has it.

@@ -76,6 +76,18 @@ void FatalFileError(int error_number, std::string_view file, int system_error,
   throw stop;
 }
 
+void FatalFileRefusal(int error_number, std::string_view file,
+                      std::string_view reason,
+                      const std::source_location& where) {
+  Stop stop;
+  stop.kind = StopKind::kFatalError;
+  stop.error_number = error_number;
+  stop.location = FailureLocation::From(where);
+  stop.file = file;
+  stop.reason = reason;
+  throw stop;
+}
+
 void EndProgram() {
   Stop stop;
   stop.kind = StopKind::kNormalEnd;

@@ -59,6 +59,9 @@ struct Stop {
   // the fault lies in what the file holds).
   std::string file;
   int system_error = 0;
+  // Why the file was refused, where neither the system nor the error's
+  // message says it; empty otherwise.
+  std::string reason;
 };
 
 // Raises the fatal error stop for `error_number` at `where`.
@@ -70,6 +73,11 @@ struct Stop {
 // errno `system_error` that the system reported, or 0.
 [[noreturn]] void FatalFileError(
     int error_number, std::string_view file, int system_error,
+    const std::source_location& where = std::source_location::current());
+
+// FatalFileError with the words `reason` saying why `file` was refused.
+[[noreturn]] void FatalFileRefusal(
+    int error_number, std::string_view file, std::string_view reason,
     const std::source_location& where = std::source_location::current());
 
 // Raises the normal end.

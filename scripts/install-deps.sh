@@ -29,6 +29,7 @@ if [[ "${1:-}" == "--test" ]]; then
     lintian desktop-file-utils appstream mandoc  # the package's checkers
     man-db         # man --warnings on the manual pages
     nano           # the start-up benchmark's peer
+    attr acl passwd util-linux  # saves that keep attributes; two users in a shared folder
   )
 elif [[ $# -gt 0 ]]; then
   echo "usage: install-deps.sh [--test]" >&2

@@ -5,10 +5,14 @@
 
 #include <cerrno>
 
+#include "sys/retry.h"
+
 namespace ravinelo {
 
 bool LockedByAnotherProgram(int fd, bool for_writing) {
-  if (::flock(fd, (for_writing ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
+  if (RetryOnInterrupt([&] {
+        return ::flock(fd, (for_writing ? LOCK_EX : LOCK_SH) | LOCK_NB);
+      }) != 0 &&
       errno == EWOULDBLOCK) {
     return true;
   }
@@ -17,7 +21,9 @@ bool LockedByAnotherProgram(int fd, bool for_writing) {
   struct flock lock = {};
   lock.l_type = for_writing ? F_WRLCK : F_RDLCK;
   lock.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  return RetryOnInterrupt([&] { return ::fcntl(fd, F_OFD_GETLK, &lock); }) ==
+             0 &&
+         lock.l_type != F_UNLCK;
 }
 
 }  // namespace ravinelo

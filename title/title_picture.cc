@@ -10,28 +10,11 @@
 #include "runtime/field_reader.h"
 #include "runtime/file_access.h"
 #include "runtime/stops.h"
+#include "sys/descriptor.h"
 #include "title/picture_format.h"
 
 namespace ravinelo {
 namespace {
-
-// Closes the picture file on every way out of LoadMemoryImage, a stop
-// included, so the file is closed whether or not the reads succeeded.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { Close(); }
-  int get() const { return fd_; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 // Reads up to `size` bytes into `destination` until the end of the file. The
 // number of bytes read, or -1 with errno set when the system refused a read.
@@ -88,7 +71,8 @@ void ShowPicture(Pc& pc, Host& host, std::string_view base_name) {
 void LoadMemoryImage(Pc& pc, std::string_view file_name) {
   const std::string name = ResolveFileName(file_name);
   // Others may read the file meanwhile, but not hold it locked for writing.
-  FileDescriptor file(OpenFileToRead(name));
+  // Closed on every way out, a stop included.
+  Descriptor file(OpenFileToRead(name));
 
   std::uint8_t header_bytes[kPictureHeaderSize];
   const ssize_t header_size =

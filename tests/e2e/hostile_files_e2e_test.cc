@@ -1,8 +1,8 @@
 // Files that would hang or break the real program, on a real terminal (tmux,
 // 80 x 25): a FIFO or a link to /dev/zero in place of a name file or the
-// palette file, files locked by another program, a file-size limit, and a
-// name too long to be saved. Each stops with its report and exit status 1,
-// and leaves the files as they were.
+// palette file, files locked by another program, a file-size limit, a name
+// too long to be saved, and a link that another user planted. Each stops
+// with its report and exit status 1, and leaves the files as they were.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -227,6 +227,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LockHolder::Kind>& info) {
       return info.param == LockHolder::Kind::kFlock ? "Flock" : "RecordLock";
     });
+
+// A name file that another user replaces by a link to a file of the user's
+// own after the load: the save is refused with 75, the shell line names the
+// link and why, and the file the link leads to stays as it was.
+TEST_F(HostileFilesE2eTest, LinkPlantedByAnotherUserIsNotFollowed) {
+  TmuxSession tmux;
+  CopySamples(tmux);
+  const std::string aliases = "alias ls='ls -F'\n";
+  tmux.WriteFile("aliases", aliases);
+  StartPastTitle(tmux);
+  ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+  const std::filesystem::path name = tmux.work_dir() / "HORSES1.DAT";
+  std::filesystem::remove(name);
+  std::filesystem::create_symlink(tmux.work_dir() / "aliases", name);
+  // The user nobody, who owns neither the link nor the folder.
+  ASSERT_EQ(::lchown(name.c_str(), 65534, 65534), 0);
+  SaveFirstAlternative(tmux);
+  ExpectReportAndExit(tmux, "Path/File access error");
+  std::string shell = tmux.Capture();
+  std::erase(shell, '\n');
+  EXPECT_NE(shell.find("ravinelo: HORSES1.DAT: a symbolic link of user "),
+            std::string::npos)
+      << tmux.Capture();
+  EXPECT_NE(shell.find("not followed"), std::string::npos) << tmux.Capture();
+  EXPECT_EQ(tmux.ReadFile("aliases"), aliases);
+}
 
 TEST_F(HostileFilesE2eTest, SaveBeyondTheFileSizeLimitIsDiskFull) {
   TmuxSession tmux;

@@ -1,7 +1,8 @@
 // The name files through the real program on a real terminal (tmux, 80 x
-// 25): an edit saved with 8 and A reaches the disk byte for byte, and a
-// malformed or missing name file stops the program with its report, at the
-// same address in every run.
+// 25): an edit saved with 8 and A reaches the disk byte for byte, two
+// programs in one folder keep each other's edits, and a malformed or missing
+// name file stops the program with its report, at the same address in every
+// run.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -144,6 +145,103 @@ TEST(FailureLocationE2eTest, FailureLocationIsTheSameInEveryRun) {
       << reports[0];
   EXPECT_EQ(reports[0], reports[1]);
 }
+
+// Two programs in one folder, each renaming a different horse of the same
+// alternative and saving it, in either order: the later save keeps the
+// earlier one's file beside its own and says so in the shell at the end.
+class TwoProgramsE2eTest : public ::testing::TestWithParam<bool> {
+ protected:
+  static void StartAtMenu(TmuxSession& tmux,
+                          const TmuxSession::Options& options) {
+    tmux.Start(options);
+    ASSERT_TRUE(tmux.WaitForChange(std::vector<std::string>(25), kDeadline))
+        << tmux.Capture();
+    tmux.SendText(" ");
+    ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+  }
+
+  static void Answer(TmuxSession& tmux, std::string_view utf8) {
+    tmux.SendText(utf8);
+    tmux.SendKeys({"Enter"});
+  }
+
+  // Renames horse `horse` of race 1 and saves this alternative.
+  static void RenameAndSave(TmuxSession& tmux, int horse,
+                            std::string_view name) {
+    Answer(tmux, "2");
+    ASSERT_TRUE(tmux.WaitForText("1. hevonen", kDeadline)) << tmux.Capture();
+    for (int h = 1; h <= 8; ++h) {
+      ASSERT_TRUE(tmux.WaitForText(std::to_string(h) + ". hevonen", kDeadline))
+          << tmux.Capture();
+      Answer(tmux, h == horse ? name : "");
+    }
+    ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+    Answer(tmux, "8");
+    ASSERT_TRUE(tmux.WaitForText("Tallenna k[A]ikki", kDeadline))
+        << tmux.Capture();
+    Answer(tmux, "V");
+    ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+  }
+
+  // The pane's rows run together, so that a line wrapped at the edge reads
+  // whole.
+  static std::string Unwrapped(const TmuxSession& tmux) {
+    std::string text = tmux.Capture();
+    std::erase(text, '\n');
+    return text;
+  }
+};
+
+TEST_P(TwoProgramsE2eTest, BothEditsSurviveAndTheShellSaysWhere) {
+  TmuxSession first;
+  TmuxSession second;
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                           "ravinelo.pal", "ravinelo.kuv"}) {
+    first.CopyDataFile(name);
+  }
+  StartAtMenu(first, {});
+  TmuxSession::Options in_first_folder;
+  in_first_folder.program =
+      RavineloBinary() + " '" + first.work_dir().string() + "'";
+  StartAtMenu(second, in_first_folder);
+
+  // Slots 0 and 1 of alternative 1 as the samples have them.
+  const std::string sample =
+      RunCommand({"cat", DataFile("HORSES1.DAT").string()}).output;
+  const auto field = [&sample](int slot) {
+    std::size_t at = 0;
+    for (int i = 0; i < slot; ++i) at = sample.find(',', at) + 1;
+    return sample.substr(at, sample.find(',', at) - at);
+  };
+  const std::string horse1 = field(0), horse2 = field(1);
+
+  TmuxSession& earlier = GetParam() ? first : second;
+  TmuxSession& later = GetParam() ? second : first;
+  RenameAndSave(earlier, 1, "Aikainen");
+  RenameAndSave(later, 2, "Myohainen");
+  for (TmuxSession* tmux : {&first, &second}) {
+    Answer(*tmux, "9");
+    ASSERT_EQ(tmux->WaitForExit(kDeadline), 0) << tmux->Capture();
+  }
+
+  const std::string saved = first.ReadFile("HORSES1.DAT").value_or("");
+  const std::string kept = first.ReadFile("HORSES1.DAT.other").value_or("");
+  EXPECT_TRUE(saved.starts_with(horse1 + ",\"Myohainen\",")) << saved;
+  EXPECT_TRUE(kept.starts_with("\"Aikainen\"," + horse2 + ",")) << kept;
+  EXPECT_NE(Unwrapped(later).find(
+                "ravinelo: HORSES1.DAT had been changed by another program "
+                "since it was read; its version is kept in HORSES1.DAT.other"),
+            std::string::npos)
+      << later.Capture();
+  EXPECT_EQ(Unwrapped(earlier).find("another program"), std::string::npos)
+      << earlier.Capture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, TwoProgramsE2eTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "FirstStartedSavesFirst"
+                                             : "SecondStartedSavesFirst";
+                         });
 
 }  // namespace
 }  // namespace ravinelo::testing

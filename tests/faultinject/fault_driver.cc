@@ -3,6 +3,9 @@
 //
 //   fault_driver N ERRNO CALL save NAME1 ... NAME40
 //       saves alternative 1 with these names into HORSES1.DAT;
+//   fault_driver N ERRNO CALL save-changed NAME1 ... NAME40
+//       loads HORSES1.DAT, puts HORSES1.NEW in its place as another program
+//       would, then saves as above (before the fault is armed);
 //   fault_driver N ERRNO CALL fields FILE
 //       reads every field of FILE through a field reader of 16-byte blocks;
 //   fault_driver N ERRNO CALL picture FILE
@@ -31,9 +34,9 @@ int main(int argc, char** argv) {
   using namespace ravinelo;
   if (argc < 6) return 100;
   const std::string operation = argv[4];
-  const bool known =
-      operation == "save" || operation == "fields" || operation == "picture";
-  if (!known || argc != (operation == "save" ? 5 + kNamesPerAlternative : 6)) {
+  const bool save = operation == "save" || operation == "save-changed";
+  const bool known = save || operation == "fields" || operation == "picture";
+  if (!known || argc != (save ? 5 + kNamesPerAlternative : 6)) {
     return 100;
   }
   auto* arm = reinterpret_cast<void (*)(long, int, const char*)>(
@@ -49,7 +52,12 @@ int main(int argc, char** argv) {
     return 101;  // not run under the fault library
   }
   NameTable table;
-  if (operation == "save") {
+  if (operation == "save-changed") {
+    NameTable loaded;
+    LoadNameFile(loaded, 1);
+    if (std::rename("HORSES1.NEW", "HORSES1.DAT") != 0) return 102;
+  }
+  if (save) {
     for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
       table.Replace(1, slot, argv[5 + slot]);
     }
@@ -60,7 +68,7 @@ int main(int argc, char** argv) {
   arm(std::atol(argv[1]), std::atoi(argv[2]),
       std::strcmp(argv[3], "all") == 0 ? nullptr : argv[3]);
   try {
-    if (operation == "save") {
+    if (save) {
       SaveNameFile(table, 1);
     } else if (operation == "fields") {
       FieldReader reader(argv[5], 16);

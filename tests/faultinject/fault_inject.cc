@@ -1,8 +1,9 @@
 // A preload library for the storage fault tests: once armed, it counts the
-// calls of open, openat, read, write, fsync, fdatasync, rename, close and
-// unlink (or of one of them only) and makes the Nth of them fail with a
-// chosen errno, doing nothing else. Not armed, every call goes straight
-// through.
+// calls of open, openat, read, pread, write, pwrite, fsync, fdatasync,
+// ftruncate, fchmod, rename, renameat, close, unlink and unlinkat (or of one
+// of them only; the variants of a call count under its plain name) and makes
+// the Nth of them fail with a chosen errno, doing nothing else. Not armed,
+// every call goes straight through.
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -135,6 +136,61 @@ int fdatasync(int fd) {
   if (ShouldFail("fdatasync")) return -1;
   static auto* real = Real<int(int)>("fdatasync");
   return real(fd);
+}
+
+ssize_t pread(int fd, void* bytes, size_t count, off_t offset) {
+  if (ShouldFail("pread")) return -1;
+  static auto* real = Real<ssize_t(int, void*, size_t, off_t)>("pread");
+  return real(fd, bytes, count, offset);
+}
+
+ssize_t pread64(int fd, void* bytes, size_t count, off_t offset) {
+  if (ShouldFail("pread")) return -1;
+  static auto* real = Real<ssize_t(int, void*, size_t, off_t)>("pread64");
+  return real(fd, bytes, count, offset);
+}
+
+ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+  if (ShouldFail("pwrite")) return -1;
+  static auto* real = Real<ssize_t(int, const void*, size_t, off_t)>("pwrite");
+  return real(fd, bytes, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void* bytes, size_t count, off_t offset) {
+  if (ShouldFail("pwrite")) return -1;
+  static auto* real =
+      Real<ssize_t(int, const void*, size_t, off_t)>("pwrite64");
+  return real(fd, bytes, count, offset);
+}
+
+int ftruncate(int fd, off_t length) {
+  if (ShouldFail("ftruncate")) return -1;
+  static auto* real = Real<int(int, off_t)>("ftruncate");
+  return real(fd, length);
+}
+
+int ftruncate64(int fd, off_t length) {
+  if (ShouldFail("ftruncate")) return -1;
+  static auto* real = Real<int(int, off_t)>("ftruncate64");
+  return real(fd, length);
+}
+
+int fchmod(int fd, mode_t mode) {
+  if (ShouldFail("fchmod")) return -1;
+  static auto* real = Real<int(int, mode_t)>("fchmod");
+  return real(fd, mode);
+}
+
+int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  if (ShouldFail("rename")) return -1;
+  static auto* real = Real<int(int, const char*, int, const char*)>("renameat");
+  return real(from_dir, from, to_dir, to);
+}
+
+int unlinkat(int dir_fd, const char* path, int flags) {
+  if (ShouldFail("unlink")) return -1;
+  static auto* real = Real<int(int, const char*, int)>("unlinkat");
+  return real(dir_fd, path, flags);
 }
 
 int rename(const char* from, const char* to) {

@@ -1,7 +1,10 @@
 #include "runtime/field_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -90,6 +93,73 @@ TEST(FieldWriterTest, ReplacesWholeFileKeepingModeAndLinks) {
                                    "lower.dat", "real"}));
   EXPECT_EQ(std::filesystem::directory_iterator("real")->path().filename(),
             "target.dat");
+}
+
+// What a rename would lose or change makes the save go in place: the file
+// keeps its inode and with it its other names, its extended attributes and
+// its access control list.
+TEST(FieldWriterTest, SaveGoesInPlaceWhereARenameWouldLoseSomething) {
+  struct Case {
+    const char* what;
+    const char* mark;   // shell command that gives OLD.DAT what is kept
+    const char* check;  // shell command that succeeds while it is kept
+    bool in_place;
+  };
+  const Case cases[] = {
+      {"plain file", "true", "true", false},
+      {"second hard link", "ln OLD.DAT TOO.DAT", "test OLD.DAT -ef TOO.DAT",
+       true},
+      {"extended attribute", "setfattr -n user.kept -v yes OLD.DAT",
+       "getfattr -n user.kept --only-values OLD.DAT | grep -qx yes", true},
+      {"access control list", "setfacl -m u:nobody:r OLD.DAT",
+       "getfacl -c OLD.DAT | grep -qx user:nobody:r--", true},
+  };
+  const std::vector<std::string> line = {"uusi"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    WriteBytes("OLD.DAT", "\"vanha\"\r\n");
+    std::filesystem::permissions("OLD.DAT", std::filesystem::perms(0640));
+    if (std::system(c.mark) != 0) GTEST_SKIP() << "cannot run: " << c.mark;
+    const std::set<std::string> entries = dir.Entries();
+    struct stat before, after;
+    ASSERT_EQ(::stat("OLD.DAT", &before), 0);
+    {
+      FieldWriter writer("OLD.DAT");
+      EXPECT_EQ(writer.in_place(), c.in_place);
+      writer.WriteRecord(line);
+      writer.Close();
+    }
+    ASSERT_EQ(::stat("OLD.DAT", &after), 0);
+    EXPECT_EQ(ReadBytes("OLD.DAT"), "\"uusi\"\r\n");
+    EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
+    EXPECT_EQ(std::system(c.check), 0) << c.check;
+    EXPECT_EQ(ModeBits("OLD.DAT"), 0640u);
+    EXPECT_EQ(dir.Entries(), entries);
+  }
+}
+
+// Names planted where a save might put its temporary file, such as the
+// first two hundred of a counter after the process id, do not stop the save,
+// and a link among them leads nowhere.
+TEST(FieldWriterTest, PlantedNamesDoNotStopTheSave) {
+  ScratchDir dir;
+  WriteBytes("victim", "untouched");
+  WriteBytes("HORSES1.DAT", "old");
+  std::set<std::string> entries = {"HORSES1.DAT", "victim"};
+  const std::string pid = std::to_string(::getpid());
+  for (int n = 0; n < 200; ++n) {
+    const std::string name =
+        ".HORSES1.DAT." + pid + "-" + std::to_string(n) + ".tmp";
+    std::filesystem::create_symlink("victim", name);
+    entries.insert(name);
+  }
+  FieldWriter writer("HORSES1.DAT");
+  writer.WriteRecord(std::vector<std::string>{"new"});
+  writer.Close();
+  EXPECT_EQ(ReadBytes("HORSES1.DAT"), "\"new\"\r\n");
+  EXPECT_EQ(ReadBytes("victim"), "untouched");
+  EXPECT_EQ(dir.Entries(), entries);
 }
 
 TEST(FieldWriterTest, OpeningFailuresLeaveEverythingAsItWas) {

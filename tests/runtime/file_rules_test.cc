@@ -1,8 +1,10 @@
 // The rules that every file of the program follows, name files, palette and
 // picture alike: what is not a regular file is refused with 75 without
-// blocking, a lock held by another program gives 70, nothing read makes the
-// program loop without end, a name that would not read back is not saved,
-// and a save clears away the temporary files of saves that were killed.
+// blocking, so is a symbolic link of another user in a folder not theirs, a
+// lock held by another program gives 70 once it has been held for 2
+// seconds, nothing read makes the program loop without end, a name that
+// would not read back is not saved, and a save clears away the temporary
+// files of saves that were killed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -10,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "names/name_table.h"
@@ -89,6 +93,36 @@ TEST(FileRulesTest, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"fifo", "zero", "null"}));
 }
 
+// A symbolic link is followed only when it is the user's or the owner's of
+// the folder it stands in, by every way of opening: here links of the user
+// nobody, in a folder of the superuser and in one of nobody's.
+TEST(FileRulesTest, LinkOfAnotherUserIsFollowedOnlyInTheirFolder) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only the superuser can own a link of nobody";
+  constexpr uid_t kNobody = 65534;
+  std::vector<Opener> openers = Readers();
+  openers.push_back({"save", Save});
+  for (bool folder_of_nobody : {false, true}) {
+    for (const Opener& opener : openers) {
+      SCOPED_TRACE(std::string(opener.what) +
+                   (folder_of_nobody ? ", folder of nobody" : ""));
+      ScratchDir dir;
+      WriteBytes("target", kSmall);
+      std::filesystem::create_symlink("target", "LINK");
+      ASSERT_EQ(::lchown("LINK", kNobody, kNobody), 0);
+      if (folder_of_nobody) {
+        ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+      }
+      EXPECT_EQ(FatalErrorOf([&] { opener.open("LINK"); }),
+                folder_of_nobody ? 0 : error::kPathFileAccessError);
+      if (!folder_of_nobody) {
+        EXPECT_EQ(ReadBytes("target"), kSmall);
+      }
+      EXPECT_TRUE(std::filesystem::is_symlink("LINK"));
+    }
+  }
+}
+
 // Another program's lock on `name`, taken on a descriptor of its own.
 struct Lock {
   const char* what;
@@ -116,9 +150,9 @@ const std::vector<Lock>& Locks() {
 }
 
 TEST(FileRulesTest, LocksOfOtherProgramsGive70) {
-  ScratchDir dir;
   for (const Lock& lock : Locks()) {
     SCOPED_TRACE(lock.what);
+    ScratchDir dir;
     WriteBytes("LOCKED", kSmall);
     // Record locks of an open file description of their own, which hold
     // against the program's descriptors in this process too (a traditional
@@ -139,6 +173,39 @@ TEST(FileRulesTest, LocksOfOtherProgramsGive70) {
     EXPECT_EQ(dir.Entries(), (std::set<std::string>{"LOCKED"}));
     ::close(other);
     EXPECT_EQ(FatalErrorOf([] { Save("LOCKED"); }), 0);
+  }
+}
+
+// Another program that holds the file locked for a moment, as its own save
+// does: every way of opening waits for the lock to go.
+TEST(FileRulesTest, LockHeldForAMomentIsWaitedFor) {
+  using std::chrono::milliseconds;
+  constexpr milliseconds kHeld{300};
+  std::vector<Opener> openers = Readers();
+  openers.push_back({"save", Save});
+  for (const Opener& opener : openers) {
+    SCOPED_TRACE(opener.what);
+    ScratchDir dir;
+    WriteBytes("LOCKED", kSmall);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      const int fd = ::open("LOCKED", O_RDONLY);
+      ::flock(fd, LOCK_EX);
+      [[maybe_unused]] const auto written = ::write(ready[1], "l", 1);
+      std::this_thread::sleep_for(kHeld);
+      ::_exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FatalErrorOf([&] { opener.open("LOCKED"); }), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              kHeld - milliseconds(50));
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/file_versions.h"
 #include "runtime/stops.h"
 
 namespace ravinelo::testing {
@@ -44,6 +45,9 @@ class ScratchDir {
     }
     path_ = pattern;
     std::filesystem::current_path(path_);
+    // What earlier tests read and saved under the same names is of other
+    // files.
+    ForgetFileVersions();
   }
   ~ScratchDir() {
     std::filesystem::current_path(previous_);

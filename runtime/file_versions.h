@@ -1,0 +1,33 @@
+// What the program knows of the files it has read and saved: the identity
+// each had on disk when it last read or saved it, so that a save can tell
+// when another program has changed the file since; and the versions of
+// other programs that saves kept aside, told in the shell at the end.
+#ifndef RAVINELO_RUNTIME_FILE_VERSIONS_H_
+#define RAVINELO_RUNTIME_FILE_VERSIONS_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sys/guarded_files.h"
+
+namespace ravinelo {
+
+// The file `path` was read or saved and was then `identity`.
+void RememberVersion(const std::string& path, const FileIdentity& identity);
+// The identity `path` had when last read or saved; none when the program
+// has not seen it.
+std::optional<FileIdentity> RememberedVersion(const std::string& path);
+
+// A save of `file` kept the version another program had written as `kept`.
+void NoteKeptVersion(const std::string& file, const std::string& kept);
+// One line for each file of which another program's version was kept:
+// which file it was and where that version is.
+std::vector<std::string> KeptVersionNotes();
+
+// Forgets everything above, as at the start of a run.
+void ForgetFileVersions();
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_RUNTIME_FILE_VERSIONS_H_

@@ -1,0 +1,200 @@
+#include "sys/guarded_files.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "sys/paths.h"
+#include "sys/retry.h"
+
+namespace ravinelo {
+namespace {
+
+constexpr int kMostLinks = 40;  // as many as the kernel follows in one path
+constexpr std::size_t kCopyBlock = 64 * 1024;
+
+int OpenAt(int folder, const std::string& name, int flags, mode_t mode = 0) {
+  return RetryOnInterrupt(
+      [&] { return ::openat(folder, name.c_str(), flags | O_CLOEXEC, mode); });
+}
+
+// The folder `path` relative to `base` (or absolute), for reading where it
+// may be listed, else as a place only.
+Descriptor OpenFolderAt(int base, const std::string& path, bool* listable) {
+  int fd = OpenAt(base, path, O_RDONLY | O_DIRECTORY);
+  const bool readable = fd >= 0;
+  if (fd < 0 && errno == EACCES) fd = OpenAt(base, path, O_PATH | O_DIRECTORY);
+  if (listable != nullptr) *listable = readable;
+  return Descriptor(fd);
+}
+
+// Writes all of `bytes` to `fd` at `offset`.
+bool WriteAllAt(int fd, std::string_view bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = RetryOnInterrupt(
+        [&] { return ::pwrite(fd, bytes.data(), bytes.size(), offset); });
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+Descriptor OpenFolder(const std::string& path, bool* listable) {
+  return OpenFolderAt(AT_FDCWD, path, listable);
+}
+
+GuardedFile OpenGuarded(const std::string& path, int flags) {
+  GuardedFile found;
+  found.path = path;
+  found.folder = OpenFolder(DirectoryOf(path), &found.folder_listable);
+  if (!found.folder.valid()) {
+    found.error = errno;
+    return found;
+  }
+  found.name = BaseNameOf(path);
+  for (int hop = 0; hop <= kMostLinks; ++hop) {
+    const int fd = OpenAt(found.folder.get(), found.name, flags | O_NOFOLLOW);
+    if (fd >= 0) {
+      found.file = Descriptor(fd);
+      return found;
+    }
+    if (errno != ELOOP) {
+      found.error = errno;
+      return found;
+    }
+    // The name is a symbolic link. Opened as itself, its owner and its
+    // target are read from the same link, whatever the name holds by then.
+    const Descriptor link(
+        OpenAt(found.folder.get(), found.name, O_PATH | O_NOFOLLOW));
+    struct stat link_st, folder_st;
+    if (!link.valid() || ::fstat(link.get(), &link_st) != 0 ||
+        ::fstat(found.folder.get(), &folder_st) != 0) {
+      found.error = errno;
+      return found;
+    }
+    if (!S_ISLNK(link_st.st_mode)) continue;  // replaced meanwhile
+    if (link_st.st_uid != ::geteuid() && link_st.st_uid != folder_st.st_uid) {
+      found.refused = true;
+      found.link = {found.path, link_st.st_uid, folder_st.st_uid};
+      found.error = EACCES;
+      return found;
+    }
+    std::vector<char> buffer(PATH_MAX);
+    const ssize_t length =
+        ::readlinkat(link.get(), "", buffer.data(), buffer.size());
+    if (length < 0 || static_cast<std::size_t>(length) == buffer.size()) {
+      found.error = length < 0 ? errno : ENAMETOOLONG;
+      return found;
+    }
+    const std::string target(buffer.data(), static_cast<std::size_t>(length));
+    found.path =
+        target.starts_with('/') ? target : PathBeside(found.path, target);
+    if (target.find('/') != std::string::npos) {
+      Descriptor folder = OpenFolderAt(found.folder.get(), DirectoryOf(target),
+                                       &found.folder_listable);
+      if (!folder.valid()) {
+        found.error = errno;
+        return found;
+      }
+      found.folder = std::move(folder);
+    }
+    found.name = BaseNameOf(target);
+  }
+  found.error = ELOOP;
+  return found;
+}
+
+Descriptor CreateUniqueFile(int folder, std::string_view prefix,
+                            std::string_view suffix, std::string* name) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    unsigned char random[12];
+    if (RetryOnInterrupt([&] {
+          return ::getrandom(random, sizeof random, 0);
+        }) != static_cast<ssize_t>(sizeof random)) {
+      return Descriptor();
+    }
+    std::string candidate(prefix);
+    for (unsigned char byte : random) {
+      candidate += kLetters[byte % (sizeof kLetters - 1)];
+    }
+    candidate += suffix;
+    const int fd =
+        OpenAt(folder, candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      *name = std::move(candidate);
+      return Descriptor(fd);
+    }
+    if (errno != EEXIST) return Descriptor();
+  }
+  return Descriptor();
+}
+
+bool GiveOwnership(int fd, uid_t uid, gid_t gid) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  if (st.st_uid != uid) {
+    RetryOnInterrupt([&] { return ::fchown(fd, uid, -1); });
+  }
+  if (st.st_gid != gid) {
+    RetryOnInterrupt([&] { return ::fchown(fd, -1, gid); });
+  }
+  return ::fstat(fd, &st) == 0 && st.st_uid == uid && st.st_gid == gid;
+}
+
+bool HasExtendedAttributes(int fd) { return ::flistxattr(fd, nullptr, 0) > 0; }
+
+bool StickyFolderRefusesRename(const struct stat& folder,
+                               const struct stat& file) {
+  const uid_t user = ::geteuid();
+  return (folder.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
+         folder.st_uid != user;
+}
+
+bool CopyContent(int from, int to) {
+  std::vector<char> block(kCopyBlock);
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = RetryOnInterrupt(
+        [&] { return ::pread(from, block.data(), block.size(), offset); });
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (!WriteAllAt(to, std::string_view(block.data(), n), offset)) {
+      return false;
+    }
+    offset += n;
+  }
+  return RetryOnInterrupt([&] { return ::ftruncate(to, offset); }) == 0;
+}
+
+bool ReplaceContent(int fd, std::string_view bytes) {
+  return WriteAllAt(fd, bytes, 0) &&
+         RetryOnInterrupt([&] {
+           return ::ftruncate(fd, static_cast<off_t>(bytes.size()));
+         }) == 0;
+}
+
+FileIdentity FileIdentity::Of(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool FileIdentity::operator==(const FileIdentity& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modified.tv_sec == other.modified.tv_sec &&
+         modified.tv_nsec == other.modified.tv_nsec &&
+         changed.tv_sec == other.changed.tv_sec &&
+         changed.tv_nsec == other.changed.tv_nsec;
+}
+
+}  // namespace ravinelo
