@@ -93,15 +93,11 @@ void FieldReader::StartField(std::size_t counted) {
   counted_ = counted;
 }
 
-void FieldReader::Count(const std::source_location& where) {
+void FieldReader::Keep(char byte, const std::source_location& where) {
+  scratch_ += byte;
   if (++counted_ >= kFieldByteLimit) {
     FatalFileError(error::kIllegalFunctionCall, name_, 0, where);
   }
-}
-
-void FieldReader::Keep(char byte, const std::source_location& where) {
-  scratch_ += byte;
-  Count(where);
 }
 
 void FieldReader::TakeLineEnd(const std::source_location& where) {
@@ -162,11 +158,9 @@ void FieldReader::ReadQuoted(const std::source_location& where) {
     if (c < 0) return;  // the file ends inside the quotes
     Take();
     if (c == '"') break;
-    if (c == '\0') {
-      Count(where);
-    } else {
-      Keep(static_cast<char>(c), where);
-    }
+    // NUL bytes are dropped and, not being kept, do not count toward the
+    // limit; the file's length bounds a read of them.
+    if (c != '\0') Keep(static_cast<char>(c), where);
   }
   TakeSeparatorAfterSpaces(where);
 }
@@ -187,10 +181,7 @@ void FieldReader::ReadUnquoted(const std::source_location& where) {
       if (Peek(where) == '\n') Take();
       break;
     }
-    if (c == '\0') {
-      Count(where);
-      continue;
-    }
+    if (c == '\0') continue;  // dropped, not counted
     after_dropped_lf = c == '\n';
     if (!after_dropped_lf) Keep(static_cast<char>(c), where);
   }
@@ -233,10 +224,7 @@ std::int16_t FieldReader::ReadIntegerField(const std::source_location& where) {
       break;
     }
     Take();
-    if (c == '\0') {
-      Count(where);
-      continue;
-    }
+    if (c == '\0') continue;  // dropped, not counted
     after_lf = c == '\n';
     Keep(static_cast<char>(c), where);
   }

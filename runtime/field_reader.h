@@ -73,11 +73,10 @@ class FieldReader {
   void Refill(const std::source_location& where);
   // A field begins with `counted` bytes counted toward its limit.
   void StartField(std::size_t counted);
-  // Counts one more byte of the field, kept or dropped, stopping with error
-  // 5 at the limit. Dropped NUL bytes count, so that no file (a sparse one of
-  // any size) makes a field read go on without end.
-  void Count(const std::source_location& where);
-  // Appends a kept byte to scratch_ and counts it.
+  // Appends a kept byte to scratch_ and counts it toward the field's limit,
+  // stopping with error 5 there. Dropped bytes (NUL, and the LFs an
+  // unquoted field drops) do not count: a regular file's length bounds
+  // a read of them.
   void Keep(char byte, const std::source_location& where);
   void ReadQuoted(const std::source_location& where);
   void ReadUnquoted(const std::source_location& where);

@@ -62,20 +62,18 @@ void FadePass(ColourRegisters& colours) {
 
 void FadeOut(Pc& pc, Host& host) {
   // Time owed to the passes so far that has not been slept yet: the host
-  // sleeps whole milliseconds, and a slot is not one.
+  // sleeps whole milliseconds, and a slot is not one. A pass that took
+  // longer than its slot is paid back by the sleeps of the later ones, so
+  // that the fade ends on time; a host whose display cannot keep up leaves
+  // out pictures (every pass still steps the registers).
   std::chrono::microseconds owed{0};
   for (int pass = 0; pass < kFadePasses; ++pass) {
     const auto pass_start = host.Now();
     FadePass(pc.colours);
     host.Present(pc);
-    // Sleep only for what is left of this pass's slot: a slow display makes
-    // the fade longer but never loses a pass.
     owed += kPassSlot - std::chrono::duration_cast<std::chrono::microseconds>(
                             host.Now() - pass_start);
-    if (owed <= std::chrono::microseconds::zero()) {
-      owed = std::chrono::microseconds::zero();
-      continue;
-    }
+    if (owed <= std::chrono::microseconds::zero()) continue;
     const auto sleep = std::chrono::floor<std::chrono::milliseconds>(owed);
     if (sleep.count() > 0) {
       const auto sleep_start = host.Now();

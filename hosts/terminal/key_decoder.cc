@@ -13,6 +13,9 @@ namespace {
 constexpr unsigned char kEscape = 0x1B;
 // Longer than any key's sequence; a longer one is read to its end unkept.
 constexpr std::size_t kMaxSequence = 32;
+// A DCS or APC string longer than any answer is no answer: past this many
+// bytes its bytes count as keys again.
+constexpr std::size_t kMaxString = 4096;
 
 constexpr KeyModifiers kNone{};
 constexpr KeyModifiers kShift{.shift = true};
@@ -242,6 +245,12 @@ void KeyDecoder::Take(unsigned char byte, std::vector<KeyEvent>& keys) {
         state_ = State::kSequence;
         return;
       }
+      if (byte == 'P' || byte == '_') {
+        string_kind_ = static_cast<char>(byte);
+        string_length_ = 0;
+        state_ = State::kString;
+        return;
+      }
       if (byte == kEscape) {  // Esc, and this one starts anew
         keys.push_back(*NamedKeyEvent(NamedKey::kEsc, kNone));
         return;
@@ -256,6 +265,11 @@ void KeyDecoder::Take(unsigned char byte, std::vector<KeyEvent>& keys) {
         } else {
           sequence_too_long_ = true;
         }
+        // Device attributes and XTSMGRAPHICS: answers, no keys.
+        if ((byte == 'c' || byte == 'S') && sequence_.starts_with("\x1b[?")) {
+          state_ = State::kGround;
+          return;
+        }
         if (IsFinalByte(byte) && !IsStartOfLongerSequence()) {
           FinishSequence(keys);
         }
@@ -265,6 +279,22 @@ void KeyDecoder::Take(unsigned char byte, std::vector<KeyEvent>& keys) {
       keys.push_back(kUnlistedKey);
       state_ = State::kGround;
       break;
+    case State::kString:
+      if (byte == kEscape) {
+        state_ = State::kStringEscape;
+        return;
+      }
+      if (++string_length_ <= kMaxString) return;
+      state_ = State::kGround;
+      break;
+    case State::kStringEscape:
+      state_ = State::kGround;
+      if (byte == '\\') return;  // the terminator: the string is dropped
+      // Another sequence begins; the string ended without its terminator.
+      sequence_.assign(1, static_cast<char>(kEscape));
+      state_ = State::kEscape;
+      Take(byte, keys);
+      return;
   }
   if (byte == kEscape && !partial_) {
     EmitHeld(keys);
@@ -380,6 +410,15 @@ void KeyDecoder::TimeOut(std::vector<KeyEvent>& keys) {
       } else {
         FinishSequence(keys);
       }
+      break;
+    case State::kString:
+      if (string_length_ == 0) {  // Alt with P or _
+        keys.push_back(
+            CharacterKeyEvent(static_cast<unsigned char>(string_kind_), kAlt)
+                .value_or(kUnlistedKey));
+      }
+      break;
+    case State::kStringEscape:
       break;
   }
   state_ = State::kGround;

@@ -8,6 +8,11 @@
 //   Those the terminfo entry names are taken from it; the rest are read in
 //   xterm's forms, ESC [ n ; m ~ and ESC [ 1 ; m X with the modifier m.
 // - Esc followed at once by a character is Alt with that character.
+// - The terminal's answers to the start-up queries are no keys, also when
+//   they come late: device attributes (ESC [ ? ... c), XTSMGRAPHICS
+//   (ESC [ ? ... S) and the strings DCS (ESC P) and APC (ESC _), read to
+//   their terminator ESC \, are dropped. ESC P or ESC _ alone is Alt with
+//   the key; a string that stops coming for the escape delay is given up.
 // - A character followed by combining marks is composed first (e followed
 //   by U+0308 is ë).
 // - Characters are decoded in the locale's character set (LC_CTYPE).
@@ -59,7 +64,7 @@ class KeyDecoder {
   void TimeOut(std::vector<KeyEvent>& keys);
 
  private:
-  enum class State { kGround, kEscape, kSequence };
+  enum class State { kGround, kEscape, kSequence, kString, kStringEscape };
 
   void Take(unsigned char byte, std::vector<KeyEvent>& keys);
   void TakeCharacterByte(unsigned char byte, std::vector<KeyEvent>& keys);
@@ -72,7 +77,9 @@ class KeyDecoder {
   State state_ = State::kGround;
   std::string sequence_;  // ESC, [ or O, and what followed so far
   bool sequence_too_long_ = false;
-  bool alt_ = false;      // Esc came right before this character
+  char string_kind_ = 0;           // P or _ of the string in hand
+  std::size_t string_length_ = 0;  // its bytes so far
+  bool alt_ = false;               // Esc came right before this character
   char32_t held_ = 0;     // a character that a combining mark may follow
   bool partial_ = false;  // a multibyte character is unfinished
   std::mbstate_t character_state_{};

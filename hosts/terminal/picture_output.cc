@@ -4,12 +4,32 @@
 #include <curses.h>
 
 namespace ravinelo {
+namespace {
+
+constexpr int kSixelRegistersNeeded = 256;
+
+}  // namespace
+
+void ApplyTerminalAnswers(const TerminalAnswers& answers,
+                          TerminalAbilities& abilities) {
+  if (answers.kitty) abilities.kitty = true;
+  if (answers.sixel) abilities.sixel = abilities.sixel_answered = true;
+  if (answers.direct_colour) abilities.direct_colour = true;
+  // The picture names up to 256 colour registers at once: a terminal with
+  // fewer would show some pixels in the wrong colours.
+  if (answers.sixel_registers > 0 &&
+      answers.sixel_registers < kSixelRegistersNeeded) {
+    abilities.sixel = abilities.sixel_answered = false;
+  }
+}
 
 PictureOutput ChoosePictureOutput(const TerminalAbilities& a) {
   if (!a.multiplexer) {
     if (a.kitty) return PictureOutput::kKitty;
     if (a.sixel) return PictureOutput::kSixel;
     if (a.iterm2) return PictureOutput::kIterm2;
+  } else if (a.sixel_answered) {
+    return PictureOutput::kSixel;
   }
   // A terminal whose terminfo entry has no colours at all gets none.
   if (a.curses_colours < 8) return PictureOutput::kMonochrome;

@@ -3,6 +3,8 @@
 #ifndef RAVINELO_HOSTS_TERMINAL_PICTURE_OUTPUT_H_
 #define RAVINELO_HOSTS_TERMINAL_PICTURE_OUTPUT_H_
 
+#include "hosts/terminal/terminal_answers.h"
+
 // chafa's terminal description, without chafa's headers in every includer.
 struct ChafaTermInfo;
 
@@ -29,12 +31,20 @@ struct TerminalAbilities {
   bool iterm2 = false;
   // Inside tmux or screen, which do not pass pixel pictures on reliably.
   bool multiplexer = false;
+  // The terminal itself said it draws sixels (a multiplexer answers for
+  // itself, so this holds inside one too).
+  bool sixel_answered = false;
   bool direct_colour = false;
   bool colours_256 = false;
   bool colours_16 = false;
   bool colours_8 = false;
   int curses_colours = 0;  // ncurses COLORS after start_color
 };
+
+// Adds what the terminal said of itself to what the environment told; sixel
+// only with 256 colour registers or more (or when their number is not told).
+void ApplyTerminalAnswers(const TerminalAnswers& answers,
+                          TerminalAbilities& abilities);
 
 // The best output the terminal has.
 PictureOutput ChoosePictureOutput(const TerminalAbilities& abilities);

@@ -7,6 +7,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,18 @@ constexpr char kKittyDeleteAll[] = "\x1b_Ga=d,d=A\x1b\\";
 // kitty takes at most this much base64 text in one command.
 constexpr std::size_t kKittyChunk = 4096;
 
+// The block symbols that the Linux console's fonts have (their shades are
+// textures, which the colour model of a cell does not know).
+constexpr char32_t kConsoleSymbols[] = {U' ',      U'\u2580', U'\u2584',
+                                        U'\u2588', U'\u258C', U'\u2590'};
+
+// A terminal that takes a picture in less than this (half a pass of the
+// fade) keeps up, and gets every picture.
+constexpr std::chrono::milliseconds kSlowWrite(8);
+
+// The bytes of symbols gathered before they are written.
+constexpr std::size_t kWritePiece = 64 * 1024;
+
 // A sixel picture is drawn at most at twice the display's size: larger ones
 // are more than a terminal can take 64 times a second.
 constexpr int kSixelScale = 2;
@@ -32,9 +46,9 @@ constexpr int kSixelScale = 2;
 // made a band of rows at a time from the picture already scaled to that
 // size, so that a large terminal needs buffers for one band, not for the
 // whole canvas.
-std::vector<char32_t> ChooseSymbols(PictureOutput output, const Pc& pc,
-                                    const CellRect& rect, int cell_width,
-                                    int cell_height) {
+std::vector<char32_t> ChooseSymbols(PictureOutput output, bool console_glyphs,
+                                    const Pc& pc, const CellRect& rect,
+                                    int cell_width, int cell_height) {
   constexpr int kCellPixels = 8;
   constexpr int kBandRows = 8;
   ChafaCanvasMode mode = CHAFA_CANVAS_MODE_TRUECOLOR;
@@ -55,8 +69,14 @@ std::vector<char32_t> ChooseSymbols(PictureOutput output, const Pc& pc,
       break;
   }
   ChafaSymbolMap* map = chafa_symbol_map_new();
-  for (const auto& [first, last] : kBlockSymbolRanges) {
-    chafa_symbol_map_add_by_range(map, first, last);
+  if (console_glyphs) {
+    for (const char32_t symbol : kConsoleSymbols) {
+      chafa_symbol_map_add_by_range(map, symbol, symbol);
+    }
+  } else {
+    for (const auto& [first, last] : kBlockSymbolRanges) {
+      chafa_symbol_map_add_by_range(map, first, last);
+    }
   }
   const std::vector<std::uint8_t> rgb = PictureRgb(pc.frame_buffer, pc.colours);
   const int width = rect.columns * kCellPixels;
@@ -130,15 +150,31 @@ void AppendSequence(std::string& out, Emit emit) {
 
 }  // namespace
 
-PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs)
+PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs,
+                                 const TerminalAnswers& answers)
     : tty_fd_(tty_fd), pairs_(pairs) {
-  // One thread: a canvas of a screen or two is drawn sooner by one thread
-  // than by a pool the size of the machine (its start and hand-overs cost
-  // more than the work), and the first frame comes three times as soon.
+  // One thread: chafa chooses the symbols once per picture, and for a
+  // screen or two one thread is sooner than a pool the size of the machine
+  // (its start and hand-overs cost more than the work; the first frame
+  // comes about three times as soon) and spares a thread, with its stack
+  // and memory arena, per processor.
   chafa_set_n_threads(1);
   TerminalAbilities abilities;
   term_info_ = DetectTerminal(abilities);
+  const TerminalAbilities detected = abilities;
+  ApplyTerminalAnswers(answers, abilities);
   output_ = ChoosePictureOutput(abilities);
+  const char* term = std::getenv("TERM");
+  console_glyphs_ =
+      term != nullptr && (std::string_view(term) == "linux" ||
+                          std::string_view(term).starts_with("linux-"));
+  // Its 16 foreground colours, though terminfo names only 8.
+  if (console_glyphs_ && output_ == PictureOutput::kColours8) {
+    output_ = PictureOutput::kColours16;
+  }
+  // An output that only the answers offer uses chafa's default sequences
+  // for it, which its database has not given this terminal.
+  if (output_ != ChoosePictureOutput(detected)) SupplementSequences();
 }
 
 PictureRenderer::~PictureRenderer() {
@@ -191,6 +227,15 @@ void PictureRenderer::Present(const Pc& pc) {
     same_colours = shown_colours_[k] == pc.colours.Register(k);
   }
   if (same_colours) return;
+  // New colours alone (a pass of the fade): a slow terminal that took longer
+  // to take the last picture than has passed since is given that time to
+  // show it, and this picture is left out, as a video player drops frames;
+  // the next one shows the colours of then.
+  const auto now = std::chrono::steady_clock::now();
+  if (same_pixels && picture_on_screen_ && last_write_time_ > kSlowWrite &&
+      now - last_write_end_ < last_write_time_) {
+    return;
+  }
   for (int k = 0; k < 256; ++k) shown_colours_[k] = pc.colours.Register(k);
   if (!same_pixels) {
     // ncurses is told that the screen is black, so it sends nothing over
@@ -204,7 +249,9 @@ void PictureRenderer::Present(const Pc& pc) {
   shown_mode_ = 13;
   if (rect_.columns == 0) return;
 
+  writing_ = {};
   std::string out;
+  bool written = false;  // pieces of the picture already went out
   switch (output_) {
     case PictureOutput::kKitty:
       AppendKitty(pc, out);
@@ -216,10 +263,10 @@ void PictureRenderer::Present(const Pc& pc) {
       AppendIterm2(pc, out);
       break;
     default:
-      AppendSymbols(pc.colours, out);
+      written = AppendSymbols(pc.colours, out);
       break;
   }
-  if (out.empty()) return;
+  if (out.empty() && !written) return;
   // Back to what ncurses believes: the cursor at the top left (where
   // DrawBlack left it) and no attributes.
   AppendSequence(out, [&](gchar* at) {
@@ -228,8 +275,10 @@ void PictureRenderer::Present(const Pc& pc) {
   AppendSequence(out, [&](gchar* at) {
     return chafa_term_info_emit_cursor_to_pos(term_info_, at, 0, 0);
   });
-  WriteOutput(tty_fd_, out);
+  WritePicture(out);
   picture_on_screen_ = true;
+  last_write_end_ = std::chrono::steady_clock::now();
+  last_write_time_ = writing_;
 }
 
 void PictureRenderer::Lay(const Pc& pc, int columns, int rows) {
@@ -270,15 +319,16 @@ void PictureRenderer::Lay(const Pc& pc, int columns, int rows) {
       iterm2_canvas_ = Iterm2Canvas(rect_);
       break;
     default:
-      symbols_ = SymbolLayout(
-          pc.frame_buffer, rect_.columns, rect_.rows,
-          ChooseSymbols(output_, pc, rect_, cell_width_, cell_height_));
+      symbols_ = SymbolLayout(pc.frame_buffer, rect_.columns, rect_.rows,
+                              ChooseSymbols(output_, console_glyphs_, pc, rect_,
+                                            cell_width_, cell_height_));
       break;
   }
 }
 
-void PictureRenderer::AppendSymbols(const ColourRegisters& colours,
+bool PictureRenderer::AppendSymbols(const ColourRegisters& colours,
                                     std::string& out) {
+  bool written = false;
   symbols_.Colours(colours, cells_);
   const bool fresh = drawn_.size() != cells_.size();
   const int columns = symbols_.columns();
@@ -342,7 +392,10 @@ void PictureRenderer::AppendSymbols(const ColourRegisters& colours,
       const std::uint64_t shape = SymbolShape(symbol);
       if (coloured) {
         // A colour that no part of the cell shows need not be set.
-        const int fg = code(row[x].foreground), bg = code(row[x].background);
+        const int fg = code(row[x].foreground);
+        // The Linux console has 8 background colours.
+        const int bg = console_glyphs_ ? NearestStandard(row[x].background, 8)
+                                       : code(row[x].background);
         if (shape != 0 && fg != foreground) {
           AppendSequence(out,
                          [&](gchar* at) { return set_foreground(fg, at); });
@@ -358,15 +411,33 @@ void PictureRenderer::AppendSymbols(const ColourRegisters& colours,
       out.append(text,
                  static_cast<std::size_t>(g_unichar_to_utf8(symbol, text)));
     }
+    // A large picture goes out in pieces, so that its bytes are never all
+    // in memory at once.
+    if (out.size() >= kWritePiece) {
+      WritePicture(out);
+      out.clear();
+      written = true;
+    }
   }
   drawn_ = cells_;
+  return written;
 }
 
-void PictureRenderer::set_output(PictureOutput output) {
+void PictureRenderer::WritePicture(std::string_view bytes) {
+  const auto start = std::chrono::steady_clock::now();
+  WriteOutput(tty_fd_, bytes);
+  writing_ += std::chrono::steady_clock::now() - start;
+}
+
+void PictureRenderer::SupplementSequences() {
   ChafaTermInfo* fallback =
       chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   chafa_term_info_supplement(term_info_, fallback);
   chafa_term_info_unref(fallback);
+}
+
+void PictureRenderer::set_output(PictureOutput output) {
+  SupplementSequences();
   output_ = output;
   Invalidate();
 }

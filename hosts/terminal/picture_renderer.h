@@ -14,14 +14,17 @@
 #define RAVINELO_HOSTS_TERMINAL_PICTURE_RENDERER_H_
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/terminal/colour_pairs.h"
 #include "hosts/terminal/picture_output.h"
 #include "hosts/terminal/sixel_image.h"
 #include "hosts/terminal/symbol_layout.h"
+#include "hosts/terminal/terminal_answers.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
 
@@ -38,7 +41,10 @@ class PictureRenderer {
   // `tty_fd`, whose pixel size is asked for the cell size. The black around
   // the picture is drawn through ncurses in a pair from `pairs`, which the
   // text screen shares.
-  PictureRenderer(int tty_fd, ColourPairs& pairs);
+  // `answers` are what the terminal said of itself when asked; they add to
+  // what the environment tells.
+  PictureRenderer(int tty_fd, ColourPairs& pairs,
+                  const TerminalAnswers& answers = {});
   PictureRenderer(const PictureRenderer&) = delete;
   PictureRenderer& operator=(const PictureRenderer&) = delete;
   ~PictureRenderer();
@@ -67,7 +73,8 @@ class PictureRenderer {
   // Works out what depends on the pixels and the size: the layout of
   // symbols or the sixel data, and where the picture goes.
   void Lay(const Pc& pc, int columns, int rows);
-  void AppendSymbols(const ColourRegisters& colours, std::string& out);
+  // Writes what does not fit in a piece itself: true when it did.
+  bool AppendSymbols(const ColourRegisters& colours, std::string& out);
   void AppendSixels(const ColourRegisters& colours, std::string& out);
   void AppendKitty(const Pc& pc, std::string& out);
   void AppendIterm2(const Pc& pc, std::string& out);
@@ -76,9 +83,17 @@ class PictureRenderer {
   // The pixel size of a cell, the default where the terminal does not
   // report it.
   void CellSize(int& width, int& height) const;
+  // Adds chafa's default sequences where the detected terminal has none.
+  void SupplementSequences();
+  // Writes bytes of the picture, adding the time the terminal took to
+  // writing_.
+  void WritePicture(std::string_view bytes);
 
   int tty_fd_;
   PictureOutput output_ = PictureOutput::kMonochrome;
+  // The Linux console: symbols only from the glyphs its fonts have, and
+  // backgrounds of its 8 colours.
+  bool console_glyphs_ = false;
   ColourPairs& pairs_;
   ChafaTermInfo* term_info_ = nullptr;
 
@@ -89,6 +104,12 @@ class PictureRenderer {
   std::vector<std::uint8_t> shown_pixels_;
   std::array<Rgb6, 256> shown_colours_{};
   bool picture_on_screen_ = false;
+  // When the last picture had gone to the terminal, and how long the
+  // terminal took to take its bytes; the time taken so far by the picture
+  // in hand.
+  std::chrono::steady_clock::time_point last_write_end_;
+  std::chrono::steady_clock::duration last_write_time_{};
+  std::chrono::steady_clock::duration writing_{};
 
   // The picture's layout, worked out by Lay.
   CellRect rect_;

@@ -9,6 +9,10 @@ namespace ravinelo {
 namespace {
 
 constexpr int kParts = 8;  // parts of a cell along each side
+// A part covers kPictureWidth x kPictureHeight units of area (see Overlaps),
+// so a cell's area, and any register's share of it, fits in 24 bits.
+static_assert(std::uint64_t{kParts} * kParts * kPictureWidth * kPictureHeight <
+              (std::uint64_t{1} << 24));
 
 constexpr std::uint64_t Rows(int first, int last) {
   std::uint64_t shape = 0;
@@ -133,13 +137,12 @@ SymbolLayout::SymbolLayout(const FrameBuffer& pixels, int columns, int rows,
       }
       for (int side = 0; side < 2; ++side) {
         Mix mix;
-        mix.first = static_cast<std::uint32_t>(weights_.size());
         for (std::uint8_t k : used) {
           if (area[side][k] == 0) continue;
-          weights_.push_back({k, static_cast<std::uint32_t>(area[side][k])});
-          mix.total += area[side][k];
+          weights_.push_back(static_cast<Weight>(area[side][k] << 8 | k));
+          mix.total += static_cast<std::uint32_t>(area[side][k]);
+          ++mix.count;
         }
-        mix.count = static_cast<std::uint32_t>(weights_.size()) - mix.first;
         mixes_.push_back(mix);
       }
       for (std::uint8_t k : used) area[0][k] = area[1][k] = 0;
@@ -154,17 +157,19 @@ void SymbolLayout::Colours(const ColourRegisters& colours,
     const Rgb6& c = colours.Register(k);
     rgb[k] = {Component8(c.red), Component8(c.green), Component8(c.blue)};
   }
+  std::size_t next = 0;  // the first weight of the mix in hand
   const auto mean = [&](const Mix& mix, Rgb8& out) {
     if (mix.total == 0) return false;
     std::uint64_t sum[3] = {0, 0, 0};
-    for (std::uint32_t i = mix.first; i < mix.first + mix.count; ++i) {
-      const Weight& w = weights_[i];
-      for (int c = 0; c < 3; ++c)
-        sum[c] += std::uint64_t{w.area} * rgb[w.colour_register][c];
+    for (std::uint32_t i = 0; i < mix.count; ++i) {
+      const Weight w = weights_[next + i];
+      const std::uint64_t area = w >> 8;
+      for (int c = 0; c < 3; ++c) sum[c] += area * rgb[w & 0xFF][c];
     }
+    next += mix.count;
+    const std::uint64_t total = mix.total;
     const auto component = [&](int c) {
-      return static_cast<std::uint8_t>((2 * sum[c] + mix.total) /
-                                       (2 * mix.total));
+      return static_cast<std::uint8_t>((2 * sum[c] + total) / (2 * total));
     };
     out = {component(0), component(1), component(2)};
     return true;

@@ -56,17 +56,14 @@ class SymbolLayout {
                std::vector<CellColours>& cells) const;
 
  private:
-  // A register's share of a colour.
-  struct Weight {
-    std::uint8_t colour_register;
-    std::uint32_t area;
-  };
-  // The pixels behind one colour of one cell: weights_[first .. first +
-  // count), out of `total`.
+  // A register's share of a colour: the register in the low 8 bits, the
+  // area above them (a cell's whole area fits in 24 bits).
+  using Weight = std::uint32_t;
+  // The pixels behind one colour of one cell: the next `count` weights, out
+  // of `total`. The mixes follow each other in weights_, cell by cell.
   struct Mix {
-    std::uint32_t first = 0;
     std::uint32_t count = 0;
-    std::uint64_t total = 0;
+    std::uint32_t total = 0;
   };
 
   int columns_ = 0;

@@ -14,8 +14,10 @@ inline constexpr Rgb8 kStandardColours[16] = {
     {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
     {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
-// The nearest colour of the 240 (the 6 x 6 x 6 cube from 16, the grey ramp
-// from 232), and of the first `count` (8 or 16) standard colours.
+// The nearest colour, as the eye sees it (in OKLab), of the 240 (the
+// 6 x 6 x 6 cube from 16, the grey ramp from 232), and of the first `count`
+// (8 or 16) standard colours. Each is a look-up in a table made at the first
+// call.
 int Nearest240(const Rgb8& colour);
 int NearestStandard(const Rgb8& colour, int count);
 

@@ -17,7 +17,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "hosts/terminal/multiplexer.h"
 #include "hosts/terminal/size_notice.h"
+#include "hosts/terminal/terminal_answers.h"
 #include "pc/cp437.h"
 #include "sys/signals.h"
 
@@ -72,6 +74,48 @@ constexpr std::size_t kKeysInHand = 4096;
 constexpr short kCursesColour[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                     COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                     COLOR_YELLOW, COLOR_WHITE};
+
+// The longest wait for the terminal's answers at start, and the most bytes
+// taken as answers.
+constexpr milliseconds kAnswerWait(100);
+constexpr std::size_t kMaxAnswerBytes = 4096;
+
+// Where the start-up queries go, by the environment.
+QueryTarget QueryTargetOf(std::string_view term) {
+  if (std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr ||
+      term.starts_with("tmux") || term.starts_with("screen")) {
+    return QueryTarget::kMultiplexer;
+  }
+  if (term == "linux" || term.starts_with("linux-")) {
+    return QueryTarget::kLinuxConsole;
+  }
+  return QueryTarget::kTerminal;
+}
+
+// Sends the queries and reads the answers until the device attributes'
+// answer has come, at most kAnswerWait. The terminal must be in raw mode
+// without echo. What is not an answer comes back as keys.
+AnswerScan AskTerminal(int fd, QueryTarget target) {
+  AnswerScan scan;
+  if (!WriteOutput(fd, TerminalQueries(target))) return scan;
+  std::string bytes;
+  const auto deadline = Clock::now() + kAnswerWait;
+  while (!scan.answers.answered && bytes.size() < kMaxAnswerBytes) {
+    const auto left =
+        std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd ready{fd, POLLIN, 0};
+    const int result = poll(&ready, 1, static_cast<int>(left));
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0 || !(ready.revents & POLLIN)) break;
+    char block[1024];
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n <= 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+    scan = ScanTerminalAnswers(bytes);
+  }
+  return scan;
+}
 
 constexpr int kUnderlineCursor = 4;  // Ss: steady underline
 constexpr int kBlockCursor = 2;      // Ss: steady block
@@ -165,7 +209,10 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   // input is waiting.
   typeahead(-1);
   if (has_colors()) start_color();
-  picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_);
+  // Asked before anything is drawn: the answers decide the picture output.
+  // Keys typed meanwhile are decoded once the decoder is there.
+  const AnswerScan asked = AskTerminal(tty_fd_, QueryTargetOf(TermName()));
+  picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_, asked.answers);
   if (picture) picture_->set_output(*picture);
   curs_set(0);
   cursor_visibility_ = 0;
@@ -173,6 +220,8 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   cursor_style_ = Capability("Ss");
   cursor_style_reset_ = Capability("Se");
   decoder_ = std::make_unique<KeyDecoder>(TerminfoKeySequences());
+  decoder_->Feed(asked.keys, pending_keys_);
+  decoder_->EndOfBurst(pending_keys_);
 
   // ncurses has installed its own handlers by now. What an end by a signal
   // writes before the process dies is prepared here.
@@ -226,8 +275,9 @@ void TerminalHost::Present(const Pc& pc) {
       pairs_.Reset();
     }
     if (redraw_all_) {
-      // After a resize everything is sent again.
-      clearok(curscr, TRUE);
+      // After a resize everything is sent again, unless the terminal kept
+      // what it showed (ncurses then sends only what changed).
+      if (!resize_kept_screen_) clearok(curscr, TRUE);
       picture_->Invalidate();
     }
     if (want != Shown::kPicture) werase(stdscr);
@@ -282,29 +332,40 @@ int TerminalHost::PairFor(std::uint8_t attribute) {
 
 void TerminalHost::DrawText(const Pc& pc) {
   const int text_columns = std::min(pc.screen.columns(), kScreenColumns);
-  cchar_t row_cells[kScreenColumns + 1] = {};
+  const bool colours = has_colors();
+  const bool bold_for_bright = COLORS < 16;
   for (int row = 1; row <= kScreenRows; ++row) {
     if (text_drawn_ && pc.screen.changes(row) == drawn_changes_[row - 1]) {
       continue;
     }
     drawn_changes_[row - 1] = pc.screen.changes(row);
+    // Only the cells that differ from what ncurses holds are handed to it:
+    // a key's echo is one cell, not the row.
+    std::array<Cell, kScreenColumns>& drawn = drawn_cells_[row - 1];
     for (int column = 1; column <= kScreenColumns; ++column) {
       Cell cell = pc.screen.At(row, column);
       if (column > text_columns) cell = Cell{' ', 0};
+      Cell& shown = drawn[column - 1];
+      if (text_drawn_ && cell.byte == shown.byte &&
+          cell.attribute == shown.attribute) {
+        continue;
+      }
+      shown = cell;
       wchar_t glyph[2] = {static_cast<wchar_t>(kCp437Glyphs[cell.byte]), 0};
       attr_t attributes = A_NORMAL;
       int pair = 0;
-      if (has_colors()) {
+      if (colours) {
         pair = PairFor(cell.attribute);
-        if ((cell.attribute & 0x08) && COLORS < 16) attributes |= A_BOLD;
+        if ((cell.attribute & 0x08) && bold_for_bright) attributes |= A_BOLD;
       } else {
         if (cell.attribute & 0x70) attributes |= A_REVERSE;
         if (cell.attribute & 0x08) attributes |= A_BOLD;
       }
       if (cell.attribute & 0x80) attributes |= A_BLINK;
-      setcchar(&row_cells[column - 1], glyph, attributes, 0, &pair);
+      cchar_t shown_cell;
+      setcchar(&shown_cell, glyph, attributes, 0, &pair);
+      mvwadd_wch(stdscr, row - 1, column - 1, &shown_cell);
     }
-    mvwadd_wchnstr(stdscr, row - 1, 0, row_cells, kScreenColumns);
   }
   text_drawn_ = true;
 }
@@ -404,26 +465,31 @@ void TerminalHost::TakeResize() {
       size.ws_col == 0) {
     return;
   }
+  // tmux and screen keep their window's cells when it grows; a terminal
+  // may reflow its lines, and a multiplexer does when it shrinks.
+  resize_kept_screen_ =
+      InsideMultiplexer() && size.ws_row >= LINES && size.ws_col >= COLS;
   if (size.ws_row != LINES || size.ws_col != COLS) {
     resize_term(size.ws_row, size.ws_col);
   }
   redraw_all_ = true;
 }
 
-void TerminalHost::ReadTerminal(const Pc& pc) {
+void TerminalHost::ReadTerminal(const Pc& pc, bool known_ready) {
   if (restored_ || pc.keys.Size() + pending_keys_.size() >= kKeysInHand) {
     return;
   }
   pollfd fd{tty_fd_, POLLIN, 0};
   ssize_t n = 0;
   char bytes[kReadBlock];
-  if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
+  if (known_ready || (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN))) {
     n = read(tty_fd_, bytes, sizeof bytes);
     // In raw mode a read returns nothing only when the terminal is gone.
     if (n == 0 || (n < 0 && errno == EIO)) EndAsHangUp();
   }
   if (n > 0)
     decoder_->Feed({bytes, static_cast<std::size_t>(n)}, pending_keys_);
+  more_waiting_ = n == static_cast<ssize_t>(sizeof bytes);
   // A full block: more may be waiting, and the character it ends with may
   // still get a combining mark.
   if (n < static_cast<ssize_t>(sizeof bytes))
@@ -432,7 +498,7 @@ void TerminalHost::ReadTerminal(const Pc& pc) {
 
 void TerminalHost::Pump(const Pc& pc) {
   TakeSignals();
-  ReadTerminal(pc);
+  ReadTerminal(pc, false);
 }
 
 bool TerminalHost::Poll(bool with_terminal,
@@ -449,6 +515,7 @@ bool TerminalHost::Poll(bool with_terminal,
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
     if (fds[0].revents & POLLIN) DrainSignalFd();
+    terminal_ready_ = with_terminal && (fds[1].revents & POLLIN);
     if (with_terminal && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
         !(fds[1].revents & POLLIN)) {
       // The terminal has gone away: end as a hang-up does.
@@ -459,9 +526,14 @@ bool TerminalHost::Poll(bool with_terminal,
 }
 
 void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
-  Pump(pc);
-  if (pc.keys.TakeAll(pending_keys_) || (timeout && timeout->count() == 0))
-    return;
+  // A poll of the keyboard looks at the terminal at once; a wait looks
+  // first only when the last read left bytes there, and otherwise learns
+  // from its wait what has come, so a key costs one wait, one read and the
+  // echo.
+  const bool poll_only = timeout && timeout->count() == 0;
+  TakeSignals();
+  if (poll_only || more_waiting_) ReadTerminal(pc, false);
+  if (pc.keys.TakeAll(pending_keys_) || poll_only) return;
   const auto deadline = timeout ? Now() + *timeout : Clock::time_point{};
   while (true) {
     Present(pc);
@@ -482,7 +554,8 @@ void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
       if (pc.keys.TakeAll(pending_keys_)) return;
       continue;
     }
-    Pump(pc);
+    TakeSignals();
+    if (terminal_ready_) ReadTerminal(pc, true);
     if (pc.keys.TakeAll(pending_keys_)) return;
   }
 }

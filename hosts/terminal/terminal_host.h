@@ -93,8 +93,9 @@ class TerminalHost : public Host {
   [[noreturn]] void EndAsHangUp();
   void TakeResize();
   // Reads one block of the terminal's bytes, unless `pc` and pending_keys_
-  // hold enough keys already.
-  void ReadTerminal(const Pc& pc);
+  // hold enough keys already; `known_ready` when a wait has just said that
+  // bytes are there.
+  void ReadTerminal(const Pc& pc, bool known_ready);
   // Waits until the terminal (when `with_terminal`) or a signal has
   // something, at most `timeout` (for ever when absent). False on time-out.
   bool Poll(bool with_terminal,
@@ -119,12 +120,20 @@ class TerminalHost : public Host {
   std::unique_ptr<PictureRenderer> picture_;  // uses pairs_
   std::unique_ptr<KeyDecoder> decoder_;
   std::vector<KeyEvent> pending_keys_;
-  bool bell_pending_ = false;  // sounded once the display is next shown
+  bool bell_pending_ = false;
+  // The last read filled its block: more bytes may be waiting.
+  bool more_waiting_ = false;
+  // The last Poll found bytes from the terminal.
+  bool terminal_ready_ = false;  // sounded once the display is next shown
   bool redraw_all_ = true;
+  // The last resize left the terminal showing what ncurses believes.
+  bool resize_kept_screen_ = false;
   Shown shown_ = Shown::kNothing;
   // The change count of each text row as it was last handed to ncurses;
   // only rows whose count has moved since are handed again.
   std::array<std::uint32_t, kScreenRows> drawn_changes_{};
+  // The cells as last handed to ncurses (valid while text_drawn_).
+  std::array<std::array<Cell, kScreenColumns>, kScreenRows> drawn_cells_{};
   bool text_drawn_ = false;
 
   // Cursor: the terminfo Ss/Se strings, and what was last shown.

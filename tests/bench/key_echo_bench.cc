@@ -8,8 +8,9 @@
 //   - bytes per typed character, per Backspace, per menu redraw after the
 //     reply 1, and for a resize from 80 x 25 to 100 x 30 against one full
 //     repaint (the menu drawn on a cleared screen).
-// Targets: median at most 1.25 x the ncurses program; 1, 3 and 40 bytes;
-// a resize at most 1.15 x a full repaint. Figures are printed; a missed
+// Targets: median at most 1.1 x the ncurses program; 1, 3 and 40 bytes;
+// a resize at most 1.15 x a full repaint (2 x in tmux and GNU screen, whose
+// entries lack bce). Figures are printed; a missed
 // target does not fail the run.
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/pty_program.h"
@@ -38,10 +40,11 @@ struct Contender {
   double processor_seconds = 0;
 };
 
-PtyOptions Ravinelo(const char* term) {
+PtyOptions Ravinelo(const char* term, const char* sty = nullptr) {
   PtyOptions options;
   options.argv = {RAVINELO_BINARY};
   options.environment = {{"TERM", term}};
+  if (sty != nullptr) options.environment["STY"] = sty;
   return options;
 }
 
@@ -98,7 +101,7 @@ void MeasureLatency() {
     std::printf("  %-30s %10.1f %10.1f %12.2f %14.1f\n", c.name, spread.median,
                 spread.p99, spread.median / peer.median, cpu);
   }
-  std::printf("  target: ravinelo median at most 1.25 x the ncurses echo\n");
+  std::printf("  target: ravinelo median at most 1.1 x the ncurses echo\n");
 }
 
 // Bytes of the reply to `keys`, read until the program has gone quiet.
@@ -112,8 +115,8 @@ std::size_t Median(std::vector<std::size_t> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void MeasureBytes(const char* term) {
-  PtyProgram program(Ravinelo(term));
+void MeasureBytes(const char* term, const char* sty = nullptr) {
+  PtyProgram program(Ravinelo(term, sty));
   if (!WaitForTitle(program)) return;
   program.Write(" ");
   const Received menu = program.ReadUntil("9. Poistu.", milliseconds(20000));
@@ -146,16 +149,20 @@ void MeasureBytes(const char* term) {
   program.Resize(80, 25);
   program.Drain(milliseconds(200), milliseconds(3000));
 
-  std::printf("bytes sent, TERM=%s (medians)\n", term);
+  std::printf("bytes sent, TERM=%s%s (medians)\n", term,
+              sty != nullptr ? " in GNU screen" : "");
   std::printf("  %-44s %8zu  (target 1)\n", "typed character", Median(typed));
   std::printf("  %-44s %8zu  (target at most 3)\n", "Backspace",
               Median(backspace));
   std::printf("  %-44s %8zu  (target at most 40)\n",
               "menu redrawn after the reply 1", Median(redraw));
   std::printf("  %-44s %8zu\n", "one full repaint (baseline)", full_repaint);
-  std::printf("  %-44s %8zu  = %.2f x (target at most 1.15 x)\n",
+  // A multiplexer's entry lacks bce: at most 2 x there.
+  const bool multiplexer = std::string_view(term) != "xterm-256color";
+  std::printf("  %-44s %8zu  = %.2f x (target at most %s x)\n",
               "resize 80 x 25 to 100 x 30", resize,
-              static_cast<double>(resize) / static_cast<double>(full_repaint));
+              static_cast<double>(resize) / static_cast<double>(full_repaint),
+              multiplexer ? "2" : "1.15");
 }
 
 }  // namespace
@@ -167,5 +174,6 @@ int main() {
   for (const char* term : {"xterm-256color", "tmux-256color"}) {
     MeasureBytes(term);
   }
+  MeasureBytes("screen-256color", "1.bench");
   return 0;
 }

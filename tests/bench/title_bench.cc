@@ -3,10 +3,11 @@
 // picture output and at three terminal sizes, and inside tmux. For each,
 // three runs, their median with the lowest and highest:
 //   - the fade: from the key that ends the title to the menu's first byte
-//     (target 1.0 s +- 10 %), with the passes seen on the terminal (64);
+//     (target 1.0 s +- 10 % at any size), with the pictures seen on the
+//     terminal (64, fewer where it cannot take them in time);
 //   - the processor time of the fade, all threads (target at most 0.35 s at
 //     80 x 25 and 1.0 s at 300 x 100);
-//   - peak memory (target at most 16 MB at 300 x 100);
+//   - peak memory (target at most 12 MiB at any size up to 300 x 100);
 //   - bytes per pass;
 // and the processor time while the title waits for its key. The floor is the
 // same fade with no picture drawn, where the program offers that.
@@ -59,9 +60,8 @@ struct Run {
 // The picture outputs, each chosen through the terminal's environment.
 std::vector<Mode> Modes() {
   return {
-      {"symbols, 256 colours",
-       {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "Apple_Terminal"}},
-       {}},
+      {"symbols, 256 colours", {{"TERM", "xterm-256color"}}, {"--picture=256"}},
+      {"symbols, 16 colours", {{"TERM", "xterm-256color"}}, {"--picture=16"}},
       {"symbols, true colour", {{"TERM", "xterm-direct"}}, {}},
       {"sixel", {{"TERM", "mlterm"}}, {}, "\x1bP"},
       {"kitty", {{"TERM", "xterm-kitty"}}, {}, "a=T"},
@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
   struct Size {
     int columns, rows;
   };
-  constexpr Size kSizes[] = {{80, 25}, {240, 67}, {300, 100}};
+  // The largest only for the fade's time, in true colour.
+  constexpr Size kSizes[] = {{80, 25}, {240, 67}, {300, 100}, {500, 150}};
   std::printf(
       "fade from the key to the menu's first byte; median (lowest-highest) "
       "of %d runs\n",
@@ -212,6 +213,10 @@ int main(int argc, char** argv) {
     if (std::string_view(mode.name).substr(0, only.size()) != only) continue;
     for (const Size& size : kSizes) {
       if (mode.tmux && size.columns != 240) continue;
+      if (size.columns == 500 &&
+          std::string_view(mode.name) != "symbols, true colour") {
+        continue;
+      }
       std::vector<Run> runs;
       for (int i = 0; i < kRuns; ++i) {
         runs.push_back(OneRun(mode, size.columns, size.rows,
@@ -239,7 +244,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "targets: fade 0.9-1.1 s with 64 passes; cpu at most 0.35 s at 80x25 "
-      "and 1.0 s at 300x100; peak at most 16 MB at 300x100\n");
+      "targets: fade 0.9-1.1 s at any size (64 passes, pictures left out where "
+      "the terminal cannot take them); cpu at most 0.35 s at 80x25 "
+      "and 1.0 s at 300x100; peak at most 12 MiB up to 300x100\n");
   return 0;
 }

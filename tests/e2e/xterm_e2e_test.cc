@@ -1,7 +1,11 @@
-// The title in a real terminal: Debian's xterm as a VT340 with sixel
-// graphics (256 colour registers) on a virtual X display. Screenshots of the
-// whole display show the picture in its own colours while the title waits,
-// and after the key the menu without any of them.
+// The title in real terminals on a virtual X display, each with the picture
+// output that the terminal's answers give: Debian's xterm as a VT340 with
+// sixel graphics, plain xterm with true-colour symbols, and kitty with its
+// graphics protocol (rendered in software). Nothing on the command line or
+// in the environment names the output: TERM is xterm-256color for both
+// xterms and COLORTERM is unset. Screenshots of the whole display show the
+// picture in its own colours while the title waits, and after the key the
+// menu without any of them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -151,14 +156,83 @@ class XtermE2eTest : public ::testing::Test {
   pid_t xterm_ = -1;
 };
 
-TEST_F(XtermE2eTest, TitleInItsColoursInSixelsThenTheMenu) {
-  // chafa 1.12 does not detect xterm's sixels; the command line asks for
-  // them, as a user of such an xterm would.
-  xterm_ = Spawn({"xterm", "-display", display_, "-ti", "vt340", "-xrm",
-                  "XTerm*numColorRegisters: 256", "-geometry", "80x25+0+0",
-                  "-e", "sh", "-c",
-                  "cd '" + dir_.string() + "' && exec " +
-                      testing::RavineloBinary() + " --picture=sixel"});
+struct TerminalCase {
+  const char* name;
+  // The terminal's command line up to the program it runs.
+  std::vector<std::string> terminal;
+  // A pixel picture holds only the colours of the picture's registers, at
+  // least as large as the picture; true-colour block symbols mix the
+  // picture's pixels into many more colours, nearly all outside the 256 of
+  // the colour cube, the grey ramp and the 16.
+  bool pixels;
+  Rgb text_grey;  // how the terminal shows the menu's light grey
+};
+
+class TerminalE2eTest : public XtermE2eTest,
+                        public ::testing::WithParamInterface<TerminalCase> {};
+
+// Whether `colour` is one of xterm's 256 colours.
+bool In256Colours(int red, int green, int blue) {
+  const auto cube_level = [](int v) {
+    return v == 0 || (v >= 95 && (v - 95) % 40 == 0);
+  };
+  if (cube_level(red) && cube_level(green) && cube_level(blue)) return true;
+  if (red == green && green == blue && red >= 8 && (red - 8) % 10 == 0) {
+    return true;
+  }
+  for (const Rgb& c :
+       {Rgb{205, 0, 0}, Rgb{0, 205, 0}, Rgb{205, 205, 0}, Rgb{0, 0, 238},
+        Rgb{205, 0, 205}, Rgb{0, 205, 205}, Rgb{229, 229, 229},
+        Rgb{127, 127, 127}, Rgb{92, 92, 255}}) {
+    if (c.red == red && c.green == green && c.blue == blue) return true;
+  }
+  return false;
+}
+
+// The share of the shot's pixels that are not black and not one of the 256
+// colours, among those that are not black.
+double ShareOutside256(const std::string& shot) {
+  int lit = 0, outside = 0;
+  for (std::size_t i = 0; i + 2 < shot.size(); i += 3) {
+    const int red = static_cast<unsigned char>(shot[i]),
+              green = static_cast<unsigned char>(shot[i + 1]),
+              blue = static_cast<unsigned char>(shot[i + 2]);
+    if (red + green + blue == 0) continue;
+    ++lit;
+    outside += !In256Colours(red, green, blue);
+  }
+  return lit == 0 ? 0 : static_cast<double>(outside) / lit;
+}
+
+// The number of distinct colours in `shot`.
+std::size_t DistinctColours(const std::string& shot) {
+  std::vector<int> colours;
+  colours.reserve(shot.size() / 3);
+  for (std::size_t i = 0; i + 2 < shot.size(); i += 3) {
+    colours.push_back(static_cast<unsigned char>(shot[i]) << 16 |
+                      static_cast<unsigned char>(shot[i + 1]) << 8 |
+                      static_cast<unsigned char>(shot[i + 2]));
+  }
+  std::sort(colours.begin(), colours.end());
+  return static_cast<std::size_t>(std::unique(colours.begin(), colours.end()) -
+                                  colours.begin());
+}
+
+TEST_P(TerminalE2eTest, TitleInItsColoursThenTheMenu) {
+  const TerminalCase& c = GetParam();
+  if (c.terminal[0] == "kitty" && !Installed("kitty")) {
+    GTEST_SKIP() << "kitty is not installed";
+  }
+  std::vector<std::string> argv = c.terminal;
+  argv.insert(argv.end(),
+              {"sh", "-c",
+               "cd '" + dir_.string() + "' && unset COLORTERM && " +
+                   (c.terminal[0] == "kitty" ? "" : "TERM=xterm-256color ") +
+                   "exec " + testing::RavineloBinary()});
+  // kitty draws with OpenGL, in software on the virtual display.
+  setenv("DISPLAY", display_.c_str(), 1);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  xterm_ = Spawn(argv);
   const auto colours = TitleColours(5);
   ASSERT_EQ(colours.size(), 5u);
   // Each of the picture's five main colours covers many pixels: the
@@ -166,13 +240,20 @@ TEST_F(XtermE2eTest, TitleInItsColoursInSixelsThenTheMenu) {
   std::string shot;
   const bool shown = WaitFor([&] {
     shot = Shot();
+    if (!c.pixels) {
+      return DistinctColours(shot) > 256 + 16 && ShareOutside256(shot) > 0.8;
+    }
+    if (DistinctColours(shot) > 256 + 16) return false;
     for (const auto& [colour, uses] : colours) {
       if (Count(shot, colour) < uses / 2) return false;
     }
     return true;
   });
   ASSERT_FALSE(shot.empty());
-  if (!shown) {
+  EXPECT_TRUE(shown) << DistinctColours(shot) << " colours, "
+                     << ShareOutside256(shot) * 100
+                     << "% outside the 256 colours";
+  if (!shown && c.pixels) {
     for (const auto& [colour, uses] : colours) {
       ADD_FAILURE() << "colour " << colour.red << "," << colour.green << ","
                     << colour.blue << ": " << Count(shot, colour)
@@ -182,7 +263,8 @@ TEST_F(XtermE2eTest, TitleInItsColoursInSixelsThenTheMenu) {
   if (const char* keep = std::getenv("RAVINELO_XTERM_SHOT")) {
     testing::RunCommand({"sh", "-c",
                          "xwd -root -silent -display " + display_ +
-                             " | convert xwd:- " + keep});
+                             " | convert xwd:- " + keep + "/" + c.name +
+                             ".png"});
   }
 
   // A key: the fade, then the menu in light grey on black, with none of
@@ -190,10 +272,10 @@ TEST_F(XtermE2eTest, TitleInItsColoursInSixelsThenTheMenu) {
   testing::RunCommand({"sh", "-c",
                        "DISPLAY=" + display_ +
                            " xdotool mousemove 100 100 sleep 0.2 key space"});
-  const Rgb grey{229, 229, 229};
+  const Rgb grey = c.text_grey;
   const bool menu = WaitFor([&] {
     shot = Shot();
-    if (Count(shot, grey) < 200) return false;
+    if (Count(shot, grey) < 100) return false;
     for (const auto& [colour, uses] : colours) {
       if (colour.red + colour.green + colour.blue > 30 &&
           Count(shot, colour) > uses / 20) {
@@ -204,6 +286,26 @@ TEST_F(XtermE2eTest, TitleInItsColoursInSixelsThenTheMenu) {
   });
   EXPECT_TRUE(menu) << "grey pixels: " << Count(shot, grey);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalE2eTest,
+    ::testing::Values(
+        TerminalCase{"XtermVt340Sixels",
+                     {"xterm", "-ti", "vt340", "-geometry", "80x25+0+0", "-e"},
+                     true,
+                     {229, 229, 229}},
+        TerminalCase{"XtermTrueColourSymbols",
+                     {"xterm", "-geometry", "80x25+0+0", "-e"},
+                     false,
+                     {229, 229, 229}},
+        TerminalCase{
+            "KittyGraphics",
+            {"kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
+             "initial_window_width=80c", "-o", "initial_window_height=26c",
+             "-o", "font_size=8"},
+            true,
+            {211, 211, 211}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ravinelo

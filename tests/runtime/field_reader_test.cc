@@ -190,8 +190,8 @@ TEST(FieldReaderTest, RecordsOfShortFieldsInGroups) {
 }
 
 TEST(FieldReaderTest, FieldLengthLimit) {
-  // Error 5 at 32,767 kept or dropped NUL bytes; a quoted field counts its
-  // opening quote.
+  // Error 5 at 32,767 kept bytes; a quoted field counts its opening quote,
+  // dropped NUL and LF bytes do not count.
   struct Case {
     std::string bytes;
     int error;
@@ -205,10 +205,17 @@ TEST(FieldReaderTest, FieldLengthLimit) {
       {pad + std::string(32767, 'u') + "\r\n", error::kIllegalFunctionCall},
       {std::string(32767, '\n') + std::string(100, 'u'), 0},  // LFs dropped
       {"\"" + std::string(100, '\0') + "q\"", 0},             // NULs dropped
-      // Dropped NUL bytes count, so that a file of them cannot keep a read
-      // going without end.
-      {"\"" + std::string(32'765, '\0') + "q\"", error::kIllegalFunctionCall},
-      {std::string(32'767, '\0') + "u", error::kIllegalFunctionCall},
+      {"\"" + std::string(32'765, '\0') + "q\"", 0},
+      // 32,765 kept bytes and two NULs: 32,766 with the quote.
+      {"\"" + std::string(16'000, 'q') + '\0' + std::string(16'765, 'q') +
+           '\0' + "\"",
+       0},
+      {"\"" + std::string(16'000, 'q') + '\0' + std::string(16'766, 'q') +
+           '\0' + "\"",
+       error::kIllegalFunctionCall},
+      {std::string(100'000, '\0') + "u", 0},
+      {std::string(32'766, 'u') + std::string(10, '\0') + "u",
+       error::kIllegalFunctionCall},
       {std::string(1'000'000, 'u'), error::kIllegalFunctionCall},
   };
   ScratchDir dir;

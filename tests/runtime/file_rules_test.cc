@@ -13,11 +13,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "names/name_table.h"
@@ -26,6 +29,7 @@
 #include "runtime/field_writer.h"
 #include "runtime/stops.h"
 #include "support/scratch_dir.h"
+#include "sys/signals.h"
 #include "title/title_picture.h"
 
 namespace ravinelo {
@@ -209,20 +213,64 @@ TEST(FileRulesTest, LockHeldForAMomentIsWaitedFor) {
   }
 }
 
-TEST(FileRulesTest, SparseFileOfNulBytesEndsAtTheFieldLimit) {
+TEST(FileRulesTest, SparseFileOfNulBytesIsReadThrough) {
   ScratchDir dir;
-  // A tebibyte of NUL bytes, none on disk: dropped as they are, they count
-  // toward the field limit, so the read ends there and not after all of it.
+  // 64 MiB of NUL bytes, none on disk, then a field: the NULs are dropped
+  // and do not count toward the field limit, so the read goes on through
+  // all of them to the field at the end.
+  constexpr off_t kNuls = off_t{64} << 20;
+  for (const auto& [tail, text, number] :
+       {std::tuple{"\"x\"", "x", 0}, std::tuple{"12", "12", 12}}) {
+    const int fd = ::open("SPARSE", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, tail, std::strlen(tail), kNuls),
+              static_cast<ssize_t>(std::strlen(tail)));
+    ::close(fd);
+    FieldReader fields("SPARSE");
+    EXPECT_EQ(fields.ReadField(), text);
+    EXPECT_TRUE(fields.AtEnd());
+    if (number != 0) {
+      FieldReader numbers("SPARSE");
+      EXPECT_EQ(numbers.ReadIntegerField(), number);
+    }
+  }
+}
+
+TEST(FileRulesTest, SignalEndsTheReadOfAHugeSparseFile) {
+  ScratchDir dir;
+  // A tebibyte of NUL bytes, none on disk: the read goes on (no field limit
+  // stops it), and a SIGTERM from outside ends it before the next block.
   const int fd = ::open("SPARSE", O_WRONLY | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, off_t{1} << 40), 0);
   ::close(fd);
-  for (const Opener& reader : Readers()) {
-    if (std::string_view(reader.what) == "picture") continue;
-    EXPECT_EQ(FatalErrorOf([&] { reader.open("SPARSE"); }),
-              error::kIllegalFunctionCall)
-        << reader.what;
+  InstallSignalHandlers();
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point signalled;
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    signalled = Clock::now();
+    ::kill(::getpid(), SIGTERM);
+  });
+  const auto started = Clock::now();
+  int stopped_by = 0;
+  int error = -1;
+  try {
+    error = FatalErrorOf([] {
+      FieldReader reader("SPARSE");
+      while (!reader.AtEnd()) reader.ReadField();
+    });
+  } catch (const SignalStop& stop) {
+    stopped_by = stop.signal_number;
   }
+  const auto ended = Clock::now();
+  sender.join();
+  RemoveSignalHandlers();
+  EXPECT_EQ(stopped_by, SIGTERM) << "error " << error;
+  // It was still reading when the signal came, and stopped soon after (the
+  // promptness itself is measured by the field benchmark).
+  EXPECT_GE(ended - started, std::chrono::milliseconds(300));
+  EXPECT_LT(ended - signalled, std::chrono::seconds(5));
 }
 
 TEST(FileRulesTest, NameThatWouldNotReadBackIsNotSaved) {

@@ -79,7 +79,7 @@ TEST(FadeOutTest, PassesAreSpacedOverAboutOneSecond) {
   EXPECT_GT(host.elapsed(), milliseconds(999));
 }
 
-TEST(FadeOutTest, ASlowPassIsNotMadeUpByLaterOnes) {
+TEST(FadeOutTest, ASlowPassIsMadeUpByLaterOnes) {
   Pc pc;
   ScriptedHost host;
   // The first three passes take 20 ms each to show, longer than their slot.
@@ -87,12 +87,10 @@ TEST(FadeOutTest, ASlowPassIsNotMadeUpByLaterOnes) {
     if (host.presents() <= 3) host.Advance(milliseconds(20));
   });
   FadeOut(pc, host);
-  EXPECT_EQ(host.presents(), 64) << "no pass is skipped";
-  // The 61 other passes still get their own slot each, slept in whole
-  // milliseconds.
-  const auto slept = host.elapsed() - 3 * milliseconds(20);
-  EXPECT_LE(slept, microseconds(61 * 1'000'000 / 64));
-  EXPECT_GT(slept, microseconds(61 * 1'000'000 / 64) - milliseconds(1));
+  EXPECT_EQ(host.presents(), 64) << "every pass is handed to the host";
+  // The later passes sleep less, and the fade ends on time.
+  EXPECT_LE(host.elapsed(), milliseconds(1000));
+  EXPECT_GT(host.elapsed(), milliseconds(999));
 }
 
 }  // namespace

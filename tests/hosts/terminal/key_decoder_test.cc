@@ -224,6 +224,23 @@ const Case kCases[] = {
     {"linux", "PgDn", "\033[6~", {S(0x51)}},
     {"linux", "Alt+x", "\033x", {S(0x2D)}},
     {"linux", "an unknown F key form", "\033[[Z", {kUnlisted}},
+    // The terminal's answers to the start-up queries, arriving late among
+    // keys: only the keys come out.
+    {"xterm-256color",
+     "x, then xterm -ti vt340's answers",
+     "x\033P1$r0;48:2::1:2:3m\033\\\033[?1;0;1024S"
+     "\033[?63;1;2;4;6;9;15;16;22;28c",
+     {K('x', 0x2D)}},
+    {"xterm-256color",
+     "kitty's answers, then Enter",
+     "\033_Gi=31;OK\033\\\033P0+r524742\033\\\033[?62;c\r",
+     {kEnter}},
+    {"xterm-256color", "Alt+P", "\033P", {S(0x19)}},
+    {"xterm-256color", "Alt+underscore", "\033_", {kUnlisted}},
+    {"xterm-256color",
+     "a string cut by a key's sequence",
+     "\033Pabc\033[A",
+     {S(0x48)}},
 };
 
 TEST_F(KeyDecoderTest, BytesOfEachTerminalGiveThePcKey) {

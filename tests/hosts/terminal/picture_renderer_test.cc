@@ -1,11 +1,18 @@
 #include "hosts/terminal/picture_renderer.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
+#include <thread>
 
 namespace ravinelo {
 namespace {
@@ -220,6 +227,131 @@ TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
   wrefresh(stdscr);
   // The whole screen is cleared, not only the changed cells sent.
   EXPECT_NE(Output().find("\x1b[H\x1b[2J", after_picture), std::string::npos);
+}
+
+TEST_F(RendererTest, SlowTerminalHasPicturesOfTheFadeLeftOut) {
+  Start("tmux-256color", "xterm-256color", "truecolor");
+  // A terminal that takes its bytes slowly: a pipe read in small pieces.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_GT(fcntl(pipe_fds[1], F_SETPIPE_SZ, 4096), 0);
+  std::atomic<bool> done{false};
+  std::thread terminal([&] {
+    char block[4096];
+    while (true) {
+      const ssize_t n = read(pipe_fds[0], block, sizeof block);
+      if (n <= 0) break;
+      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  {
+    PictureRenderer slow(pipe_fds[1], pairs_);
+    for (int i = 0; i < kPicturePixels; ++i) {
+      pc_.frame_buffer[i] = static_cast<std::uint8_t>(i % 256);
+    }
+    const auto colour_pass = [&](int pass) {
+      for (int k = 0; k < 256; ++k) {
+        pc_.colours.SetRegister(k, {static_cast<std::uint8_t>((k + pass) % 64),
+                                    static_cast<std::uint8_t>(k / 4), 9});
+      }
+    };
+    const auto timed_pass = [&](int pass) {
+      colour_pass(pass);
+      const auto started = std::chrono::steady_clock::now();
+      slow.Present(pc_);
+      return std::chrono::steady_clock::now() - started;
+    };
+    // Each picture takes its time to go: the terminal takes bytes slowly.
+    const auto first = timed_pass(0);
+    std::this_thread::sleep_for(first);
+    const auto second = timed_pass(1);
+    EXPECT_GT(second, std::chrono::milliseconds(5)) << "not sent";
+    // At once after it, the next pass's picture is left out ...
+    const auto third = timed_pass(2);
+    EXPECT_LT(third * 4, second) << "sent";
+    // ... and once the terminal has had that time, the latest colours go.
+    std::this_thread::sleep_for(second);
+    const auto fourth = timed_pass(3);
+    EXPECT_GT(fourth, std::chrono::milliseconds(5)) << "not sent";
+    done = true;
+  }
+  close(pipe_fds[1]);
+  terminal.join();
+  close(pipe_fds[0]);
+}
+
+TEST_F(RendererTest, LinuxConsoleGetsOnlyTheGlyphsAndColoursItHas) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  Start("linux", "linux");
+  ASSERT_EQ(renderer_->output(), PictureOutput::kColours16);
+  // Edges inside cells in many bright colours: elsewhere chafa takes
+  // quadrants and eighths for them.
+  for (int i = 0; i < kPicturePixels; ++i) {
+    const int x = i % kPictureWidth, y = i / kPictureWidth;
+    pc_.frame_buffer[i] = static_cast<std::uint8_t>((x / 5 + y / 11 * 3) % 16);
+  }
+  for (int k = 0; k < 16; ++k) {
+    const auto level = static_cast<std::uint8_t>(k < 8 ? 42 : 63);
+    pc_.colours.SetRegister(k, {static_cast<std::uint8_t>(k & 1 ? level : 0),
+                                static_cast<std::uint8_t>(k & 2 ? level : 0),
+                                static_cast<std::uint8_t>(k & 4 ? level : 0)});
+  }
+  renderer_->Present(pc_);
+  const std::string out = Output();
+  // Every character outside the escape sequences, and every colour set.
+  std::u32string glyphs;
+  std::string foregrounds, backgrounds;
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < out.size();) {
+    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] != '[') {
+      // ESC, intermediates, a final byte: ncurses' character set choice
+      std::size_t end = i + 1;
+      while (end < out.size() && out[end] >= 0x20 && out[end] <= 0x2F) ++end;
+      i = end + 1;
+      continue;
+    }
+    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7E)) {
+        ++end;
+      }
+      ASSERT_LT(end, out.size());
+      if (out[end] == 'm') {
+        std::string_view parameters(out.data() + i + 2, end - i - 2);
+        while (!parameters.empty()) {
+          const std::string_view p = parameters.substr(0, parameters.find(';'));
+          if (p.empty() || p == "0" || p == "39" || p == "49") {
+            // back to the defaults
+          } else if (p.size() == 2 && (p[0] == '3' || p[0] == '9')) {
+            foregrounds += std::string(p) + " ";
+          } else {
+            backgrounds += std::string(p) + " ";
+          }
+          parameters.remove_prefix(std::min(parameters.size(), p.size() + 1));
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    wchar_t c = 0;
+    const std::size_t n =
+        std::mbrtowc(&c, out.data() + i, out.size() - i, &state);
+    ASSERT_TRUE(n > 0 && n <= 4) << "at " << i;
+    if (c >= 0x20) glyphs += static_cast<char32_t>(c);
+    i += n;
+  }
+  ASSERT_GT(glyphs.size(), 1000u);
+  for (const char32_t c : glyphs) {
+    EXPECT_NE(std::u32string_view(U" \u2580\u2584\u2588\u258C\u2590").find(c),
+              std::u32string_view::npos)
+        << std::hex << static_cast<int>(c);
+  }
+  // 16 foreground colours (30 to 37, bright 90 to 97), 8 background colours.
+  EXPECT_NE(foregrounds.find("9"), std::string::npos) << foregrounds;
+  for (std::size_t at = 0; at < backgrounds.size(); at += 3) {
+    EXPECT_EQ(backgrounds[at], '4') << backgrounds.substr(at, 3);
+    EXPECT_LE(backgrounds[at + 1], '7') << backgrounds.substr(at, 3);
+  }
 }
 
 }  // namespace

@@ -3,29 +3,68 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace ravinelo {
 namespace {
 
-TEST(NearestColourTest, TheCubeTheGreyRampAndTheStandardColours) {
+std::string Name(const Rgb8& c) {
+  return std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+         std::to_string(c.blue);
+}
+
+TEST(NearestColourTest, EveryColourOfThePaletteIsItself) {
+  const auto level = [](int l) {
+    return static_cast<std::uint8_t>(l == 0 ? 0 : 55 + 40 * l);
+  };
+  for (int k = 16; k < 256; ++k) {
+    const int c = k - 16;
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * (k - 232));
+    const Rgb8 colour =
+        k < 232 ? Rgb8{level(c / 36), level(c / 6 % 6), level(c % 6)}
+                : Rgb8{grey, grey, grey};
+    // The cube's greys and the ramp's lie 3 to 7 apart: either is the
+    // colour itself.
+    const int got = Nearest240(colour);
+    const int gc = got - 16;
+    const auto got_grey = static_cast<std::uint8_t>(8 + 10 * (got - 232));
+    const Rgb8 shown =
+        got < 232 ? Rgb8{level(gc / 36), level(gc / 6 % 6), level(gc % 6)}
+                  : Rgb8{got_grey, got_grey, got_grey};
+    EXPECT_LE(std::max({std::abs(shown.red - colour.red),
+                        std::abs(shown.green - colour.green),
+                        std::abs(shown.blue - colour.blue)}),
+              7)
+        << Name(colour) << " as " << got;
+  }
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_EQ(NearestStandard(kStandardColours[k], 16), k) << k;
+    if (k < 8) {
+      EXPECT_EQ(NearestStandard(kStandardColours[k], 8), k) << k;
+    }
+  }
+}
+
+TEST(NearestColourTest, AsTheEyeSeesIt) {
+  // Colours of the title picture as true-colour symbols show them, where
+  // the nearest in RGB is another hue: the track stays brown, not pink, and
+  // the grass green, not grey.
   const struct {
+    const char* what;
     Rgb8 colour;
     int of_240, of_16, of_8;
   } cases[] = {
-      {{0, 0, 0}, 16, 0, 0},      {{255, 255, 255}, 231, 15, 7},
-      {{255, 0, 0}, 196, 9, 1},   {{95, 135, 175}, 67, 8, 6},
-      {{47, 48, 114}, 238, 8, 0}, {{128, 128, 128}, 244, 8, 3},
-      {{8, 8, 8}, 232, 0, 0},     {{238, 238, 238}, 255, 7, 7},
-      {{200, 0, 200}, 164, 5, 5},
+      {"the track", {160, 96, 59}, 130, 8, 1},
+      {"the grass", {46, 80, 38}, 22, 8, 1},
+      {"black", {0, 0, 0}, 16, 0, 0},
+      {"white", {255, 255, 255}, 231, 15, 7},
   };
   for (const auto& c : cases) {
-    const std::string name = std::to_string(c.colour.red) + "," +
-                             std::to_string(c.colour.green) + "," +
-                             std::to_string(c.colour.blue);
-    EXPECT_EQ(Nearest240(c.colour), c.of_240) << name;
-    EXPECT_EQ(NearestStandard(c.colour, 16), c.of_16) << name;
-    EXPECT_EQ(NearestStandard(c.colour, 8), c.of_8) << name;
+    EXPECT_EQ(Nearest240(c.colour), c.of_240) << c.what;
+    EXPECT_EQ(NearestStandard(c.colour, 16), c.of_16) << c.what;
+    EXPECT_EQ(NearestStandard(c.colour, 8), c.of_8) << c.what;
   }
 }
 

@@ -1,0 +1,48 @@
+// What the terminal says about itself when asked: the queries sent at start
+// and the reading of their answers.
+//
+// The queries: the kitty graphics query (a 1 x 1 picture that is only
+// checked, never shown), XTGETTCAP for the capabilities RGB and Tc, a
+// direct-colour background read back through DECRQSS, XTSMGRAPHICS for the
+// number of sixel colour registers, and last the primary device attributes
+// (DA1), which every terminal answers and which therefore ends the exchange:
+// its parameter 4 is sixel graphics. A terminal answers in the order asked.
+#ifndef RAVINELO_HOSTS_TERMINAL_TERMINAL_ANSWERS_H_
+#define RAVINELO_HOSTS_TERMINAL_TERMINAL_ANSWERS_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ravinelo {
+
+// Which terminal the queries go to: a multiplexer (tmux, screen) answers for
+// itself and would take the kitty query's string for a title; the Linux
+// console knows none but the device attributes.
+enum class QueryTarget { kTerminal, kMultiplexer, kLinuxConsole };
+
+// The bytes to send; the direct-colour test leaves the attributes reset.
+std::string TerminalQueries(QueryTarget target);
+
+struct TerminalAnswers {
+  bool answered = false;       // the device attributes came: all is in
+  bool sixel = false;          // 4 among the device attributes
+  bool kitty = false;          // the kitty graphics query was answered OK
+  bool direct_colour = false;  // RGB or Tc known, or a 24-bit colour kept
+  int sixel_registers = 0;     // as XTSMGRAPHICS reports; 0 when not told
+};
+
+struct AnswerScan {
+  TerminalAnswers answers;
+  // The bytes that are not part of an answer (keys typed meanwhile), in
+  // order; an answer cut off at the end is among them.
+  std::string keys;
+};
+
+// Reads the answers in `bytes`, all that the terminal has sent since the
+// queries. Pure: call it again with more bytes appended as they come.
+AnswerScan ScanTerminalAnswers(std::string_view bytes);
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_HOSTS_TERMINAL_TERMINAL_ANSWERS_H_

@@ -1,0 +1,112 @@
+// The reading of the terminal's answers, on the answers that real terminals
+// gave to the queries (captured under Xvfb; the Linux console's from its
+// documented device attributes).
+#include "hosts/terminal/terminal_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/key_decoder.h"
+
+namespace ravinelo {
+namespace {
+
+struct AnswerCase {
+  const char* terminal;
+  std::string bytes;
+  bool answered, sixel, kitty, direct_colour;
+  int sixel_registers;
+};
+
+TEST(TerminalAnswersTest, RealTerminals) {
+  const AnswerCase cases[] = {
+      {"xterm",
+       "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?1;3S"
+       "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+       true, false, false, true, 0},
+      {"xterm -ti vt340",
+       "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?1;0;1024S"
+       "\x1b[?63;1;2;4;6;9;15;16;22;28c",
+       true, true, false, true, 1024},
+      {"mlterm",
+       "\x1bP0+r\x1b\\\x1bP0+r\x1b\\\x1bP1$r0;48;5;16m\x1b\\"
+       "\x1b[?1;0;1024S\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
+       true, true, false, false, 1024},
+      {"kitty",
+       "\x1b_Gi=31;OK\x1b\\\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\"
+       "\x1bP1$r48:2:1:2:3m\x1b\\\x1b[?62;c",
+       true, false, true, true, 0},
+      {"tmux", "\x1b[?1;2c", true, false, false, false, 0},
+      {"screen", "\x1b[?1;2c", true, false, false, false, 0},
+      {"Linux console", "\x1b[?6c", true, false, false, false, 0},
+      {"a terminal that knows RGB", "\x1bP1+r524742=382F382F38\x1b\\\x1b[?62c",
+       true, false, false, true, 0},
+      {"no answer", "", false, false, false, false, 0},
+  };
+  for (const AnswerCase& c : cases) {
+    const AnswerScan scan = ScanTerminalAnswers(c.bytes);
+    EXPECT_EQ(scan.answers.answered, c.answered) << c.terminal;
+    EXPECT_EQ(scan.answers.sixel, c.sixel) << c.terminal;
+    EXPECT_EQ(scan.answers.kitty, c.kitty) << c.terminal;
+    EXPECT_EQ(scan.answers.direct_colour, c.direct_colour) << c.terminal;
+    EXPECT_EQ(scan.answers.sixel_registers, c.sixel_registers) << c.terminal;
+    EXPECT_EQ(scan.keys, "") << c.terminal;
+  }
+}
+
+TEST(TerminalAnswersTest, SplitOverReadsKeysAmongThemAndLateAnswers) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  // Keys typed before, between and after the answers: x, Up, y and Enter.
+  const std::string whole =
+      "x\x1b[A\x1bP1$r0;48:2::1:2:3m\x1b\\y\x1b[?1;0;1024S"
+      "\x1b[?63;1;2;4;6;9c\r";
+  const std::vector<KeyEvent> typed = {
+      {'x', 0x2D}, {0, 0x48}, {'y', 0x15}, {0x0D, 0x1C}};
+  const AnswerScan all = ScanTerminalAnswers(whole);
+  EXPECT_TRUE(all.answers.answered);
+  EXPECT_TRUE(all.answers.sixel);
+  EXPECT_TRUE(all.answers.direct_colour);
+  EXPECT_EQ(all.answers.sixel_registers, 1024);
+  EXPECT_EQ(all.keys, "x\x1b[Ay\r");
+  // The bytes cut anywhere, as the wait for the answers ends: what came so
+  // far is read as answers, and what is not yet whole goes with the rest,
+  // arriving late, to the key decoder. Only the typed keys come out, and
+  // nothing counts as answered before the device attributes are whole.
+  const std::size_t attributes_end = whole.size() - 1;
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    const AnswerScan part = ScanTerminalAnswers(whole.substr(0, cut));
+    EXPECT_EQ(part.answers.answered, cut >= attributes_end) << cut;
+    KeyDecoder decoder({});
+    std::vector<KeyEvent> keys;
+    decoder.Feed(part.keys, keys);
+    decoder.EndOfBurst(keys);
+    decoder.Feed(whole.substr(cut), keys);
+    decoder.EndOfBurst(keys);
+    if (decoder.Incomplete()) decoder.TimeOut(keys);
+    EXPECT_EQ(keys, typed) << "cut at " << cut;
+  }
+}
+
+TEST(TerminalAnswersTest, QueriesForEachKindOfTerminal) {
+  const std::string terminal = TerminalQueries(QueryTarget::kTerminal);
+  const std::string multiplexer = TerminalQueries(QueryTarget::kMultiplexer);
+  const std::string console = TerminalQueries(QueryTarget::kLinuxConsole);
+  // The device attributes come last: their answer ends the exchange.
+  for (const std::string* queries : {&terminal, &multiplexer, &console}) {
+    EXPECT_TRUE(queries->ends_with("\x1b[c"));
+  }
+  EXPECT_NE(terminal.find("\x1b_G"), std::string::npos);
+  // tmux and screen would take the kitty query for a title.
+  EXPECT_EQ(multiplexer.find("\x1b_"), std::string::npos);
+  EXPECT_NE(multiplexer.find("\x1b[?1;1;0S"), std::string::npos);
+  EXPECT_EQ(console, "\x1b[c");
+  // The direct-colour test leaves the attributes reset.
+  EXPECT_TRUE(terminal.substr(terminal.find("48:2::1:2:3m")).find("\x1b[m") !=
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace ravinelo
