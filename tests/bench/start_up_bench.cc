@@ -6,6 +6,9 @@
 //   - the first frame on an 80 x 25 pseudo-terminal (TERM xterm-256color):
 //     from the start to the last byte before the output pauses, the title
 //     picture for ravinelo and the first screen (of a name file) for nano.
+//     The pseudo-terminal answers the device-attributes query as a plain
+//     VT220 does at once (no sixel), so the figure is that of a terminal
+//     that answers, not of the wait for one that never does.
 //     Target: ravinelo's median within 2 x nano's.
 // Figures are printed; a missed target does not fail the run.
 #include <fcntl.h>
@@ -31,6 +34,8 @@ using std::chrono::milliseconds;
 constexpr int kVersionRuns = 200;
 constexpr int kFrameRuns = 20;
 constexpr char kNano[] = "/usr/bin/nano";
+constexpr char kDeviceAttributesQuery[] = "\x1b[c";
+constexpr char kVt220Attributes[] = "\x1b[?62;1;6c";
 
 struct Sample {
   std::vector<double> wall_ms, cpu_ms;
@@ -64,14 +69,20 @@ bool TimeOnce(const std::vector<std::string>& argv, Sample& sample) {
 }
 
 // The time from the start to the last byte of the first frame.
-double FirstFrameMs(const std::vector<std::string>& argv) {
+double FirstFrameMs(const std::vector<std::string>& argv, bool answer_queries) {
   PtyOptions options;
   options.argv = argv;
   options.environment = {{"TERM", "xterm-256color"}};
   const auto start = Clock::now();
   PtyProgram program(options);
+  Received got;
+  if (answer_queries) {
+    got = program.ReadUntil(kDeviceAttributesQuery, milliseconds(10000));
+    if (got.bytes.find(kDeviceAttributesQuery) == std::string::npos) return -1;
+    program.Write(kVt220Attributes);
+  }
   // The frame is done when nothing more has come for 300 ms.
-  const Received got = program.Drain(milliseconds(300), milliseconds(10000));
+  got = program.Drain(milliseconds(300), milliseconds(10000));
   if (got.reads.empty()) return -1;
   return std::chrono::duration<double, std::milli>(got.reads.back().second -
                                                    start)
@@ -125,8 +136,8 @@ int main() {
 
   std::vector<double> ravinelo_frame, nano_frame;
   for (int i = 0; i < kFrameRuns; ++i) {
-    ravinelo_frame.push_back(FirstFrameMs({RAVINELO_BINARY}));
-    nano_frame.push_back(FirstFrameMs({kNano, "HORSES1.DAT"}));
+    ravinelo_frame.push_back(FirstFrameMs({RAVINELO_BINARY}, true));
+    nano_frame.push_back(FirstFrameMs({kNano, "HORSES1.DAT"}, false));
   }
   Print("first frame, 80x25", "ravinelo (title)", ravinelo_frame);
   Print("first frame, 80x25", "nano (HORSES1.DAT)", nano_frame);
