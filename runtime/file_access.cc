@@ -10,11 +10,13 @@
 #include <chrono>
 #include <thread>
 
+#include "pc/host.h"
 #include "runtime/file_versions.h"
 #include "runtime/stops.h"
 #include "sys/guarded_files.h"
 #include "sys/locks.h"
 #include "sys/paths.h"
+#include "sys/signals.h"
 
 namespace ravinelo {
 namespace {
@@ -54,6 +56,11 @@ bool LockedAfterWaiting(int fd, bool for_writing) {
   const auto give_up = std::chrono::steady_clock::now() + kLockPatience;
   while (LockedByAnotherProgram(fd, for_writing)) {
     if (std::chrono::steady_clock::now() >= give_up) return true;
+    // A load may stop here as between two blocks of a long read; a save
+    // waits on, since a save in progress is finished before the end.
+    if (const int end = EndRequested(); end != 0 && !for_writing) {
+      throw SignalStop{end};
+    }
     std::this_thread::sleep_for(kLockRetryStep);
   }
   return false;

@@ -213,6 +213,56 @@ TEST(FileRulesTest, LockHeldForAMomentIsWaitedFor) {
   }
 }
 
+// An end asked for while a load waits for another program's lock ends the
+// load at once; a save waits on for the lock, since it is finished first.
+TEST(FileRulesTest, EndAskedForEndsALoadsLockWaitButNotASaves) {
+  using std::chrono::milliseconds;
+  constexpr milliseconds kHeld{600};
+  std::vector<Opener> openers = Readers();
+  openers.push_back({"save", Save});
+  for (const Opener& opener : openers) {
+    const bool saving = std::string(opener.what) == "save";
+    SCOPED_TRACE(opener.what);
+    ScratchDir dir;
+    WriteBytes("LOCKED", kSmall);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      const int fd = ::open("LOCKED", O_RDONLY);
+      ::flock(fd, LOCK_EX);
+      [[maybe_unused]] const auto written = ::write(ready[1], "l", 1);
+      std::this_thread::sleep_for(kHeld);
+      ::_exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    InstallSignalHandlers();
+    NoteEnd(SIGTERM);
+    const auto start = std::chrono::steady_clock::now();
+    int stopped_by = 0;
+    int error = -1;
+    try {
+      error = FatalErrorOf([&] { opener.open("LOCKED"); });
+    } catch (const SignalStop& stop) {
+      stopped_by = stop.signal_number;
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    RemoveSignalHandlers();
+    if (saving) {
+      EXPECT_EQ(stopped_by, 0);
+      EXPECT_EQ(error, 0);
+      EXPECT_GE(waited, kHeld - milliseconds(50));
+    } else {
+      EXPECT_EQ(stopped_by, SIGTERM) << "error " << error;
+      EXPECT_LT(waited, kHeld / 2);
+    }
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+}
+
 TEST(FileRulesTest, SparseFileOfNulBytesIsReadThrough) {
   ScratchDir dir;
   // 64 MiB of NUL bytes, none on disk, then a field: the NULs are dropped
