@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace ravinelo {
 namespace {
@@ -40,6 +42,21 @@ std::size_t g_crash_sequence_length = 0;
 bool g_installed = false;
 // The descriptor a write gave up on once the end was asked for.
 int g_given_up_fd = -1;
+
+// The watch over a library's output (CutOffStuckOutput): a pipe whose byte
+// tells the watcher that an end was asked for (and, with a byte from
+// RemoveSignalHandlers, that it is to stop), the descriptor it guards, and
+// whether the library is writing.
+int g_end_pipe[2] = {-1, -1};
+int g_guarded_fd = -1;
+int g_null_fd = -1;
+pthread_t g_writer_thread;
+std::thread g_watcher;
+std::atomic<bool> g_in_library_output{false};
+std::atomic<bool> g_stop_watching{false};
+std::atomic<bool> g_cut_off{false};
+// Wakes a blocked write without any other effect.
+constexpr int kWakeSignal = SIGURG;
 
 constexpr int kNotedSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGWINCH};
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
@@ -73,11 +90,22 @@ void OnBreak(int signal_number) {
   Wake(signal_number);
 }
 
+// Tells the watcher of a library's output that the end was asked for.
+void WakeWatcher() {
+  if (g_end_pipe[1] < 0) return;
+  const int saved_errno = errno;
+  const unsigned char byte = 1;
+  [[maybe_unused]] ssize_t ignored = write(g_end_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
 void OnEnd(int signal_number) {
   int none = 0;
-  g_end.compare_exchange_strong(none, signal_number);
+  if (g_end.compare_exchange_strong(none, signal_number)) WakeWatcher();
   Wake(signal_number);
 }
+
+void OnWake(int) {}
 
 void OnWindowChange(int signal_number) {
   // ncurses notes the new size for itself.
@@ -108,6 +136,45 @@ void Install(int signal_number, void (*handler)(int), int flags) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
   sigaction(signal_number, &action, &g_previous[signal_number]);
+}
+
+// The watcher's thread: once an end is asked for, cuts off the library's
+// output when it has gone on for kWriteGraceAtEnd.
+void WatchLibraryOutput() {
+  pollfd woken{g_end_pipe[0], POLLIN, 0};
+  while (poll(&woken, 1, -1) < 0 && errno == EINTR) {
+  }
+  std::optional<Clock::time_point> writing_since;
+  while (!g_stop_watching && !g_cut_off) {
+    if (g_in_library_output) {
+      const auto now = Clock::now();
+      if (!writing_since) writing_since = now;
+      if (now - *writing_since >= kWriteGraceAtEnd) {
+        dup2(g_null_fd, g_guarded_fd);
+        g_cut_off = true;
+        pthread_kill(g_writer_thread, kWakeSignal);
+        return;
+      }
+    } else {
+      writing_since.reset();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void StopWatching() {
+  if (g_watcher.joinable()) {
+    g_stop_watching = true;
+    WakeWatcher();
+    g_watcher.join();
+  }
+  for (int* fd : {&g_end_pipe[0], &g_end_pipe[1], &g_null_fd}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+  g_guarded_fd = -1;
+  g_stop_watching = false;
+  g_cut_off = false;
 }
 
 void ForgetNotes() {
@@ -148,6 +215,7 @@ void InstallSignalHandlers() {
   for (int signal_number : kIgnoredSignals) {
     Install(signal_number, SIG_IGN, 0);
   }
+  Install(kWakeSignal, OnWake, SA_RESTART);
   g_installed = true;
 }
 
@@ -161,8 +229,10 @@ void RemoveSignalHandlers() {
     });
     // SIGXFSZ stays ignored: a file-size limit is a failed write to the end.
     sigaction(SIGPIPE, &g_previous[SIGPIPE], nullptr);
+    sigaction(kWakeSignal, &g_previous[kWakeSignal], nullptr);
     g_installed = false;
   }
+  StopWatching();
   ForgetCrashRestore();
   ForgetNotes();
   for (int& fd : g_signal_pipe) {
@@ -202,8 +272,34 @@ int EndRequested() { return g_end.load(); }
 
 void NoteEnd(int signal_number) {
   int none = 0;
-  g_end.compare_exchange_strong(none, signal_number);
+  if (g_end.compare_exchange_strong(none, signal_number)) WakeWatcher();
 }
+
+void CutOffStuckOutput(int fd) {
+  StopWatching();
+  if (pipe2(g_end_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_end_pipe[0] = g_end_pipe[1] = -1;
+    throw std::runtime_error(std::string("cannot make the signal pipe: ") +
+                             std::strerror(errno));
+  }
+  g_null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (g_null_fd < 0) {
+    const int error = errno;
+    StopWatching();
+    throw std::runtime_error(std::string("cannot open /dev/null: ") +
+                             std::strerror(error));
+  }
+  g_guarded_fd = fd;
+  g_writer_thread = pthread_self();
+  g_watcher = std::thread(WatchLibraryOutput);
+  // An end asked for before the watch began.
+  if (EndRequested() != 0) WakeWatcher();
+}
+
+bool OutputCutOff() { return g_cut_off; }
+
+LibraryOutput::LibraryOutput() { g_in_library_output = true; }
+LibraryOutput::~LibraryOutput() { g_in_library_output = false; }
 
 bool WriteOutput(int fd, std::string_view bytes) {
   // A wait for the descriptor goes in short steps: a signal that asks for

@@ -73,6 +73,27 @@ inline constexpr std::chrono::milliseconds kWriteGraceAtEnd{500};
 // failed or gave up.
 bool WriteOutput(int fd, std::string_view bytes);
 
+// A library that writes to `fd` in its own loop, retrying for ever (ncurses'
+// flushes), cannot give up as WriteOutput does. Once this is called and an
+// end has been asked for, output of that library that has not finished
+// after kWriteGraceAtEnd is cut off: `fd` is made to lead to /dev/null and
+// the thread that called this is woken, so the write ends there, and so does
+// every later one. Only writes inside a LibraryOutput are cut off. A thread
+// of this module watches for that; RemoveSignalHandlers ends it. Throws
+// std::runtime_error when the thread or /dev/null cannot be had.
+void CutOffStuckOutput(int fd);
+// Whether output was cut off.
+bool OutputCutOff();
+
+// Marks the library's output (an ncurses update, its end) while it lives.
+class LibraryOutput {
+ public:
+  LibraryOutput();
+  ~LibraryOutput();
+  LibraryOutput(const LibraryOutput&) = delete;
+  LibraryOutput& operator=(const LibraryOutput&) = delete;
+};
+
 }  // namespace ravinelo
 
 #endif  // RAVINELO_SYS_SIGNALS_H_

@@ -169,12 +169,18 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
 
+  // ncurses writes through a descriptor of its own, which can be cut off
+  // when the terminal stops taking bytes at the end (CutOffStuckOutput).
   const int in_fd = dup(tty_fd_);
-  if (in_fd < 0) {
+  const int out_fd = in_fd >= 0 ? dup(tty_fd_) : -1;
+  if (out_fd < 0) {
+    const int error = errno;
+    if (in_fd >= 0) close(in_fd);
     throw std::runtime_error(std::string("cannot open the terminal: ") +
-                             std::strerror(errno));
+                             std::strerror(error));
   }
-  tty_out_ = fdopen(tty_fd_, "w");
+  tty_out_ = fdopen(out_fd, "w");
+  if (tty_out_ == nullptr) close(out_fd);
   tty_in_ = fdopen(in_fd, "r");
   if (tty_in_ == nullptr) close(in_fd);
   if (tty_out_ == nullptr || tty_in_ == nullptr) {
@@ -226,6 +232,7 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   // ncurses has installed its own handlers by now. What an end by a signal
   // writes before the process dies is prepared here.
   InstallSignalHandlers();
+  CutOffStuckOutput(fileno(tty_out_));
   SetCrashRestore(tty_fd_, found_modes_,
                   Capability("sgr0") + cursor_style_reset_ +
                       Capability("cnorm") + Capability("rmkx") +
@@ -238,13 +245,10 @@ void TerminalHost::Abandon() {
     reset_shell_mode();  // the modes found at start; nothing was drawn
     delscreen(screen_);
   }
-  if (tty_in_ != nullptr) std::fclose(tty_in_);
-  if (tty_out_ != nullptr) {
-    std::fclose(tty_out_);  // closes tty_fd_
-  } else {
-    close(tty_fd_);
-  }
   RemoveSignalHandlers();
+  if (tty_in_ != nullptr) std::fclose(tty_in_);
+  if (tty_out_ != nullptr) std::fclose(tty_out_);
+  close(tty_fd_);
 }
 
 TerminalHost::~TerminalHost() {
@@ -253,7 +257,8 @@ TerminalHost::~TerminalHost() {
   picture_.reset();
   delscreen(screen_);
   std::fclose(tty_in_);
-  std::fclose(tty_out_);  // closes tty_fd_
+  std::fclose(tty_out_);
+  close(tty_fd_);
 }
 
 // ---- Output ---------------------------------------------------------------
@@ -262,6 +267,7 @@ void TerminalHost::Present(const Pc& pc) {
   // Once an end is asked for nothing more is drawn: the terminal is about to
   // be given back.
   if (restored_ || EndRequested() != 0) return;
+  const LibraryOutput curses_output;
   const bool too_small = LINES < kScreenRows || COLS < kScreenColumns;
   const Shown want = too_small                      ? Shown::kNotice
                      : pc.display.current.mode == 0 ? Shown::kText
@@ -422,18 +428,16 @@ bool TerminalHost::StdoutIsConsole() const {
 void TerminalHost::Restore() {
   if (restored_) return;
   restored_ = true;
-  pollfd terminal{tty_fd_, POLLOUT, 0};
-  if (EndRequested() != 0 &&
-      poll(&terminal, 1, static_cast<int>(kWriteGraceAtEnd.count())) <= 0) {
-    // A terminal that takes no more bytes at the end would hold the program
-    // in ncurses' own writes: only its modes are set back.
-    tcsetattr(tty_fd_, TCSANOW, &found_modes_);
-    ForgetCrashRestore();
-    return;
+  {
+    const LibraryOutput curses_output;
+    if (bell_pending_) beep();
+    endwin();  // primary screen, cursor shown, the modes found at start
   }
-  if (bell_pending_) beep();
-  endwin();  // primary screen, cursor shown, the modes found at start
-  if (cursor_style_changed_) {
+  // A terminal that took no more bytes had ncurses' output cut off, its
+  // setting of the modes with it.
+  if (OutputCutOff()) {
+    tcsetattr(tty_fd_, TCSANOW, &found_modes_);
+  } else if (cursor_style_changed_) {
     if (!cursor_style_reset_.empty()) {
       WriteOutput(tty_fd_, cursor_style_reset_);
     } else if (const char* bytes = tiparm(cursor_style_.c_str(), 0)) {

@@ -14,8 +14,10 @@
 //   in hand, so that pasted text waits in the terminal, not in memory.
 // - Signals (sys/signals.h): SIGINT is Ctrl+Break, SIGWINCH a new size;
 //   once SIGHUP or SIGTERM has asked for the end, WaitInput and Sleep throw
-//   SignalStop and nothing more is drawn. Every other ending signal gives
-//   the terminal back before the process dies.
+//   SignalStop and nothing more is drawn; a terminal that stops taking
+//   bytes then has the host's writes give up and ncurses' own cut off.
+//   Every other ending signal gives the terminal back before the process
+//   dies.
 // - A start-up that cannot get what it needs (the terminal, file
 //   descriptors, a terminal description that can place the cursor) throws
 //   std::runtime_error with a one-line message and leaves the terminal as it

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "pc/pc.h"
+#include "runtime/console_numbers.h"
 #include "runtime/reply_editor.h"
 #include "runtime/stops.h"
 #include "runtime/text_console.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/cp437.h"
+#include "runtime/console_numbers.h"
 #include "tests/runtime/console_fixture.h"
 
 namespace ravinelo {

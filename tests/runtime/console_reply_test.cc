@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/text_console.h"
+#include "runtime/console_numbers.h"
 
 namespace ravinelo {
 namespace {

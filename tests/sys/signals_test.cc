@@ -124,6 +124,51 @@ TEST_F(SignalsTest, SlowReaderGetsEverythingAtTheEnd) {
   EXPECT_GE(read_bytes.load(), bytes.size());
 }
 
+// A library's own write loop, blocked on a reader that stopped reading, is
+// cut off once the end is asked for: its write ends, into nothing.
+TEST_F(SignalsTest, StuckLibraryOutputIsCutOffAtTheEnd) {
+  FullPipe pipe;
+  CutOffStuckOutput(pipe.fds[1]);
+  std::thread signaller([] {
+    std::this_thread::sleep_for(milliseconds(100));
+    kill(getpid(), SIGTERM);
+  });
+  const std::string bytes(100000, 'z');
+  std::size_t written = 0;
+  const auto start = Clock::now();
+  {
+    const LibraryOutput output;
+    while (written < bytes.size()) {
+      const ssize_t n =
+          write(pipe.fds[1], bytes.data() + written, bytes.size() - written);
+      if (n > 0) {
+        written += static_cast<std::size_t>(n);
+      } else if (errno != EINTR && errno != EAGAIN) {
+        break;
+      }
+    }
+  }
+  const auto took = Clock::now() - start;
+  signaller.join();
+  EXPECT_EQ(written, bytes.size());
+  EXPECT_TRUE(OutputCutOff());
+  EXPECT_GE(took, kWriteGraceAtEnd);
+  EXPECT_LT(took, kWriteGraceAtEnd + milliseconds(1500));
+}
+
+// Output outside a LibraryOutput, or before any end, is never cut off.
+TEST_F(SignalsTest, OutputIsCutOffOnlyInsideALibraryWriteAtTheEnd) {
+  FullPipe pipe;
+  CutOffStuckOutput(pipe.fds[1]);
+  {
+    const LibraryOutput output;
+    std::this_thread::sleep_for(kWriteGraceAtEnd + milliseconds(200));
+  }
+  NoteEnd(SIGTERM);
+  std::this_thread::sleep_for(kWriteGraceAtEnd + milliseconds(200));
+  EXPECT_FALSE(OutputCutOff());
+}
+
 // Any other ending signal writes the prepared restore bytes to the terminal
 // before the process dies of it; a forgotten terminal is left alone.
 TEST(EndingSignalTest, RestoresTheTerminalThenEndsAsTheSignalWould) {
