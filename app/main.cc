@@ -19,10 +19,18 @@
 #include "app/program_info.h"
 #include "app/user_folder.h"
 #include "sys/paths.h"
+#include "sys/shell_text.h"
 
 namespace {
 
 constexpr int kExitUsage = 2;
+
+// A line on standard error. What it names (a folder, an argument, a file, a
+// terminal type) may hold any bytes: they are shown escaped, so that they
+// cannot drive the terminal.
+void Complain(std::string_view line) {
+  ravinelo::WriteShellLine(STDERR_FILENO, line);
+}
 
 // An installed folder of share/, relative to the program's own directory.
 std::string Installed(const char* from_bin) {
@@ -77,8 +85,8 @@ int main(int argc, char** argv) {
       return ravinelo::PrintToStdout(
           "ravinelo", ravinelo::VersionText("ravinelo", RAVINELO_VERSION));
     case CommandLine::Action::kUsageError:
-      std::fprintf(stderr, "ravinelo: %s\n%s", command_line.error.c_str(),
-                   ravinelo::TryHelpLine("ravinelo").c_str());
+      Complain("ravinelo: " + command_line.error);
+      std::fputs(ravinelo::TryHelpLine("ravinelo").c_str(), stderr);
       return kExitUsage;
     case CommandLine::Action::kRun:
       break;
@@ -87,20 +95,19 @@ int main(int argc, char** argv) {
   if (command_line.user_folder) {
     directory = ravinelo::UserFolder();
     if (directory.empty()) {
-      std::fprintf(stderr,
-                   "ravinelo: no folder of your own: HOME is not set\n");
+      Complain("ravinelo: no folder of your own: HOME is not set");
       return 1;
     }
     const std::string error = ravinelo::PrepareUserFolder(
         directory, Installed(RAVINELO_EXAMPLES_DIR_FROM_BIN));
     if (!error.empty()) {
-      std::fprintf(stderr, "ravinelo: %s\n", error.c_str());
+      Complain("ravinelo: " + error);
       return 1;
     }
   }
   if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
-    std::fprintf(stderr, "ravinelo: %s: %s\n", directory.c_str(),
-                 std::strerror(errno));
+    const int error = errno;
+    Complain("ravinelo: " + directory + ": " + std::strerror(error));
     return 1;
   }
   const std::string pictures = Installed(RAVINELO_PICTURE_DIR_FROM_BIN);
@@ -124,17 +131,17 @@ int main(int argc, char** argv) {
           module, "RavineloTerminalEndNote")(host.get(), &end_note);
     }
   } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "ravinelo: %s\n", e.what());
+    Complain(std::string("ravinelo: ") + e.what());
     return 1;
   }
   // The terminal is given back (the window closed) by now: these lines stay
   // in the shell.
   if (!outcome.failure.empty()) {
-    std::fprintf(stderr, "ravinelo: %s\n", outcome.failure.c_str());
+    Complain("ravinelo: " + outcome.failure);
   }
   for (const std::string& note : outcome.kept_versions) {
-    std::fprintf(stderr, "ravinelo: %s\n", note.c_str());
+    Complain("ravinelo: " + note);
   }
-  if (!end_note.empty()) std::fprintf(stderr, "%s\n", end_note.c_str());
+  if (!end_note.empty()) Complain(end_note);
   return outcome.exit_status;
 }

@@ -5,6 +5,7 @@
 //   ravinelo-draw-title PALETTE PICTURE   the title picture's two files
 // A file there already is replaced only when it is of its kind.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +19,7 @@
 
 #include "app/options.h"
 #include "app/program_info.h"
+#include "sys/shell_text.h"
 #include "tools/picture_io.h"
 
 namespace ravinelo {
@@ -450,8 +452,9 @@ constexpr char kHelp[] =
     "its kind, 2 for a wrong command line. See ravinelo-draw-title(1).\n";
 
 int UsageError(const std::string& error) {
-  std::fprintf(stderr, "%s: %s\n%s", kProgram, error.c_str(),
-               ravinelo::TryHelpLine(kProgram).c_str());
+  // The message may name an argument, which may hold any bytes.
+  ravinelo::WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error);
+  std::fputs(ravinelo::TryHelpLine(kProgram).c_str(), stderr);
   return 2;
 }
 
@@ -533,7 +536,8 @@ int main(int argc, char** argv) {
       WritePictureFile(files[1], picture.pixels);
     }
   } catch (const ToolError& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    // The message names files, which may hold any bytes.
+    WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error.what());
     return 1;
   }
   return 0;

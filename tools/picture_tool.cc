@@ -3,12 +3,15 @@
 //   ravinelo-picture to-png PALETTE PICTURE OUT.png
 //   ravinelo-picture from-png IN.png PALETTE PICTURE
 //   ravinelo-picture to-icon SIZE PALETTE PICTURE OUT.png
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "app/program_info.h"
+#include "sys/shell_text.h"
 #include "tools/picture_io.h"
 
 namespace {
@@ -33,8 +36,9 @@ constexpr char kHelp[] =
     "a wrong command line. See ravinelo-picture(1).\n";
 
 int UsageError(const std::string& error) {
-  std::fprintf(stderr, "%s: %s\n%s", kProgram, error.c_str(),
-               ravinelo::TryHelpLine(kProgram).c_str());
+  // The message may name an argument, which may hold any bytes.
+  ravinelo::WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error);
+  std::fputs(ravinelo::TryHelpLine(kProgram).c_str(), stderr);
   return 2;
 }
 
@@ -115,7 +119,8 @@ int main(int argc, char** argv) {
       WritePictureFile(args[3], picture.pixels);
     }
   } catch (const ToolError& error) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    // The message names files, which may hold any bytes.
+    WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error.what());
     return 1;
   }
   return 0;

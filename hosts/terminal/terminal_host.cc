@@ -48,9 +48,12 @@ bool OutOfFileDescriptors() {
   return errno == EMFILE || errno == ENFILE;
 }
 
-std::string TermName() {
+// What is wrong with TERM when no terminal description was found for it.
+std::string TermFault() {
   const char* term = std::getenv("TERM");
-  return term != nullptr ? term : "(TERM is not set)";
+  if (term == nullptr) return "TERM is not set";
+  if (*term == '\0') return "TERM is empty";
+  return std::string("unknown terminal type ") + term;
 }
 
 // The failure to set up the terminal description, in one line.
@@ -60,8 +63,7 @@ std::runtime_error DescriptionError() {
         std::string("cannot read the terminal description: ") +
         std::strerror(EMFILE));
   }
-  return std::runtime_error("cannot use this terminal: unknown terminal type " +
-                            TermName());
+  return std::runtime_error("cannot use this terminal: " + TermFault());
 }
 
 // Bytes read from the terminal at once, and the keys the program may have in
@@ -204,7 +206,8 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   // The terminal must be able to place the cursor; without that (TERM=dumb)
   // nothing could be drawn where it belongs.
   if (Capability("cup").empty()) {
-    throw std::runtime_error("cannot use this terminal: TERM=" + TermName() +
+    throw std::runtime_error(std::string("cannot use this terminal: TERM=") +
+                             (term != nullptr ? term : "") +
                              " cannot place the cursor");
   }
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
@@ -217,7 +220,8 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   if (has_colors()) start_color();
   // Asked before anything is drawn: the answers decide the picture output.
   // Keys typed meanwhile are decoded once the decoder is there.
-  const AnswerScan asked = AskTerminal(tty_fd_, QueryTargetOf(TermName()));
+  const AnswerScan asked =
+      AskTerminal(tty_fd_, QueryTargetOf(term != nullptr ? term : ""));
   picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_, asked.answers);
   if (picture) picture_->set_output(*picture);
   curs_set(0);

@@ -96,7 +96,9 @@ std::optional<NamedKey> Named(SDL_Keycode sym, bool num_lock) {
 }
 
 // Decodes one UTF-8 character from the front of `text`; a malformed byte is
-// taken as U+FFFD, which code page 437 lacks.
+// taken as U+FFFD, which code page 437 lacks, and so is a whole sequence in
+// an overlong form, for a surrogate or past U+10FFFF: such a form must not
+// pass for the character it seems to encode.
 char32_t NextCodePoint(std::string_view& text) {
   const auto lead = static_cast<unsigned char>(text.front());
   int extra = 0;
@@ -122,6 +124,11 @@ char32_t NextCodePoint(std::string_view& text) {
     }
     cp = (cp << 6) | (static_cast<unsigned char>(text.front()) & 0x3F);
     text.remove_prefix(1);
+  }
+  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[extra] || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0xFFFD;
   }
   return cp;
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "sys/write_all.h"
+#include "sys/shell_text.h"
 
 namespace ravinelo {
 namespace {
@@ -32,8 +32,8 @@ int OnLostDisplay(Display* display) {
   if (error != 0 && error != EAGAIN) {
     line += std::string(" (") + std::strerror(error) + ")";
   }
-  line += "\n";
-  WriteAll(STDERR_FILENO, line);
+  // The display's name comes from DISPLAY: shown escaped.
+  WriteShellLine(STDERR_FILENO, line);
   // At once: Xlib may not be called again, and the handlers that exit()
   // would run call it.
   _exit(1);

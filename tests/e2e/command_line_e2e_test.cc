@@ -179,6 +179,64 @@ TEST(CommandLineE2eTest, FatalStopNamesTheFileOnStandardError) {
             "ravinelo: ravinelo.pal: No such file or directory\n");
 }
 
+// Names that hold escape sequences (a title change, a screen clear, a C1
+// CSI) reach the shell escaped: the folder of the command line, and the
+// file of a fatal stop, here the installed picture of a program whose
+// installation folder has such a name. The terminal obeys none of them: the
+// pane's title stays.
+TEST(CommandLineE2eTest, NamesWithEscapeSequencesAreShownEscaped) {
+  const std::string hostile =
+      "in\x1b]2;owned\a\x1b[2J\xc2\x9b"
+      "31m";
+  const std::string shown = "in\\e]2;owned\\a\\e[2J\\xc2\\x9b31m";
+
+  std::string out, err;
+  EXPECT_EQ(RunBinary("'" + hostile + "'", out, err), 1);
+  EXPECT_EQ(err, "ravinelo: " + shown + ": No such file or directory\n");
+
+  for (const bool to_terminal : {false, true}) {
+    TmuxSession tmux;
+    for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT"}) {
+      tmux.CopyDataFile(name);
+    }
+    // The palette is there, the picture file is not.
+    const fs::path installed = tmux.work_dir() / hostile;
+    fs::create_directories(installed / "bin");
+    fs::create_directories(installed / "share" / "ravinelo");
+    fs::copy_file(RavineloBinary(), installed / "bin" / "ravinelo");
+    // The terminal's module beside the program, where it looks second.
+    fs::copy_file(
+        fs::path(RavineloBinary()).parent_path() / "ravinelo-terminal.so",
+        installed / "bin" / "ravinelo-terminal.so");
+    fs::copy_file(DataFile("ravinelo.pal"),
+                  installed / "share" / "ravinelo" / "ravinelo.pal");
+    TmuxSession::Options options;
+    options.program = "'" + (installed / "bin" / "ravinelo").string() + "'" +
+                      (to_terminal ? "" : " 2>stderr.txt");
+    tmux.Start(options);
+    ASSERT_TRUE(tmux.WaitForFormat("#{alternate_on}", "1", kDeadline));
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 40 && !status; ++attempt) {
+      tmux.SendText("x");
+      status = tmux.WaitForExit(milliseconds(200));
+    }
+    ASSERT_EQ(status, 1) << tmux.Capture();
+    const std::string line = "ravinelo: " + tmux.work_dir().string() + "/" +
+                             shown +
+                             "/bin/../share/ravinelo/ravinelo.kuv: No such "
+                             "file or directory";
+    if (to_terminal) {
+      // The pane wraps the long line: capture-pane -J joins its rows again.
+      const std::string screen =
+          tmux.Tmux({"capture-pane", "-p", "-J", "-t", "e2e"}).output;
+      EXPECT_NE(screen.find(line), std::string::npos) << screen;
+      EXPECT_NE(tmux.Format("#{pane_title}"), "owned");
+    } else {
+      EXPECT_EQ(tmux.ReadFile("stderr.txt"), line + "\n");
+    }
+  }
+}
+
 // The title and its fade as --picture=MODE draws them on a 256-colour
 // terminal: what the screen shows while the title waits, and whether the
 // output used colours of the 256-colour cube other than its black, 16

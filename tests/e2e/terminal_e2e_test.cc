@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -277,19 +278,61 @@ TEST_F(TerminalTest, WithoutATerminalOneLineAndStatusOne) {
       << result.output;
 }
 
-TEST_F(TerminalTest, UnknownTerminalTypeEndsWithStatusOne) {
-  TmuxSession::Options options;
-  options.environment["TERM"] = "no-such-terminal";
-  tmux_.Start(options);
-  EXPECT_EQ(tmux_.WaitForExit(), 1);
-  EXPECT_TRUE(tmux_.WaitForText("unknown terminal type no-such-terminal"))
-      << tmux_.Capture();
+// A TERM without a terminal description: one line that says what is wrong
+// with it, status 1. A TERM that holds escape sequences shows them escaped,
+// and the terminal does not obey them (the pane's title stays).
+TEST(TerminalTypeTest, WithoutADescriptionSaysWhatIsWrongWithTerm) {
+  const struct {
+    const char* what;
+    const char* program_prefix;  // before the binary
+    std::map<std::string, std::string> environment;
+    const char* line;
+  } kCases[] = {
+      {"unknown",
+       "",
+       {{"TERM", "no-such-terminal"}},
+       "ravinelo: cannot use this terminal: unknown terminal type "
+       "no-such-terminal\n"},
+      {"empty",
+       "",
+       {{"TERM", ""}},
+       "ravinelo: cannot use this terminal: TERM is empty\n"},
+      {"not set",
+       "env -u TERM ",
+       {},
+       "ravinelo: cannot use this terminal: TERM is not set\n"},
+      {"escape sequences",
+       "",
+       {{"TERM", "\x1b]2;owned\a\x1b[2J"}},
+       "ravinelo: cannot use this terminal: unknown terminal type "
+       "\\e]2;owned\\a\\e[2J\n"},
+  };
+  for (const auto& c : kCases) {
+    for (const bool to_terminal : {false, true}) {
+      TmuxSession tmux;
+      TmuxSession::Options options;
+      options.program = std::string(c.program_prefix) + "'" + RavineloBinary() +
+                        "'" + (to_terminal ? "" : " 2>stderr.txt");
+      options.environment = c.environment;
+      tmux.Start(options);
+      EXPECT_EQ(tmux.WaitForExit(), 1) << c.what;
+      if (!to_terminal) {
+        EXPECT_EQ(tmux.ReadFile("stderr.txt"), c.line) << c.what;
+        continue;
+      }
+      std::string shown = c.line;
+      shown.pop_back();
+      EXPECT_TRUE(tmux.WaitForText(shown)) << c.what << "\n" << tmux.Capture();
+      EXPECT_NE(tmux.Format("#{pane_title}"), "owned") << c.what;
+    }
+  }
 }
 
 TEST_F(TerminalTest, XtermCompatibleTypeWithoutAnEntryFallsBack) {
   // A name of the kitty family that no terminfo database has, searched with
-  // a home of one empty directory: xterm-256color is used in its place.
-  const std::string term = "kitty-no-such-variant";
+  // a home of one empty directory: xterm-256color is used in its place. The
+  // note shows the escape sequence in the name escaped.
+  const std::string term = "kitty-no-such-variant\x1b]2;owned\a";
   const std::string empty = (tmux_.work_dir() / "terminfo").string();
   std::filesystem::create_directory(empty);
   ASSERT_NE(RunCommand({"env", "HOME=" + empty, "infocmp", term}).status, 0)
@@ -302,8 +345,8 @@ TEST_F(TerminalTest, XtermCompatibleTypeWithoutAnEntryFallsBack) {
   Reply("9");
   EXPECT_EQ(tmux_.WaitForExit(), 0);
   EXPECT_EQ(tmux_.ReadFile("stderr.txt"),
-            "ravinelo: TERM=" + term +
-                " has no terminfo entry here; xterm-256color was used\n");
+            "ravinelo: TERM=kitty-no-such-variant\\e]2;owned\\a has no "
+            "terminfo entry here; xterm-256color was used\n");
 }
 
 TEST_F(TerminalTest, StandardInputRedirectedKeysStillComeFromTheTerminal) {

@@ -133,6 +133,13 @@ TEST(WindowKeysTest, TextBecomesCodePage437Bytes) {
       {"\xE4x", {kUnlistedKey, KeyEvent{'x', 0x2D}}},
       {"\xE2\x82", {kUnlistedKey}},
       {"😀", {kUnlistedKey}},
+      // Overlong forms of 'I' and of ä, a surrogate, past U+10FFFF: never
+      // the character they seem to encode.
+      {"\xC1\x89", {kUnlistedKey}},
+      {"\xE0\x81\x89x", {kUnlistedKey, KeyEvent{'x', 0x2D}}},
+      {"\xF0\x80\x83\xA4", {kUnlistedKey}},
+      {"\xED\xA0\x80", {kUnlistedKey}},
+      {"\xF4\x90\x80\x80", {kUnlistedKey}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TranslateText(c.utf8), c.expected) << c.utf8;

@@ -1,0 +1,28 @@
+// Text for the lines the program prints to the shell it was started from
+// (standard error and standard output, outside the screen): file names,
+// arguments and variables hold whatever bytes a user or another program put
+// in them, and must never reach the terminal as its control sequences.
+#ifndef RAVINELO_SYS_SHELL_TEXT_H_
+#define RAVINELO_SYS_SHELL_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace ravinelo {
+
+// `bytes` as text that cannot drive a terminal. Printable ASCII and every
+// well-formed UTF-8 character from U+00A0 on stay as they are; the C0
+// controls, DEL, the C1 controls (U+0080 to U+009F, as raw bytes or in UTF-8)
+// and every byte that is not part of a well-formed UTF-8 character are
+// written byte for byte as bash's $'...' writes them: \a \b \t \n \v \f \r
+// \e and \xHH for the others; a backslash is doubled, so the text says
+// exactly which bytes there were.
+std::string EscapeControls(std::string_view bytes);
+
+// Writes EscapeControls(`line`) and a line end to the descriptor `fd`
+// (standard error for the program's notes and failures).
+void WriteShellLine(int fd, std::string_view line);
+
+}  // namespace ravinelo
+
+#endif  // RAVINELO_SYS_SHELL_TEXT_H_
