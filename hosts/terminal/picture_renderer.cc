@@ -49,6 +49,37 @@ constexpr int kSixelScale = 2;
 std::vector<char32_t> ChooseSymbols(PictureOutput output, bool console_glyphs,
                                     const Pc& pc, const CellRect& rect,
                                     int cell_width, int cell_height) {
+  // With a palette, the symbols are chosen for the colours it shows.
+  Rgb8 (*shown)(const Rgb8&) = nullptr;
+  if (!console_glyphs) {
+    switch (output) {
+      case PictureOutput::kColours240:
+        shown = [](const Rgb8& c) { return Colour256(Nearest240(c)); };
+        break;
+      case PictureOutput::kColours16:
+        shown = [](const Rgb8& c) {
+          return kStandardColours[NearestStandard(c, 16)];
+        };
+        break;
+      case PictureOutput::kColours8:
+        shown = [](const Rgb8& c) {
+          return kStandardColours[NearestStandard(c, 8)];
+        };
+        break;
+      default:
+        break;
+    }
+  }
+  if (shown != nullptr) {
+    std::vector<char32_t> candidates;
+    for (const auto& [first, last] : kBlockSymbolRanges) {
+      for (char32_t symbol = first; symbol <= last; ++symbol) {
+        candidates.push_back(symbol);
+      }
+    }
+    return ChoosePaletteSymbols(pc.frame_buffer, pc.colours, rect.columns,
+                                rect.rows, candidates, shown);
+  }
   constexpr int kCellPixels = 8;
   constexpr int kBandRows = 8;
   ChafaCanvasMode mode = CHAFA_CANVAS_MODE_TRUECOLOR;

@@ -102,6 +102,109 @@ std::uint64_t SymbolShape(char32_t symbol) {
   }
 }
 
+std::vector<char32_t> ChoosePaletteSymbols(
+    const FrameBuffer& pixels, const ColourRegisters& colours, int columns,
+    int rows, const std::vector<char32_t>& candidates,
+    Rgb8 (*shown)(const Rgb8&)) {
+  std::vector<char32_t> symbols;
+  if (columns <= 0 || rows <= 0 || candidates.empty()) return symbols;
+  symbols.reserve(static_cast<std::size_t>(columns) * rows);
+  std::array<std::array<double, 3>, 256> rgb;
+  for (int k = 0; k < 256; ++k) {
+    const Rgb6& c = colours.Register(k);
+    rgb[k] = {static_cast<double>(Component8(c.red)),
+              static_cast<double>(Component8(c.green)),
+              static_cast<double>(Component8(c.blue))};
+  }
+  // Each row of every candidate's foreground is one run of parts, from
+  // `first` up to before `end` (empty where they are equal).
+  struct Run {
+    int first = 0, end = 0;
+  };
+  std::vector<std::array<Run, kParts>> runs(candidates.size());
+  for (std::size_t s = 0; s < candidates.size(); ++s) {
+    const std::uint64_t shape = SymbolShape(candidates[s]);
+    for (int y = 0; y < kParts; ++y) {
+      const auto row = static_cast<unsigned>(shape >> (y * kParts) & 0xFF);
+      Run& run = runs[s][y];
+      while (run.first < kParts && !(row >> run.first & 1)) ++run.first;
+      run.end = run.first;
+      while (run.end < kParts && (row >> run.end & 1)) ++run.end;
+    }
+  }
+  const auto across = Overlaps(kPictureWidth, columns * kParts);
+  const auto down = Overlaps(kPictureHeight, rows * kParts);
+  // Per part along each row of the cell, the sums so far of area and of
+  // area times each component: a run's sums are a difference of two.
+  std::array<std::array<std::array<double, 4>, kParts + 1>, kParts> prefix{};
+  for (int cy = 0; cy < rows; ++cy) {
+    for (int cx = 0; cx < columns; ++cx) {
+      for (int y = 0; y < kParts; ++y) {
+        for (int x = 0; x < kParts; ++x) {
+          std::array<double, 4> part{};
+          for (const Overlap& row : down[cy * kParts + y]) {
+            const std::uint8_t* line =
+                pixels.data() + row.pixel * kPictureWidth;
+            for (const Overlap& column : across[cx * kParts + x]) {
+              const double area =
+                  static_cast<double>(row.length) * column.length;
+              const auto& c = rgb[line[column.pixel]];
+              part[0] += area;
+              for (int i = 0; i < 3; ++i) part[i + 1] += area * c[i];
+            }
+          }
+          for (int i = 0; i < 4; ++i) {
+            prefix[y][x + 1][i] = prefix[y][x][i] + part[i];
+          }
+        }
+      }
+      std::array<double, 4> whole{};
+      for (int y = 0; y < kParts; ++y) {
+        for (int i = 0; i < 4; ++i) whole[i] += prefix[y][kParts][i];
+      }
+      // A side of area a and component sums s shown as q adds
+      // a |q|^2 - 2 q . s to the squared error, less what is the same for
+      // every symbol.
+      const auto cost = [&](const std::array<double, 4>& side) {
+        if (side[0] <= 0) return 0.0;
+        const auto mean = [&](int i) {
+          return static_cast<std::uint8_t>(
+              std::clamp(side[i + 1] / side[0] + 0.5, 0.0, 255.0));
+        };
+        const Rgb8 q = shown(Rgb8{mean(0), mean(1), mean(2)});
+        const double qs[3] = {static_cast<double>(q.red),
+                              static_cast<double>(q.green),
+                              static_cast<double>(q.blue)};
+        double total = 0;
+        for (int i = 0; i < 3; ++i) {
+          total += side[0] * qs[i] * qs[i] - 2 * qs[i] * side[i + 1];
+        }
+        return total;
+      };
+      std::size_t best = 0;
+      double best_cost = 0;
+      for (std::size_t s = 0; s < candidates.size(); ++s) {
+        std::array<double, 4> fore{};
+        for (int y = 0; y < kParts; ++y) {
+          const Run& run = runs[s][y];
+          for (int i = 0; i < 4; ++i) {
+            fore[i] += prefix[y][run.end][i] - prefix[y][run.first][i];
+          }
+        }
+        std::array<double, 4> back;
+        for (int i = 0; i < 4; ++i) back[i] = whole[i] - fore[i];
+        const double c = cost(fore) + cost(back);
+        if (s == 0 || c < best_cost) {
+          best = s;
+          best_cost = c;
+        }
+      }
+      symbols.push_back(candidates[best]);
+    }
+  }
+  return symbols;
+}
+
 SymbolLayout::SymbolLayout(const FrameBuffer& pixels, int columns, int rows,
                            std::vector<char32_t> symbols)
     : columns_(columns), rows_(rows), symbols_(std::move(symbols)) {

@@ -40,6 +40,17 @@ struct CellColours {
   bool operator==(const CellColours&) const = default;
 };
 
+// The symbol of each cell of a picture of `columns` x `rows` cells, for a
+// terminal that shows a colour as `shown` makes it (the nearest of its
+// palette): of `candidates`, the one whose two colours, the means of the
+// pixels behind them as the terminal shows them, come nearest those pixels.
+// A split that is best in true colour often gives two means the palette
+// shows alike, where another would show two of its colours.
+std::vector<char32_t> ChoosePaletteSymbols(
+    const FrameBuffer& pixels, const ColourRegisters& colours, int columns,
+    int rows, const std::vector<char32_t>& candidates,
+    Rgb8 (*shown)(const Rgb8&));
+
 class SymbolLayout {
  public:
   SymbolLayout() = default;

@@ -1,5 +1,6 @@
 #include "hosts/terminal/terminal_colours.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,16 +10,25 @@ namespace ravinelo {
 
 namespace {
 
-// A colour in OKLab, where equal distances look about equally different:
-// the nearest colour there keeps a brown brown and a green green, where the
-// nearest in RGB turns them pink and grey.
+// A colour in OKLab, where a hue is an angle in the (a, b) plane whose
+// distance from the axis is the chroma.
 struct Lab {
   float l, a, b;
 };
 
+// The linear light of each component value, worked out once: a table is
+// made of 32,768 colours.
 float Linear(int component) {
-  const float c = static_cast<float>(component) / 255.0f;
-  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  static const std::array<float, 256> linear = [] {
+    std::array<float, 256> values{};
+    for (int v = 0; v < 256; ++v) {
+      const float c = static_cast<float>(v) / 255.0f;
+      values[v] =
+          c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    }
+    return values;
+  }();
+  return linear[component];
 }
 
 Lab ToLab(const Rgb8& colour) {
@@ -35,10 +45,47 @@ Lab ToLab(const Rgb8& colour) {
           0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
 }
 
-float Distance(const Lab& x, const Lab& y) {
-  const float l = x.l - y.l, a = x.a - y.a, b = x.b - y.b;
-  return l * l + a * a + b * b;
+// A colour as the distance needs it: its components and, in OKLab, its
+// (a, b) and chroma.
+struct Point {
+  Rgb8 rgb;
+  Lab lab;
+  float chroma;
+};
+
+Point ToPoint(const Rgb8& colour) {
+  const Lab lab = ToLab(colour);
+  return {colour, lab, std::hypot(lab.a, lab.b)};
 }
+
+// How far palette colour `y` is from colour `x`: the squared difference of
+// the components, which is what the eye takes for brightness and what a
+// picture's error is measured in, plus, weighted by `hue_weight`, the
+// squared difference of hue in OKLab and half the square of any chroma
+// lost. The components alone pick the palette's nearest colour, but in a
+// sparse palette that is often another hue or a grey (a brown track turns
+// pink, grass grey); the hue term keeps the hue, and leaves greys and
+// brightness to the components. Chroma gained costs only through the
+// components, so a dark colour may still go to a brighter one of its hue.
+// A distance known to reach `bound` is left at the components' part.
+float Distance(const Point& x, const Point& y, float hue_weight, float bound) {
+  const float dr = static_cast<float>(x.rgb.red - y.rgb.red),
+              dg = static_cast<float>(x.rgb.green - y.rgb.green),
+              db = static_cast<float>(x.rgb.blue - y.rgb.blue);
+  const float components = dr * dr + dg * dg + db * db;
+  if (components >= bound) return components;
+  const float da = x.lab.a - y.lab.a, dlab_b = x.lab.b - y.lab.b;
+  const float dc = x.chroma - y.chroma;
+  const float hue = std::max(0.0f, da * da + dlab_b * dlab_b - dc * dc);
+  const float lost = dc > 0 ? 0.5f * dc * dc : 0.0f;
+  return components + hue_weight * (hue + lost);
+}
+
+// The hue weights, in squared components per squared OKLab unit: the
+// standard colours lie further apart than the 240, so their hue must weigh
+// more to hold a colour to its hue.
+constexpr float kHueWeight240 = 1.2e6f;
+constexpr float kHueWeightStandard = 5.0e6f;
 
 // The table of nearest colours is by RGB at 32 levels a component, 0 and
 // 255 among them; each entry is the nearest for its level. A pass of the
@@ -63,20 +110,20 @@ using Table = std::vector<std::uint8_t>;
 
 // `palette[k]` is the colour of number `numbers[k]`.
 Table MakeTable(const std::vector<Rgb8>& palette,
-                const std::vector<std::uint8_t>& numbers) {
-  std::vector<Lab> labs;
-  labs.reserve(palette.size());
-  for (const Rgb8& colour : palette) labs.push_back(ToLab(colour));
+                const std::vector<std::uint8_t>& numbers, float hue_weight) {
+  std::vector<Point> points;
+  points.reserve(palette.size());
+  for (const Rgb8& colour : palette) points.push_back(ToPoint(colour));
   Table table(kSide * kSide * kSide);
   for (int r = 0; r < kSide; ++r) {
     for (int g = 0; g < kSide; ++g) {
       for (int b = 0; b < kSide; ++b) {
         const Rgb8 colour{LevelValue(r), LevelValue(g), LevelValue(b)};
-        const Lab lab = ToLab(colour);
+        const Point point = ToPoint(colour);
         std::size_t best = 0;
-        float best_distance = Distance(lab, labs[0]);
-        for (std::size_t k = 1; k < labs.size(); ++k) {
-          const float d = Distance(lab, labs[k]);
+        float best_distance = Distance(point, points[0], hue_weight, INFINITY);
+        for (std::size_t k = 1; k < points.size(); ++k) {
+          const float d = Distance(point, points[k], hue_weight, best_distance);
           if (d < best_distance) {
             best = k;
             best_distance = d;
@@ -93,20 +140,11 @@ const Table& Table240() {
   static const Table table = [] {
     std::vector<Rgb8> palette;
     std::vector<std::uint8_t> numbers;
-    const auto level = [](int l) {
-      return static_cast<std::uint8_t>(l == 0 ? 0 : 55 + 40 * l);
-    };
     for (int k = 16; k < 256; ++k) {
       numbers.push_back(static_cast<std::uint8_t>(k));
-      if (k < 232) {
-        const int c = k - 16;
-        palette.push_back({level(c / 36), level(c / 6 % 6), level(c % 6)});
-      } else {
-        const auto grey = static_cast<std::uint8_t>(8 + 10 * (k - 232));
-        palette.push_back({grey, grey, grey});
-      }
+      palette.push_back(Colour256(k));
     }
-    return MakeTable(palette, numbers);
+    return MakeTable(palette, numbers, kHueWeight240);
   }();
   return table;
 }
@@ -116,7 +154,7 @@ const Table& TableStandard(int count) {
     std::vector<Rgb8> palette(kStandardColours, kStandardColours + n);
     std::vector<std::uint8_t> numbers;
     for (int k = 0; k < n; ++k) numbers.push_back(static_cast<std::uint8_t>(k));
-    return MakeTable(palette, numbers);
+    return MakeTable(palette, numbers, kHueWeightStandard);
   };
   static const Table table8 = make(8);
   static const Table table16 = make(16);
@@ -126,6 +164,19 @@ const Table& TableStandard(int count) {
 }  // namespace
 
 int Nearest240(const Rgb8& colour) { return Table240()[Index(colour)]; }
+
+Rgb8 Colour256(int number) {
+  if (number < 16) return kStandardColours[number];
+  if (number >= 232) {
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * (number - 232));
+    return {grey, grey, grey};
+  }
+  const auto level = [](int l) {
+    return static_cast<std::uint8_t>(l == 0 ? 0 : 55 + 40 * l);
+  };
+  const int c = number - 16;
+  return {level(c / 36), level(c / 6 % 6), level(c % 6)};
+}
 
 int NearestStandard(const Rgb8& colour, int count) {
   return TableStandard(count)[Index(colour)];

@@ -14,11 +14,14 @@ inline constexpr Rgb8 kStandardColours[16] = {
     {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
     {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
-// The nearest colour, as the eye sees it (in OKLab), of the 240 (the
-// 6 x 6 x 6 cube from 16, the grey ramp from 232), and of the first `count`
-// (8 or 16) standard colours. Each is a look-up in a table made at the first
-// call.
+// The nearest colour of the 240 (the 6 x 6 x 6 cube from 16, the grey ramp
+// from 232), and of the first `count` (8 or 16) standard colours: nearest in
+// the components, with a colour held to its hue in OKLab (a brown stays
+// brown, a green green). Each is a look-up in a table made at the first call.
 int Nearest240(const Rgb8& colour);
+// The colour of number `number` (0 to 255) as xterm shows it: the standard
+// colours, the cube of levels 0, 95, 135, 175, 215, 255, the grey ramp.
+Rgb8 Colour256(int number);
 int NearestStandard(const Rgb8& colour, int count);
 
 }  // namespace ravinelo

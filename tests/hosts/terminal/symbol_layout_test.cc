@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,47 @@ TEST_F(SymbolLayoutTest, SymbolsOfTheWrongCountGiveAnEmptyLayout) {
   const SymbolLayout layout(pixels_, 3, 2, {U' '});
   EXPECT_EQ(layout.columns(), 0);
   EXPECT_TRUE(ColoursOf(layout).empty());
+}
+
+// A terminal that shows only three greys, each component as the nearest.
+Rgb8 ThreeGreys(const Rgb8& c) {
+  const auto grey = [](std::uint8_t v) {
+    return static_cast<std::uint8_t>(v < 50 ? 0 : v < 150 ? 100 : 200);
+  };
+  return {grey(c.red), grey(c.green), grey(c.blue)};
+}
+
+Rgb8 AsItIs(const Rgb8& c) { return c; }
+
+TEST(PaletteSymbolsTest, TheSplitIsChosenForTheColoursShown) {
+  // One cell over the picture: grey 60 above, 141 below down to the last
+  // eighth, which is 250. In true colour the upper half is the best split;
+  // with three greys it shows 100 and 200, where the last eighth apart
+  // shows 100 and 200 nearer the pixels.
+  FrameBuffer pixels{};
+  for (int y = 0; y < kPictureHeight; ++y) {
+    const std::uint8_t k = y < 100 ? 1 : y < 175 ? 2 : 3;
+    std::fill_n(pixels.begin() + y * kPictureWidth, kPictureWidth, k);
+  }
+  ColourRegisters colours;
+  colours.SetRegister(1, {15, 15, 15});
+  colours.SetRegister(2, {35, 35, 35});
+  colours.SetRegister(3, {62, 62, 62});
+  const std::vector<char32_t> candidates = {U' ', U'▀', U'▁'};
+  const struct {
+    Rgb8 (*shown)(const Rgb8&);
+    char32_t expected;
+  } cases[] = {{AsItIs, U'▀'}, {ThreeGreys, U'▁'}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChoosePaletteSymbols(pixels, colours, 1, 1, candidates, c.shown),
+              std::vector<char32_t>{c.expected});
+  }
+  // Every cell gets a symbol; no cells, no symbols.
+  EXPECT_EQ(
+      ChoosePaletteSymbols(pixels, colours, 3, 2, candidates, AsItIs).size(),
+      6u);
+  EXPECT_TRUE(
+      ChoosePaletteSymbols(pixels, colours, 0, 2, candidates, AsItIs).empty());
 }
 
 }  // namespace

@@ -47,24 +47,61 @@ TEST(NearestColourTest, EveryColourOfThePaletteIsItself) {
   }
 }
 
-TEST(NearestColourTest, AsTheEyeSeesIt) {
-  // Colours of the title picture as true-colour symbols show them, where
-  // the nearest in RGB is another hue: the track stays brown, not pink, and
-  // the grass green, not grey.
+// The colour a number shows, as xterm draws it.
+Rgb8 Shown(int number) {
+  if (number < 16) return kStandardColours[number];
+  if (number >= 232) {
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * (number - 232));
+    return {grey, grey, grey};
+  }
+  const auto level = [](int l) {
+    return static_cast<std::uint8_t>(l == 0 ? 0 : 55 + 40 * l);
+  };
+  const int c = number - 16;
+  return {level(c / 36), level(c / 6 % 6), level(c % 6)};
+}
+
+TEST(NearestColourTest, KeepsTheHue) {
+  // Colours of the title picture as true-colour symbols show them. The
+  // nearest in the components alone turns the track pink (175,95,95) and
+  // the grass grey in 256 colours, and the grass black in 16 and 8; the
+  // nearest in OKLab alone turns the grass grey in 16 colours, red in 8.
+  const auto brown = [](const Rgb8& c) {
+    return c.red > c.green && c.green > c.blue;
+  };
+  // The standard colours have no brown: red or a grey, never a cold hue.
+  const auto warm = [](const Rgb8& c) {
+    return c.red >= c.green && c.green >= c.blue;
+  };
+  const auto green = [](const Rgb8& c) {
+    return c.green > c.red && c.green > c.blue;
+  };
+  const auto grey = [](const Rgb8& c) {
+    return c.red == c.green && c.green == c.blue;
+  };
+  const auto dark = [](const Rgb8& c) { return c.red + c.green + c.blue < 60; };
+  const auto light = [](const Rgb8& c) {
+    return c.red + c.green + c.blue > 600;
+  };
   const struct {
     const char* what;
     Rgb8 colour;
-    int of_240, of_16, of_8;
+    bool (*of_240)(const Rgb8&);
+    bool (*of_standard)(const Rgb8&);  // of the 16 and of the 8
   } cases[] = {
-      {"the track", {160, 96, 59}, 130, 8, 1},
-      {"the grass", {46, 80, 38}, 22, 8, 1},
-      {"black", {0, 0, 0}, 16, 0, 0},
-      {"white", {255, 255, 255}, 231, 15, 7},
+      {"the track", {160, 96, 59}, brown, warm},
+      {"the grass", {46, 80, 38}, green, green},
+      {"a dark grey", {40, 40, 40}, grey, dark},
+      {"a light grey", {200, 200, 200}, grey, light},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Nearest240(c.colour), c.of_240) << c.what;
-    EXPECT_EQ(NearestStandard(c.colour, 16), c.of_16) << c.what;
-    EXPECT_EQ(NearestStandard(c.colour, 8), c.of_8) << c.what;
+    EXPECT_TRUE(c.of_240(Shown(Nearest240(c.colour))))
+        << c.what << " as " << Name(Shown(Nearest240(c.colour)));
+    for (int count : {16, 8}) {
+      const Rgb8 shown = Shown(NearestStandard(c.colour, count));
+      EXPECT_TRUE(c.of_standard(shown))
+          << c.what << " in " << count << " as " << Name(shown);
+    }
   }
 }
 
