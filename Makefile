@@ -3,13 +3,18 @@
 # missing first: `make run` only what building and running the editor needs.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# Every build folder uses Ninja (the install script installs it). A folder
+# that is configured already keeps the generator it was made with, so a
+# folder made by one target serves every other. This is expanded when a
+# recipe runs, after the dependencies are in place, not when make reads
+# this file.
+configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
 FUZZ_SECONDS ?= 10
 # The project's own builds treat warnings as errors; a user's build does not.
 CHECKS := -DRAVINELO_TESTS=ON -DRAVINELO_WERROR=ON
 
 .PHONY: all deps test-deps build build-all run test format-check test-fast \
-        test-asan fuzz release-clang bench format clean
+        test-asan fuzz release-clang bench deb format clean
 
 all: build
 
@@ -21,7 +26,7 @@ test-deps:
 
 # The editor alone.
 build: deps
-	@cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(call configure,build) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build -j $(JOBS) --target ravinelo
 
 run: build
@@ -29,7 +34,7 @@ run: build
 
 # Everything: the editor, the picture tools, the tests and benchmarks.
 build-all: test-deps
-	@cmake -S . -B build $(GENERATOR) -DCMAKE_BUILD_TYPE=Release $(CHECKS) >/dev/null
+	@$(call configure,build) -DCMAKE_BUILD_TYPE=Release $(CHECKS) >/dev/null
 	@cmake --build build -j $(JOBS)
 
 # Every test: the source format, the normal build, the unit and screen tests
@@ -43,28 +48,33 @@ test-fast: build-all
 	@RAVINELO_JOBS=$(JOBS) ctest --test-dir build -j $(JOBS) --output-on-failure
 
 test-asan: test-deps
-	@cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DRAVINELO_SANITIZE=ON \
+	@$(call configure,build-asan) -DCMAKE_BUILD_TYPE=Debug -DRAVINELO_SANITIZE=ON \
 	  $(CHECKS) >/dev/null
 	@cmake --build build-asan -j $(JOBS) --target unit_tests screen_tests terminal_tests window_tests
 	@ctest --test-dir build-asan -j $(JOBS) -L 'unit|screen' --output-on-failure
 
 fuzz: test-deps
-	@CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@CC=clang-16 CXX=clang++-16 $(call configure,build-fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DRAVINELO_FUZZ=ON -DRAVINELO_TESTS=OFF -DRAVINELO_WERROR=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 # Everything built by clang 16 as well (run by CI beside `make test`).
 release-clang: test-deps
-	@CC=clang-16 CXX=clang++-16 cmake -S . -B build-clang $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	@CC=clang-16 CXX=clang++-16 $(call configure,build-clang) -DCMAKE_BUILD_TYPE=Release \
 	  $(CHECKS) >/dev/null
 	@cmake --build build-clang -j $(JOBS)
 
 bench: build-all
 	@for b in build/tests/*_bench; do echo "== $$b"; "$$b" || exit 1; done
 
+# The Debian packages, built by dpkg-buildpackage from a copy of the tree:
+# build-deb/ravinelo_VERSION_ARCH.deb and its -dbgsym package.
+deb: test-deps
+	@bash scripts/build-deb.sh . build-deb
+
 format:
 	@git ls-files '*.cc' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz build-clang
+	rm -rf build build-asan build-fuzz build-clang build-deb

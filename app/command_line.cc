@@ -1,10 +1,39 @@
 #include "app/command_line.h"
 
+#include <getopt.h>
+
 #include <algorithm>
+#include <string_view>
 #include <utility>
+
+#include "app/options.h"
 
 namespace ravinelo {
 namespace {
+
+// getopt_long's values of the long options without a short form.
+enum : int {
+  kWindow = 256,
+  kUserFolder,
+  kPicture,
+  kExport,
+  kFormat,
+  kImport,
+  kDryRun,
+};
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"window", no_argument, nullptr, kWindow},
+    {"user-folder", no_argument, nullptr, kUserFolder},
+    {"picture", required_argument, nullptr, kPicture},
+    {"export", no_argument, nullptr, kExport},
+    {"format", required_argument, nullptr, kFormat},
+    {"import", required_argument, nullptr, kImport},
+    {"dry-run", no_argument, nullptr, kDryRun},
+    {nullptr, 0, nullptr, 0},
+};
 
 // "auto, kitty, ..., 8 or none".
 std::string PictureModeNames() {
@@ -26,94 +55,74 @@ CommandLine UsageError(std::string error) {
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
+  const ParsedOptions parsed = ParseOptions(arguments, "hV", kLongOptions);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
   CommandLine line;
-  bool options_done = false;
-  bool have_directory = false;
-  bool exporting = false;
-  bool importing = false;
-  bool format_given = false;
-  bool picture_given = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    // The value of the option `name` given as "--name=VALUE" or "--name
-    // VALUE"; nothing when `argument` is not that option.
-    const auto value_of =
-        [&](std::string_view name) -> std::optional<std::string_view> {
-      if (options_done || !argument.starts_with(name)) return std::nullopt;
-      if (argument.size() == name.size()) {
-        if (i + 1 == arguments.size()) return std::string_view();
-        return std::string_view(arguments[++i]);
-      }
-      if (argument[name.size()] != '=') return std::nullopt;
-      return argument.substr(name.size() + 1);
-    };
-    std::optional<std::string_view> value;
-    if (!options_done && argument == "--") {
-      options_done = true;
-    } else if (!options_done && argument == "--help") {
-      line.action = CommandLine::Action::kHelp;
-    } else if (!options_done && argument == "--version") {
-      if (line.action != CommandLine::Action::kHelp) {
-        line.action = CommandLine::Action::kVersion;
-      }
-    } else if (!options_done && argument == "--window") {
-      line.window = true;
-    } else if (!options_done && argument == "--user-folder") {
-      line.user_folder = true;
-    } else if (!options_done && argument == "--export") {
-      exporting = true;
-    } else if (!options_done && argument == "--dry-run") {
-      line.dry_run = true;
-    } else if ((value = value_of("--import"))) {
-      if (value->empty()) return UsageError("option --import needs a FILE");
-      line.import_file = *value;
-      importing = true;
-    } else if ((value = value_of("--format"))) {
-      if (*value == "csv") {
-        line.format = TableFormat::kCsv;
-      } else if (*value == "tsv") {
-        line.format = TableFormat::kTsv;
-      } else {
-        return UsageError("unknown table format '" + std::string(*value) +
-                          "' (csv or tsv)");
-      }
-      format_given = true;
-    } else if (!options_done && (argument == "--picture" ||
-                                 argument.starts_with("--picture="))) {
-      std::string_view value;
-      if (argument == "--picture") {
-        if (i + 1 == arguments.size()) {
-          return UsageError("option --picture needs a MODE");
+  bool help = false, version = false;
+  bool exporting = false, importing = false;
+  bool format_given = false, picture_given = false;
+  for (const auto& [option, argument] : parsed.options) {
+    switch (option) {
+      case 'h':
+        help = true;
+        break;
+      case 'V':
+        version = true;
+        break;
+      case kWindow:
+        line.window = true;
+        break;
+      case kUserFolder:
+        line.user_folder = true;
+        break;
+      case kPicture: {
+        const PictureMode* mode = FindPictureMode(argument);
+        if (mode == nullptr) {
+          return UsageError("unknown picture mode '" + argument + "' (" +
+                            PictureModeNames() + ")");
         }
-        value = arguments[++i];
-      } else {
-        value = argument.substr(argument.find('=') + 1);
+        line.picture = mode->output;
+        picture_given = true;
+        break;
       }
-      const PictureMode* mode = FindPictureMode(value);
-      if (mode == nullptr) {
-        return UsageError("unknown picture mode '" + std::string(value) +
-                          "' (" + PictureModeNames() + ")");
-      }
-      line.picture = mode->output;
-      picture_given = true;
-    } else if (!options_done && argument.size() > 1 &&
-               argument.front() == '-') {
-      return UsageError("unknown option '" + std::string(argument) + "'");
-    } else if (have_directory) {
-      return UsageError("only one folder, not '" + std::string(argument) +
-                        "' as well");
-    } else if (argument.empty()) {
-      return UsageError("the folder name is empty");
-    } else {
-      line.directory = argument;
-      have_directory = true;
+      case kExport:
+        exporting = true;
+        break;
+      case kFormat:
+        if (argument == "csv") {
+          line.format = TableFormat::kCsv;
+        } else if (argument == "tsv") {
+          line.format = TableFormat::kTsv;
+        } else {
+          return UsageError("unknown table format '" + argument +
+                            "' (csv or tsv)");
+        }
+        format_given = true;
+        break;
+      case kImport:
+        if (argument.empty()) return UsageError("option --import needs a FILE");
+        line.import_file = argument;
+        importing = true;
+        break;
+      case kDryRun:
+        line.dry_run = true;
+        break;
     }
   }
-  if (line.user_folder && have_directory) {
-    return UsageError("--user-folder or a folder, not both");
+  const std::vector<std::string>& operands = parsed.operands;
+  if (operands.size() > 1) {
+    return UsageError("only one folder, not '" + operands[1] + "' as well");
   }
-  if (exporting && importing)
+  if (!operands.empty()) {
+    if (operands[0].empty()) return UsageError("the folder name is empty");
+    if (line.user_folder) {
+      return UsageError("--user-folder or a folder, not both");
+    }
+    line.directory = operands[0];
+  }
+  if (exporting && importing) {
     return UsageError("--export or --import, not both");
+  }
   if ((exporting || importing) && (line.window || picture_given)) {
     return UsageError("--window and --picture are for the editor, not for " +
                       std::string(exporting ? "--export" : "--import"));
@@ -125,47 +134,55 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     return UsageError(
         "--format goes with --export (an import tells by the header)");
   }
-  if (line.action == CommandLine::Action::kRun) {
-    if (exporting) line.action = CommandLine::Action::kExport;
-    if (importing) line.action = CommandLine::Action::kImport;
+  if (exporting) line.action = CommandLine::Action::kExport;
+  if (importing) line.action = CommandLine::Action::kImport;
+  if (help) {
+    line.action = CommandLine::Action::kHelp;
+  } else if (version) {
+    line.action = CommandLine::Action::kVersion;
   }
   return line;
 }
 
-std::string UsageText() {
-  return "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]\n"
-         "       ravinelo --export [--format=tsv] [--user-folder | DIR]\n"
-         "       ravinelo --import=FILE [--dry-run] [--user-folder | DIR]\n";
-}
-
 std::string HelpText() {
   std::string text =
-      UsageText() +
-      R"(Edits the horse names in HORSES1.DAT, HORSES2.DAT and HORSES3.DAT of the
+      R"(Usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]
+  or:  ravinelo --export [--format=tsv] [--user-folder | DIR]
+  or:  ravinelo --import=FILE [--dry-run] [--user-folder | DIR]
+  or:  ravinelo --help | --version
+Edits the horse names in HORSES1.DAT, HORSES2.DAT and HORSES3.DAT of the
 folder DIR (the current folder without it), after the title picture.
 
-  --window        in a desktop window that looks like the PC, not in the
-                  terminal
-  --user-folder   in your own folder, $XDG_DATA_HOME/ravinelo (usually
-                  ~/.local/share/ravinelo), made with the samples at first
-  --picture=MODE  how the title picture is drawn in a terminal, MODE one of:
+      --window          in a desktop window that looks like the PC, not in
+                          the terminal
+      --user-folder     in your own folder, $XDG_DATA_HOME/ravinelo (usually
+                          ~/.local/share/ravinelo), made with the samples at
+                          first
+      --picture=MODE    how the title picture is drawn in a terminal, MODE
+                          one of:
 )";
   for (const PictureMode& mode : kPictureModes) {
     std::string name(mode.name);
     name.resize(std::max<std::size_t>(name.size() + 1, 11), ' ');
-    text += "                    " + name + std::string(mode.help) + "\n";
+    text += "                          " + name + std::string(mode.help) + "\n";
   }
-  text += R"(  --export        write the 120 names to standard output as a UTF-8
-                  table: a header line, then one name a line with its
-                  alternative (number and name), race and horse; CSV
-  --format=tsv    the table tab-separated instead of CSV
-  --import=FILE   read such a table (CSV or TSV, any rows in any order;
-                  - for standard input), check every row, and save the
-                  alternatives whose names it changes; a fault is reported
-                  as FILE:LINE: reason and nothing is written
-  --dry-run       with --import: show each change (old -> new), save nothing
-  --help          show this help and exit
-  --version       show the version and exit
+  text +=
+      R"(      --export          write the 120 names to standard output as a UTF-8
+                          table: a header line, then one name a line with
+                          its alternative (number and name), race and
+                          horse; CSV
+      --format=tsv      the table tab-separated instead of CSV
+      --import=FILE     read such a table (CSV or TSV, any rows in any
+                          order; - for standard input), check every row,
+                          and save the alternatives whose names it
+                          changes; a fault is reported as FILE:LINE:
+                          reason and nothing is written
+      --dry-run         with --import: show each change (old -> new), save
+                          nothing
+  -h, --help            show this help and exit
+  -V, --version         show the version and exit
+
+Long options may be shortened as long as they stay unambiguous.
 
 Exit status: 0 after choice 9 or Ctrl+C, 1 after a failure report, 2 for a
 wrong command line, 128 + the signal's number when a signal ended it. An
@@ -175,13 +192,10 @@ Example, a round trip through a spreadsheet:
   ravinelo --export races > names.csv     (edit names.csv, save it as CSV)
   ravinelo --import=names.csv --dry-run races
   ravinelo --import=names.csv races
+
 See ravinelo(1).
 )";
   return text;
-}
-
-std::string VersionText(std::string_view version) {
-  return "ravinelo " + std::string(version) + "\n";
 }
 
 }  // namespace ravinelo

@@ -1,23 +1,23 @@
-// The program's command line: `ravinelo [--window] [--picture=MODE]
-// [--user-folder | DIR]`, the table of names out (--export) and in
-// (--import=FILE), --help and --version. Without arguments the program runs
-// in the current directory with the picture output the terminal is detected
-// to have.
+// The program's command line, in the GNU form (getopt_long): `ravinelo
+// [--window] [--picture=MODE] [--user-folder | DIR]`, -h/--help and
+// -V/--version. Long options may be abbreviated while unambiguous and may
+// follow the folder; "--" ends the options. Without arguments the program
+// runs in the current directory with the picture output the terminal is
+// detected to have.
 #ifndef RAVINELO_APP_COMMAND_LINE_H_
 #define RAVINELO_APP_COMMAND_LINE_H_
 
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "app/name_exchange.h"
 #include "hosts/terminal/picture_modes.h"
 
 namespace ravinelo {
 
-// What the command line asks for. New options add a field here and a
-// branch in ParseCommandLine.
+// What the command line asks for. New options add a field here, an entry
+// in the table of long options and a branch in ParseCommandLine.
 struct CommandLine {
   // kExport and kImport work in the folder as kRun does, without a screen.
   enum class Action { kRun, kExport, kImport, kHelp, kVersion, kUsageError };
@@ -35,17 +35,13 @@ struct CommandLine {
   std::string error;     // kUsageError: what was wrong, one line
 };
 
-// Parses the arguments after the program name. A later --help or --version
-// wins over the run; the first fault makes kUsageError.
+// Parses the arguments after the program name. Any fault makes
+// kUsageError (the first one is told); otherwise --help wins over
+// --version, and either over the run.
 CommandLine ParseCommandLine(std::span<const char* const> arguments);
 
-// "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]" and
-// the lines of the export and the import, each with its line end.
-std::string UsageText();
-// The usage and a line for each option.
+// The usage lines, an explanation and a line for each option.
 std::string HelpText();
-// "ravinelo " and the version, a line end.
-std::string VersionText(std::string_view version);
 
 }  // namespace ravinelo
 

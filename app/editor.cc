@@ -13,7 +13,7 @@ namespace ravinelo {
 namespace {
 
 constexpr std::string_view kVersionLine =
-    "Ravinelo Version 1.02  (C) The Ravinelo developers, GPL 3"_cp437;
+    "Ravinelo Version 1.02  (C) The Ravinelo developers, GPL 3+"_cp437;
 
 constexpr std::array<std::string_view, 5> kRaceOrdinals = {
     "Ensimmäinen"_cp437, "Toinen"_cp437, "Kolmas"_cp437, "Neljäs"_cp437,

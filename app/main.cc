@@ -1,12 +1,15 @@
 // Ravinelo: the full-screen editor of the horse names of a harness-racing
 // program, on the terminal it was started from, or with --window in a
 // desktop window that looks like the PC.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -14,9 +17,9 @@
 #include "app/command_line.h"
 #include "app/editor.h"
 #include "app/name_exchange.h"
+#include "app/options.h"
+#include "app/program_info.h"
 #include "app/user_folder.h"
-#include "hosts/terminal/terminal_host.h"
-#include "hosts/window/window_host.h"
 #include "sys/paths.h"
 #include "sys/shell_text.h"
 #include "sys/write_all.h"
@@ -37,6 +40,39 @@ std::string Installed(const char* from_bin) {
   const std::string bin = ravinelo::ExecutableDirectory();
   if (bin.empty()) return {};
   return bin + "/" + from_bin;
+}
+
+// The host module `name` ("ravinelo-terminal.so"), loaded now: the program
+// loads the libraries of the host it runs in only, and --help and --version
+// neither's. It is looked for where it is installed relative to the
+// program, then beside the program (a build tree). Throws
+// std::runtime_error with a one-line message when it is missing.
+void* OpenHostModule(const std::string& name) {
+  const std::string bin = ravinelo::ExecutableDirectory();
+  if (bin.empty()) {
+    throw std::runtime_error("cannot find " + name +
+                             ": the program's own folder is unknown");
+  }
+  std::string first_error;
+  for (const std::string& path :
+       {bin + "/" + RAVINELO_MODULE_DIR_FROM_BIN + "/" + name,
+        bin + "/" + name}) {
+    if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      return module;
+    }
+    if (first_error.empty()) first_error = ::dlerror();
+  }
+  throw std::runtime_error("cannot load a host module: " + first_error);
+}
+
+// The function `symbol` of a host module, of the type F.
+template <typename F>
+F* HostFunction(void* module, const char* symbol) {
+  auto* function = reinterpret_cast<F*>(::dlsym(module, symbol));
+  if (function == nullptr) {
+    throw std::runtime_error(std::string("a host module without ") + symbol);
+  }
+  return function;
 }
 
 // --export or --import in the current folder, without a terminal or a
@@ -77,14 +113,13 @@ int main(int argc, char** argv) {
       std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
-      std::fputs(ravinelo::HelpText().c_str(), stdout);
-      return 0;
+      return ravinelo::PrintToStdout("ravinelo", ravinelo::HelpText());
     case CommandLine::Action::kVersion:
-      std::fputs(ravinelo::VersionText(RAVINELO_VERSION).c_str(), stdout);
-      return 0;
+      return ravinelo::PrintToStdout(
+          "ravinelo", ravinelo::VersionText("ravinelo", RAVINELO_VERSION));
     case CommandLine::Action::kUsageError:
       Complain("ravinelo: " + command_line.error);
-      std::fputs(ravinelo::UsageText().c_str(), stderr);
+      std::fputs(ravinelo::TryHelpLine("ravinelo").c_str(), stderr);
       return kExitUsage;
     case CommandLine::Action::kRun:
     case CommandLine::Action::kExport:
@@ -129,12 +164,19 @@ int main(int argc, char** argv) {
   try {
     ravinelo::Pc pc;
     if (command_line.window) {
-      ravinelo::WindowHost host;
-      outcome = ravinelo::RunRavinelo(pc, host, pictures);
+      void* module = OpenHostModule("ravinelo-window.so");
+      const std::unique_ptr<ravinelo::Host> host(
+          HostFunction<ravinelo::Host*()>(module, "RavineloNewWindowHost")());
+      outcome = ravinelo::RunRavinelo(pc, *host, pictures);
     } else {
-      ravinelo::TerminalHost host(command_line.picture);
-      outcome = ravinelo::RunRavinelo(pc, host, pictures);
-      end_note = host.end_note();
+      void* module = OpenHostModule("ravinelo-terminal.so");
+      const std::unique_ptr<ravinelo::Host> host(
+          HostFunction<ravinelo::Host*(
+              const std::optional<ravinelo::PictureOutput>*)>(
+              module, "RavineloNewTerminalHost")(&command_line.picture));
+      outcome = ravinelo::RunRavinelo(pc, *host, pictures);
+      HostFunction<void(const ravinelo::Host*, std::string*)>(
+          module, "RavineloTerminalEndNote")(host.get(), &end_note);
     }
   } catch (const std::runtime_error& e) {
     Complain(std::string("ravinelo: ") + e.what());

@@ -2,7 +2,9 @@
 # Installs the Debian packages Ravinelo needs, only those still missing.
 #   install-deps.sh         what building and running the editor needs
 #   install-deps.sh --test  that and the tools of the tests, the fuzz build,
-#                           the package build and formatting
+#                           the package build and its checkers, formatting;
+#                           then whatever else debian/control's
+#                           Build-Depends names (apt-get build-dep)
 set -euo pipefail
 
 packages=(
@@ -23,8 +25,10 @@ if [[ "${1:-}" == "--test" ]]; then
     weston  # the window on Wayland: a compositor nested in Xvfb
     clang-16 libclang-rt-16-dev  # std::source_location needs clang 15 or later
     clang-format
-    dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps
+    dpkg-dev debhelper file  # the Debian package: dpkg-buildpackage, dh
+    lintian desktop-file-utils appstream mandoc  # the package's checkers
     man-db         # man --warnings on the manual pages
+    nano           # the start-up benchmark's peer
     attr acl passwd util-linux  # saves that keep attributes; two users in a shared folder
   )
 elif [[ $# -gt 0 ]]; then
@@ -32,14 +36,18 @@ elif [[ $# -gt 0 ]]; then
   exit 2
 fi
 
+top=$(cd "$(dirname "$0")/.." && pwd)
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+build_deps_met=true
+if [[ "${1:-}" == "--test" ]]; then
+  (cd "$top" && dpkg-checkbuilddeps >/dev/null 2>&1) || build_deps_met=false
+fi
+[[ ${#missing[@]} -eq 0 && $build_deps_met == true ]] && exit 0
 
-echo "Installing missing packages: ${missing[*]}"
 if [[ $(id -u) -eq 0 ]]; then
   sudo=()
 elif command -v sudo >/dev/null 2>&1; then
@@ -50,4 +58,11 @@ else
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing missing packages: ${missing[*]}"
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [[ "${1:-}" == "--test" ]] && ! (cd "$top" && dpkg-checkbuilddeps >/dev/null 2>&1); then
+  echo "Installing the package's build dependencies (debian/control)"
+  (cd "$top" && "${sudo[@]}" apt-get build-dep -y -qq --no-install-recommends ./)
+fi

@@ -3,16 +3,22 @@
 // sunset, in 256 colours laid out as smooth ramps so that the fade shows.
 //   ravinelo-draw-title OUT.png           a palette PNG
 //   ravinelo-draw-title PALETTE PICTURE   the title picture's two files
+// A file there already is replaced only when it is of its kind.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "app/options.h"
+#include "app/program_info.h"
 #include "sys/shell_text.h"
 #include "tools/picture_io.h"
 
@@ -427,27 +433,111 @@ IndexedPicture DrawTitle() {
 }  // namespace
 }  // namespace ravinelo
 
+namespace {
+
+constexpr char kProgram[] = "ravinelo-draw-title";
+
+constexpr char kHelp[] =
+    "usage: ravinelo-draw-title OUT.png\n"
+    "       ravinelo-draw-title PALETTE PICTURE\n"
+    "Draws the shipped title picture: as a palette PNG, or as the title\n"
+    "picture's palette file and picture file. A file that is there already\n"
+    "is replaced only when it is of that kind (a PNG; a palette file and a\n"
+    "picture file), and no file name may start with '-'.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when done, 1 when a file cannot be written or is not of\n"
+    "its kind, 2 for a wrong command line. See ravinelo-draw-title(1).\n";
+
+int UsageError(const std::string& error) {
+  // The message may name an argument, which may hold any bytes.
+  ravinelo::WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error);
+  std::fputs(ravinelo::TryHelpLine(kProgram).c_str(), stderr);
+  return 2;
+}
+
+// Throws a ToolError unless `path` is missing or a file that `is_kind`
+// takes as one of `kind`: a file of another kind is never overwritten.
+template <typename Check>
+void RequireKindOrMissing(const std::string& path, const char* kind,
+                          Check is_kind) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return;
+    throw ravinelo::ToolError(path + ": " + std::strerror(errno));
+  }
+  bool ok = S_ISREG(status.st_mode);
+  if (ok) {
+    try {
+      is_kind(path);
+    } catch (const ravinelo::ToolError&) {
+      ok = false;
+    }
+  }
+  if (!ok) {
+    throw ravinelo::ToolError(path + ": is not " + kind +
+                              "; it is left as it is");
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace ravinelo;
-  if (argc != 2 && argc != 3) {
-    std::fputs(
-        "usage: ravinelo-draw-title OUT.png\n"
-        "       ravinelo-draw-title PALETTE PICTURE\n",
-        stderr);
-    return 2;
+  static const option kLongOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                        {"version", no_argument, nullptr, 'V'},
+                                        {nullptr, 0, nullptr, 0}};
+  const ParsedOptions parsed = ParseOptions(
+      std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), "hV",
+      kLongOptions);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  bool help = false, version = false;
+  for (const auto& [option, argument] : parsed.options) {
+    help |= option == 'h';
+    version |= option == 'V';
+  }
+  if (help) return PrintToStdout(kProgram, kHelp);
+  if (version) {
+    return PrintToStdout(kProgram, VersionText("ravinelo-draw-title (Ravinelo)",
+                                               RAVINELO_VERSION));
+  }
+  const std::vector<std::string>& files = parsed.operands;
+  for (const std::string& file : files) {
+    if (file.empty() || file.front() == '-') {
+      return UsageError("'" + file + "' is not taken as a file name (write ./" +
+                        file + " for a file of that name)");
+    }
+  }
+  if (files.empty() || files.size() > 2) {
+    return UsageError(
+        "one PNG file or a palette file and a picture file, "
+        "not " +
+        std::to_string(files.size()) + " files");
   }
   try {
-    const IndexedPicture picture = DrawTitle();
-    if (argc == 2) {
-      WritePalettePng(argv[1], picture);
+    if (files.size() == 1) {
+      RequireKindOrMissing(files[0], "a PNG file",
+                           [](const std::string& path) { RequirePng(path); });
     } else {
-      WritePaletteFile(argv[1], picture.palette);
-      WritePictureFile(argv[2], picture.pixels);
+      RequireKindOrMissing(
+          files[0], "a palette file",
+          [](const std::string& path) { ReadPaletteFile(path); });
+      RequireKindOrMissing(
+          files[1], "a picture file",
+          [](const std::string& path) { ReadPictureFile(path); });
+    }
+    const IndexedPicture picture = DrawTitle();
+    if (files.size() == 1) {
+      WritePalettePng(files[0], picture);
+    } else {
+      WritePaletteFile(files[0], picture.palette);
+      WritePictureFile(files[1], picture.pixels);
     }
   } catch (const ToolError& error) {
     // The message names files, which may hold any bytes.
-    WriteShellLine(STDERR_FILENO,
-                   std::string("ravinelo-draw-title: ") + error.what());
+    WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error.what());
     return 1;
   }
   return 0;

@@ -3,7 +3,9 @@
 #include <libimagequant.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -149,6 +151,72 @@ bool EncodePalettePng(std::FILE* file, const png_color* colours,
   return true;
 }
 
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushNothing(png_structp) {}
+
+bool EncodeRgbaPng(std::string* out, int width, int height, png_bytep* rows,
+                   PngError* error) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error,
+                                            OnPngError, OnPngWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, out, AppendToString, FlushNothing);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      text += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+  }
+  return text;
+}
+
+// The part of the title picture an icon shows, and the side of the square
+// it is centred on.
+constexpr int kIconLeft = 70, kIconTop = 64, kIconWidth = 176,
+              kIconHeight = 136, kIconSide = 176;
+
+// The share of the source pixels [0, count) that output pixel `out` of
+// `size` covers when `side` source pixels (from `first`, the rest
+// transparent) are scaled to `size`: one weight per source pixel.
+std::vector<double> Coverage(int out, int size, int side, int first,
+                             int count) {
+  std::vector<double> weights(count, 0.0);
+  const double scale = static_cast<double>(side) / size;
+  const double begin = out * scale, end = (out + 1) * scale;
+  for (int i = 0; i < count; ++i) {
+    const double lo = std::max(begin, static_cast<double>(first + i));
+    const double hi = std::min(end, static_cast<double>(first + i + 1));
+    if (hi > lo) weights[i] = (hi - lo) / scale;
+  }
+  return weights;
+}
+
 // Reduces 8-bit RGBA to 256 colours with libimagequant.
 void Quantise(DecodedPng& decoded, IndexedPicture& picture,
               const std::string& path) {
@@ -268,13 +336,106 @@ void WritePalettePng(const std::string& path, const IndexedPicture& picture) {
   Close(std::move(file), path);
 }
 
-DecodedPng DecodePngFile(const std::string& path) {
+std::vector<std::uint8_t> DrawIcon(const IndexedPicture& picture, int size) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
+  const int pad_x = (kIconSide - kIconWidth) / 2;
+  const int pad_y = (kIconSide - kIconHeight) / 2;
+  for (int oy = 0; oy < size; ++oy) {
+    const std::vector<double> wy =
+        Coverage(oy, size, kIconSide, pad_y, kIconHeight);
+    for (int ox = 0; ox < size; ++ox) {
+      const std::vector<double> wx =
+          Coverage(ox, size, kIconSide, pad_x, kIconWidth);
+      double sum[4] = {0, 0, 0, 0};  // red, green, blue weighted; coverage
+      for (int y = 0; y < kIconHeight; ++y) {
+        if (wy[y] == 0) continue;
+        for (int x = 0; x < kIconWidth; ++x) {
+          const double w = wx[x] * wy[y];
+          if (w == 0) continue;
+          const Rgb6 c =
+              picture.palette[picture.pixels[(kIconTop + y) * kPictureWidth +
+                                             kIconLeft + x]];
+          sum[0] += w * Component8(c.red);
+          sum[1] += w * Component8(c.green);
+          sum[2] += w * Component8(c.blue);
+          sum[3] += w;
+        }
+      }
+      std::uint8_t* out = &rgba[(static_cast<std::size_t>(oy) * size + ox) * 4];
+      for (int k = 0; k < 3; ++k) {
+        out[k] = sum[3] > 0
+                     ? static_cast<std::uint8_t>(std::lround(sum[k] / sum[3]))
+                     : 0;
+      }
+      out[3] = static_cast<std::uint8_t>(std::lround(255 * sum[3]));
+    }
+  }
+  return rgba;
+}
+
+std::string RgbaPng(int width, int height,
+                    const std::vector<std::uint8_t>& rgba) {
+  std::vector<std::uint8_t> pixels = rgba;
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) {
+    rows[y] = pixels.data() + static_cast<std::size_t>(y) * width * 4;
+  }
+  std::string png;
+  PngError error;
+  if (!EncodeRgbaPng(&png, width, height, rows.data(), &error)) {
+    throw ToolError(std::string("cannot make a PNG: ") + error.message);
+  }
+  return png;
+}
+
+void WriteRgbaPng(const std::string& path, int width, int height,
+                  const std::vector<std::uint8_t>& rgba) {
+  WriteFile(path, RgbaPng(width, height, rgba));
+}
+
+std::string IconSvg(const IndexedPicture& picture) {
+  const std::string png =
+      RgbaPng(kIconSide, kIconSide, DrawIcon(picture, kIconSide));
+  const std::string side = std::to_string(kIconSide);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+         side + "\" height=\"" + side + "\" viewBox=\"0 0 " + side + " " +
+         side +
+         "\">\n"
+         "  <image width=\"" +
+         side + "\" height=\"" + side +
+         "\" style=\"image-rendering:pixelated\"\n"
+         "         xlink:href=\"data:image/png;base64," +
+         Base64(png) + "\"/>\n</svg>\n";
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  File file = Open(path, "wb");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    throw ToolError(SystemError(path));
+  }
+  Close(std::move(file), path);
+}
+
+namespace {
+
+File OpenPng(const std::string& path) {
   File file = Open(path, "rb");
   png_byte signature[8];
   if (std::fread(signature, 1, 8, file.get()) != 8 ||
       png_sig_cmp(signature, 0, 8) != 0) {
     throw ToolError(path + ": not a PNG file");
   }
+  return file;
+}
+
+}  // namespace
+
+void RequirePng(const std::string& path) { OpenPng(path); }
+
+DecodedPng DecodePngFile(const std::string& path) {
+  File file = OpenPng(path);
   Decoding decoded;
   PngError error;
   if (!DecodePng(file.get(), &decoded, &error)) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/colour_registers.h"
@@ -48,6 +49,19 @@ void WritePictureFile(const std::string& path,
 
 // An 8-bit palette PNG of all 256 registers (components * 255 / 63).
 void WritePalettePng(const std::string& path, const IndexedPicture& picture);
+// A square icon of `size` x `size` pixels, 8-bit RGBA rows: the trotter and
+// its sulky from the title picture (its 176 x 136 pixels at 70, 64), scaled
+// by area averaging and centred on a transparent square.
+std::vector<std::uint8_t> DrawIcon(const IndexedPicture& picture, int size);
+// An 8-bit RGBA PNG of `width` x `height` pixels.
+void WriteRgbaPng(const std::string& path, int width, int height,
+                  const std::vector<std::uint8_t>& rgba);
+// The icon as a scalable SVG: the icon at the picture's own pixels, kept
+// sharp at any size.
+std::string IconSvg(const IndexedPicture& picture);
+// Writes `bytes` to a new file `path`.
+void WriteFile(const std::string& path, std::string_view bytes);
+
 // A 320 x 200 PNG as it is decoded, before any reduction of its colours.
 struct DecodedPng {
   bool paletted = false;
@@ -56,6 +70,8 @@ struct DecodedPng {
   std::vector<std::uint8_t> samples;
 };
 DecodedPng DecodePngFile(const std::string& path);
+// Throws unless `path` starts with the PNG signature.
+void RequirePng(const std::string& path);
 
 // A 320 x 200 PNG. A palette PNG keeps its indices and colours exactly; any
 // other is reduced to 256 colours by libimagequant.

@@ -1,48 +1,126 @@
 // ravinelo-picture: converts between PNG and the title picture's palette
-// file and picture file.
+// file and picture file, and draws the program's icon from a title picture.
 //   ravinelo-picture to-png PALETTE PICTURE OUT.png
 //   ravinelo-picture from-png IN.png PALETTE PICTURE
+//   ravinelo-picture to-icon SIZE PALETTE PICTURE OUT.png
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "app/options.h"
+#include "app/program_info.h"
 #include "sys/shell_text.h"
 #include "tools/picture_io.h"
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kProgram[] = "ravinelo-picture";
+
+constexpr char kHelp[] =
     "usage: ravinelo-picture to-png PALETTE PICTURE OUT.png\n"
     "       ravinelo-picture from-png IN.png PALETTE PICTURE\n"
+    "       ravinelo-picture to-icon SIZE PALETTE PICTURE OUT.png\n"
     "to-png shows a title picture (palette file and picture file) as a PNG.\n"
     "from-png makes the two files of a 320 x 200 PNG: a palette PNG keeps\n"
-    "its colours and pixels, any other is reduced to 256 colours.\n";
+    "its colours and pixels, any other is reduced to 256 colours.\n"
+    "to-icon draws a square icon of SIZE pixels (16 to 1024) from a title\n"
+    "picture: its trotter on a transparent ground; SIZE scalable makes an\n"
+    "SVG of the picture's own pixels.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when done, 1 when a file cannot be read or written, 2 for\n"
+    "a wrong command line. See ravinelo-picture(1).\n";
+
+int UsageError(const std::string& error) {
+  // The message may name an argument, which may hold any bytes.
+  ravinelo::WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error);
+  std::fputs(ravinelo::TryHelpLine(kProgram).c_str(), stderr);
+  return 2;
+}
+
+// The number of operands each command takes, the command included.
+int OperandsOf(const std::string& command) {
+  if (command == "to-png" || command == "from-png") return 4;
+  if (command == "to-icon") return 5;
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace ravinelo;
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (argc != 5 || (command != "to-png" && command != "from-png")) {
-    std::fputs(kUsage, stderr);
-    return 2;
+  static const option kLongOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                        {"version", no_argument, nullptr, 'V'},
+                                        {nullptr, 0, nullptr, 0}};
+  const ParsedOptions parsed = ParseOptions(
+      std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), "hV",
+      kLongOptions);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  bool help = false, version = false;
+  for (const auto& [option, argument] : parsed.options) {
+    help |= option == 'h';
+    version |= option == 'V';
+  }
+  if (help) return PrintToStdout(kProgram, kHelp);
+  if (version) {
+    return PrintToStdout(
+        kProgram, VersionText("ravinelo-picture (Ravinelo)", RAVINELO_VERSION));
+  }
+  const std::vector<std::string>& args = parsed.operands;
+  if (args.empty()) return UsageError("a command is missing");
+  const std::string& command = args[0];
+  const int wanted = OperandsOf(command);
+  if (wanted == 0) return UsageError("unknown command '" + command + "'");
+  if (static_cast<int>(args.size()) != wanted) {
+    return UsageError(command + " takes " + std::to_string(wanted - 1) +
+                      " files" + (command == "to-icon" ? " after SIZE" : "") +
+                      ", not " + std::to_string(args.size() - 1));
+  }
+  int size = 0;
+  if (command == "to-icon") {
+    std::size_t used = 0;
+    try {
+      size = std::stoi(args[1], &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (args[1] == "scalable") {
+      used = args[1].size();
+      size = 0;
+    } else if (used != args[1].size() || size < 16 || size > 1024) {
+      return UsageError(
+          "SIZE must be a number of pixels from 16 to 1024 or scalable, "
+          "not '" +
+          args[1] + "'");
+    }
   }
   try {
     if (command == "to-png") {
       IndexedPicture picture;
-      picture.palette = ReadPaletteFile(argv[2]);
-      picture.pixels = ReadPictureFile(argv[3]);
-      WritePalettePng(argv[4], picture);
+      picture.palette = ReadPaletteFile(args[1]);
+      picture.pixels = ReadPictureFile(args[2]);
+      WritePalettePng(args[3], picture);
+    } else if (command == "to-icon") {
+      IndexedPicture picture;
+      picture.palette = ReadPaletteFile(args[2]);
+      picture.pixels = ReadPictureFile(args[3]);
+      if (size == 0) {
+        WriteFile(args[4], IconSvg(picture));
+      } else {
+        WriteRgbaPng(args[4], size, size, DrawIcon(picture, size));
+      }
     } else {
-      const IndexedPicture picture = ReadPng(argv[2]);
-      WritePaletteFile(argv[3], picture.palette);
-      WritePictureFile(argv[4], picture.pixels);
+      const IndexedPicture picture = ReadPng(args[1]);
+      WritePaletteFile(args[2], picture.palette);
+      WritePictureFile(args[3], picture.pixels);
     }
   } catch (const ToolError& error) {
     // The message names files, which may hold any bytes.
-    WriteShellLine(STDERR_FILENO,
-                   std::string("ravinelo-picture: ") + error.what());
+    WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error.what());
     return 1;
   }
   return 0;

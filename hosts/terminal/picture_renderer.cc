@@ -184,9 +184,11 @@ void AppendSequence(std::string& out, Emit emit) {
 PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs,
                                  const TerminalAnswers& answers)
     : tty_fd_(tty_fd), pairs_(pairs) {
-  // chafa chooses the symbols once per picture; on one thread that takes a
-  // few milliseconds more, and spares a thread (with its stack and memory
-  // arena) per processor.
+  // One thread: chafa chooses the symbols once per picture, and for a
+  // screen or two one thread is sooner than a pool the size of the machine
+  // (its start and hand-overs cost more than the work; the first frame
+  // comes about three times as soon) and spares a thread, with its stack
+  // and memory arena, per processor.
   chafa_set_n_threads(1);
   TerminalAbilities abilities;
   term_info_ = DetectTerminal(abilities);

@@ -1,8 +1,9 @@
 // The layers of the source tree, checked on every #include "..." line: a
 // folder uses only itself and the folders below it. app is over names and
 // title, both over runtime, runtime over pc and sys; the hosts use pc and
-// sys only; pc and sys use nothing else of the project; tools may use title,
-// runtime, pc and sys. The program's top (app) also starts the hosts.
+// sys only; pc and sys use nothing else of the project; tools may use app
+// (the programs' shared command-line pieces), title, runtime, pc and sys.
+// The program's top (app) also starts the hosts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ const Layer kLayers[] = {
     {"sys", {}},
     {"hosts/terminal", {"pc", "sys"}},
     {"hosts/window", {"pc", "sys"}},
-    {"tools", {"title", "runtime", "pc", "sys"}},
+    {"tools", {"app", "title", "runtime", "pc", "sys"}},
 };
 
 // The layer a path of the tree (relative to its root) belongs to, or null.
@@ -131,6 +132,7 @@ TEST(IncludeRuleTest, PlantedIncludes) {
       {"runtime/a.cc", "#include \"sys/locks.h\"", false},
       {"app/a.cc", "#include \"hosts/window/window_host.h\"", false},
       {"tools/a.cc", "#include \"title/picture_format.h\"", false},
+      {"tools/a.cc", "#include \"app/options.h\"", false},
       {"names/a.cc", "#include <runtime/stops.h>", false},
       {"runtime/a.cc", "// #include \"app/editor.h\"", false},
   };

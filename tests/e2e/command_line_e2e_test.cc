@@ -45,33 +45,90 @@ int RunBinary(const std::string& arguments, std::string& out,
 }
 
 TEST(CommandLineE2eTest, VersionAndHelpPrintAndExitWithoutATerminal) {
-  std::string out, err;
-  EXPECT_EQ(RunBinary("--version", out, err), 0);
-  EXPECT_EQ(out, "ravinelo 1.02\n");
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(RunBinary("--help", out, err), 0);
-  EXPECT_EQ(
-      out.rfind(
-          "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]\n",
-          0),
-      0u)
-      << out;
-  EXPECT_NE(out.find("--picture=MODE"), std::string::npos);
-  EXPECT_EQ(err, "");
+  for (const char* arguments : {"--version", "-V", "--vers"}) {
+    std::string out, err;
+    EXPECT_EQ(RunBinary(arguments, out, err), 0) << arguments;
+    EXPECT_EQ(out,
+              "ravinelo 1.02\n"
+              "Copyright (C) 2026 The Ravinelo developers\n"
+              "License GPLv3+: GNU GPL version 3 or later "
+              "<https://gnu.org/licenses/gpl.html>.\n"
+              "This is free software: you are free to change and "
+              "redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n")
+        << arguments;
+    EXPECT_EQ(err, "") << arguments;
+  }
+  for (const char* arguments : {"--help", "-h", "--h", "--window --help"}) {
+    std::string out, err;
+    EXPECT_EQ(RunBinary(arguments, out, err), 0) << arguments;
+    EXPECT_EQ(out.rfind("Usage: ravinelo [--window] [--picture=MODE] "
+                        "[--user-folder | DIR]\n",
+                        0),
+              0u)
+        << arguments << ": " << out;
+    EXPECT_NE(out.find("--picture=MODE"), std::string::npos);
+    EXPECT_EQ(err, "") << arguments;
+  }
 }
 
-TEST(CommandLineE2eTest, WrongCommandLinesPrintTheUsageAndExitTwo) {
+// --help and --version into a full disk or a closed standard output: the
+// failed write is told and the status is 1, not 0.
+TEST(CommandLineE2eTest, FailedWriteOfHelpOrVersionEndsWithOne) {
   for (const char* arguments :
-       {"--frob", "one two", "--picture=ascii", "--picture", "-x"}) {
-    std::string out, err;
-    EXPECT_EQ(RunBinary(arguments, out, err), 2) << arguments;
-    EXPECT_EQ(out, "") << arguments;
-    EXPECT_EQ(err.rfind("ravinelo: ", 0), 0u) << arguments << ": " << err;
-    EXPECT_NE(err.find("\nusage: ravinelo [--window] [--picture=MODE] "
-                       "[--user-folder | DIR]\n"),
-              std::string::npos)
-        << arguments << ": " << err;
+       {"--help >/dev/full", "--version >/dev/full", "--help >&-", "-V >&-"}) {
+    const CommandResult run = RunCommand(
+        {"sh", "-c", "'" + RavineloBinary() + "' 2>&1 " + arguments});
+    EXPECT_EQ(run.status, 1) << arguments;
+    EXPECT_EQ(run.output.rfind("ravinelo: write error: ", 0), 0u)
+        << arguments << ": " << run.output;
   }
+}
+
+TEST(CommandLineE2eTest, WrongCommandLinesTellTheFaultAndExitTwo) {
+  const struct {
+    const char* arguments;
+    const char* fault;
+  } cases[] = {
+      {"--frob", "unrecognized option '--frob'"},
+      {"one two", "only one folder, not 'two' as well"},
+      {"--picture=ascii", "unknown picture mode 'ascii'"},
+      {"--picture", "option '--picture' requires an argument"},
+      {"-x", "invalid option -- 'x'"},
+  };
+  for (const auto& c : cases) {
+    std::string out, err;
+    EXPECT_EQ(RunBinary(c.arguments, out, err), 2) << c.arguments;
+    EXPECT_EQ(out, "") << c.arguments;
+    EXPECT_EQ(err.rfind(std::string("ravinelo: ") + c.fault, 0), 0u)
+        << c.arguments << ": " << err;
+    EXPECT_TRUE(
+        err.ends_with("\nTry 'ravinelo --help' for more information.\n"))
+        << c.arguments << ": " << err;
+  }
+}
+
+// A copy of the program without its host modules: --version needs none,
+// a run in either host tells which module it lacks and ends with status 1.
+TEST(CommandLineE2eTest, MissingHostModuleIsToldWithStatusOne) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("ravinelo-alone-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(RavineloBinary(), dir / "ravinelo",
+                fs::copy_options::overwrite_existing);
+  const std::string program = "'" + (dir / "ravinelo").string() + "'";
+  EXPECT_EQ(RunCommand({"sh", "-c", program + " --version"}).status, 0);
+  for (const auto& [arguments, module] :
+       {std::pair{" --window", "ravinelo-window.so"},
+        std::pair{"", "ravinelo-terminal.so"}}) {
+    const CommandResult run = RunCommand(
+        {"sh", "-c", "DISPLAY=:0 " + program + arguments + " 2>&1 </dev/null"});
+    EXPECT_EQ(run.status, 1) << arguments;
+    EXPECT_EQ(run.output.rfind("ravinelo: cannot load a host module: ", 0), 0u)
+        << run.output;
+    EXPECT_NE(run.output.find(module), std::string::npos) << run.output;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(CommandLineE2eTest, MissingFolderIsNamedWithTheSystemsReason) {
@@ -147,6 +204,10 @@ TEST(CommandLineE2eTest, NamesWithEscapeSequencesAreShownEscaped) {
     fs::create_directories(installed / "bin");
     fs::create_directories(installed / "share" / "ravinelo");
     fs::copy_file(RavineloBinary(), installed / "bin" / "ravinelo");
+    // The terminal's module beside the program, where it looks second.
+    fs::copy_file(
+        fs::path(RavineloBinary()).parent_path() / "ravinelo-terminal.so",
+        installed / "bin" / "ravinelo-terminal.so");
     fs::copy_file(DataFile("ravinelo.pal"),
                   installed / "share" / "ravinelo" / "ravinelo.pal");
     TmuxSession::Options options;

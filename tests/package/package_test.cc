@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,8 @@ fs::path PackageDir() { return RAVINELO_PACKAGE_DIR; }
 struct Tree {
   std::string name;
   fs::path root;  // holds bin/ and share/
+  // The prefix the build was configured for, which the manual pages name.
+  fs::path configured_prefix;
 };
 
 void PrintTo(const Tree& tree, std::ostream* out) { *out << tree.name; }
@@ -80,29 +83,58 @@ TEST_P(InstalledTreeTest, EditsAndSavesInAFolderWithOnlyNameFiles) {
 TEST_P(InstalledTreeTest, ManualPagesFormatWithoutWarnings) {
   for (const char* page :
        {"ravinelo.1", "ravinelo-picture.1", "ravinelo-draw-title.1"}) {
-    ASSERT_TRUE(fs::exists(Share() / "man" / "man1" / page)) << page;
-    // From the manual's root, where the .so of ravinelo-draw-title resolves.
+    // Compressed in the Debian package.
+    fs::path path = Share() / "man" / "man1" / page;
+    if (!fs::exists(path)) path += ".gz";
+    ASSERT_TRUE(fs::exists(path)) << page;
     const CommandResult result = RunCommand(
         {"sh", "-c",
-         "cd " + Quote(Share() / "man") + " && MANWIDTH=80 man --warnings -l " +
-             "man1/" + page + " 2>&1 >/dev/null"});
+         "MANWIDTH=80 man --warnings -l " + Quote(path) + " 2>&1 >/dev/null"});
     EXPECT_EQ(result.status, 0) << page;
     EXPECT_EQ(result.output, "") << page;
   }
+  // The pages name the folders of the prefix the build was made for.
+  const CommandResult text =
+      RunCommand({"sh", "-c",
+                  "MANWIDTH=200 man -l " + Quote(Share() / "man" / "man1") +
+                      "/ravinelo.1* 2>&1"});
+  EXPECT_NE(text.output.find(
+                (GetParam().configured_prefix / "share/ravinelo/").string()),
+            std::string::npos)
+      << text.output;
 }
 
 TEST_P(InstalledTreeTest, VersionAndHelpWithoutATerminal) {
   const CommandResult version = RunCommand({Program().string(), "--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output, "ravinelo 1.02\n");
+  EXPECT_EQ(version.output.substr(0, version.output.find('\n') + 1),
+            "ravinelo 1.02\n");
   const CommandResult help = RunCommand({Program().string(), "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(
-      help.output.rfind(
-          "usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]\n",
-          0),
-      0u)
-      << help.output;
+  EXPECT_EQ(help.output.rfind("Usage: ravinelo ", 0), 0u) << help.output;
+}
+
+// The program and the terminal module it loads to run in a terminal: none
+// of SDL's, X11's or the sound system's libraries, which only the window
+// module needs; the program itself loads neither host's libraries.
+TEST_P(InstalledTreeTest, TerminalProgramLoadsNoWindowLibrary) {
+  const std::string program = Shell("ldd " + Quote(Program()));
+  const std::string terminal =
+      Shell("ldd $(find " + Quote(GetParam().root / "lib") +
+            " -path '*/ravinelo/ravinelo-terminal.so')");
+  const std::string window =
+      Shell("ldd $(find " + Quote(GetParam().root / "lib") +
+            " -path '*/ravinelo/ravinelo-window.so')");
+  ASSERT_NE(terminal.find("libncursesw"), std::string::npos) << terminal;
+  ASSERT_NE(window.find("libSDL2"), std::string::npos) << window;
+  for (const char* library :
+       {"libSDL2", "libX11", "libasound", "libpulse", "libncursesw"}) {
+    EXPECT_EQ(program.find(library), std::string::npos) << library << " in\n"
+                                                        << program;
+    if (std::string_view(library) == "libncursesw") continue;
+    EXPECT_EQ(terminal.find(library), std::string::npos) << library << " in\n"
+                                                         << terminal;
+  }
 }
 
 TEST_P(InstalledTreeTest, UserFolderIsMadeWithTheInstalledSamples) {
@@ -132,19 +164,33 @@ TEST_P(InstalledTreeTest, HoldsTheWholeLayout) {
         "share/doc/ravinelo/examples/HORSES2.DAT",
         "share/doc/ravinelo/examples/HORSES3.DAT",
         "share/applications/ravinelo.desktop",
-        "share/applications/ravinelo-window.desktop"}) {
+        "share/applications/ravinelo-window.desktop",
+        "share/icons/hicolor/48x48/apps/ravinelo.png",
+        "share/icons/hicolor/128x128/apps/ravinelo.png",
+        "share/icons/hicolor/256x256/apps/ravinelo.png",
+        "share/icons/hicolor/scalable/apps/ravinelo.svg",
+        "share/metainfo/io.github.ravinelo.ravinelo.metainfo.xml"}) {
     EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
+  }
+  // The host modules, in lib/ or lib/<architecture>/ as the prefix has it.
+  for (const char* module : {"ravinelo-terminal.so", "ravinelo-window.so"}) {
+    EXPECT_NE(Shell("find " + Quote(root / "lib") + " -path '*/ravinelo/" +
+                    module + "'"),
+              "")
+        << module;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, InstalledTreeTest,
-    ::testing::Values(Tree{"Installed", PackageDir() / "prefix"},
-                      Tree{"UnpackedDeb", PackageDir() / "debroot" / "usr"}),
+    ::testing::Values(Tree{"Installed", PackageDir() / "prefix", "/usr/local"},
+                      Tree{"UnpackedDeb", PackageDir() / "debroot" / "usr",
+                           "/usr"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(DebianPackageTest, DeclaresItsRunTimeDependencies) {
-  const std::string deb = Shell("ls " + Quote(PackageDir()) + "/*.deb");
+  const std::string deb =
+      Shell("ls " + Quote(PackageDir() / "deb") + "/ravinelo_*_amd64.deb");
   ASSERT_FALSE(deb.empty());
   const std::string path = deb.substr(0, deb.find('\n'));
   const std::string depends = Shell("dpkg-deb -f '" + path + "' Depends");
@@ -155,6 +201,11 @@ TEST(DebianPackageTest, DeclaresItsRunTimeDependencies) {
         << library << " in " << depends;
   }
   EXPECT_EQ(Shell("dpkg-deb -f '" + path + "' Recommends"), "ncurses-term\n");
+  // The programs are stripped; their symbols are in the -dbgsym package.
+  EXPECT_EQ(Shell("dpkg-deb -c '" + path + "' | grep -c usr/lib/debug"), "0\n");
+  EXPECT_NE(Shell("ls " + Quote(PackageDir() / "deb") +
+                  "/ravinelo-dbgsym_*_amd64.deb"),
+            "");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ std::string AlternativeRow(int alternative) {
 }
 
 std::vector<std::string> MenuRows(int alternative) {
-  return {"Ravinelo Version 1.02  (C) The Ravinelo developers, GPL 3",
+  return {"Ravinelo Version 1.02  (C) The Ravinelo developers, GPL 3+",
           "",
           "",
           AlternativeRow(alternative),

@@ -207,6 +207,71 @@ TEST(PictureToolTest, SmallPalettePngKeepsItsIndicesAndColours) {
   EXPECT_EQ(palette[16], (std::vector<int>{0, 0, 0}));  // not in the PNG
 }
 
+// PNG's IHDR: width, height and colour type.
+struct PngHeader {
+  std::uint32_t width = 0, height = 0;
+  int colour_type = -1;
+};
+
+PngHeader HeaderOf(const std::string& png) {
+  const auto be32 = [&png](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      v = v << 8 | static_cast<unsigned char>(png[at + k]);
+    }
+    return v;
+  };
+  if (png.size() < 33 || png.substr(0, 8) != "\x89PNG\r\n\x1a\n" ||
+      png.substr(12, 4) != "IHDR") {
+    return {};
+  }
+  return {be32(16), be32(20), static_cast<unsigned char>(png[25])};
+}
+
+std::string FromBase64(const std::string& text) {
+  static const std::string kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const std::size_t digit = kDigits.find(c);
+    if (digit == std::string::npos) break;  // '=' or the end
+    bits = bits << 6 | static_cast<std::uint32_t>(digit);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>(bits >> count & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+TEST(PictureToolTest, IconsInTheThemesSizesAndScalable) {
+  ScratchDir dir;
+  const std::string data = std::string(RAVINELO_SOURCE_DIR) + "/data/";
+  const std::string files = data + "ravinelo.pal " + data + "ravinelo.kuv ";
+  for (int size : {48, 128, 176, 256}) {
+    const std::string out = "icon" + std::to_string(size) + ".png";
+    ASSERT_EQ(
+        Tool("to-icon " + std::to_string(size) + " " + files + out).status, 0);
+    const PngHeader header = HeaderOf(ReadBytes(out));
+    EXPECT_EQ(header.width, static_cast<std::uint32_t>(size));
+    EXPECT_EQ(header.height, static_cast<std::uint32_t>(size));
+    EXPECT_EQ(header.colour_type, 6) << "RGBA, for the transparent ground";
+  }
+  // The scalable icon holds the icon at the picture's own pixels.
+  ASSERT_EQ(Tool("to-icon scalable " + files + "icon.svg").status, 0);
+  const std::string svg = ReadBytes("icon.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(svg.find("image-rendering:pixelated"), std::string::npos);
+  const std::string marker = "data:image/png;base64,";
+  const std::size_t at = svg.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(FromBase64(svg.substr(at + marker.size())),
+            ReadBytes("icon176.png"));
+}
+
 TEST(PictureToolTest, BadInputIsRefusedWithAReason) {
   ScratchDir dir;
   std::string palette;
