@@ -200,7 +200,11 @@ TEST(DebianPackageTest, DeclaresItsRunTimeDependencies) {
     EXPECT_NE(depends.find(library), std::string::npos)
         << library << " in " << depends;
   }
-  EXPECT_EQ(Shell("dpkg-deb -f '" + path + "' Recommends"), "ncurses-term\n");
+  // The terminfo entries of newer terminals, and what SDL loads for the
+  // window on Wayland.
+  EXPECT_EQ(Shell("dpkg-deb -f '" + path + "' Recommends"),
+            "ncurses-term, libegl1, libgl1, libgl1-mesa-dri, libegl-mesa0, "
+            "libdecor-0-plugin-1-cairo\n");
   // The programs are stripped; their symbols are in the -dbgsym package.
   EXPECT_EQ(Shell("dpkg-deb -c '" + path + "' | grep -c usr/lib/debug"), "0\n");
   EXPECT_NE(Shell("ls " + Quote(PackageDir() / "deb") +
