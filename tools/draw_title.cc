@@ -17,10 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
-#include "app/program_info.h"
 #include "sys/shell_text.h"
 #include "tools/picture_io.h"
+#include "tools/tool_command_line.h"
 
 namespace ravinelo {
 namespace {
@@ -452,10 +451,7 @@ constexpr char kHelp[] =
     "its kind, 2 for a wrong command line. See ravinelo-draw-title(1).\n";
 
 int UsageError(const std::string& error) {
-  // The message may name an argument, which may hold any bytes.
-  ravinelo::WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error);
-  std::fputs(ravinelo::TryHelpLine(kProgram).c_str(), stderr);
-  return 2;
+  return ravinelo::ToolUsageError(kProgram, error);
 }
 
 // Throws a ToolError unless `path` is missing or a file that `is_kind`
@@ -486,23 +482,9 @@ void RequireKindOrMissing(const std::string& path, const char* kind,
 
 int main(int argc, char** argv) {
   using namespace ravinelo;
-  static const option kLongOptions[] = {{"help", no_argument, nullptr, 'h'},
-                                        {"version", no_argument, nullptr, 'V'},
-                                        {nullptr, 0, nullptr, 0}};
-  const ParsedOptions parsed = ParseOptions(
-      std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), "hV",
-      kLongOptions);
-  if (!parsed.error.empty()) return UsageError(parsed.error);
-  bool help = false, version = false;
-  for (const auto& [option, argument] : parsed.options) {
-    help |= option == 'h';
-    version |= option == 'V';
-  }
-  if (help) return PrintToStdout(kProgram, kHelp);
-  if (version) {
-    return PrintToStdout(kProgram, VersionText("ravinelo-draw-title (Ravinelo)",
-                                               RAVINELO_VERSION));
-  }
+  const ToolCommandLine parsed =
+      ParseToolCommandLine(argc, argv, kProgram, kHelp);
+  if (parsed.exit_status) return *parsed.exit_status;
   const std::vector<std::string>& files = parsed.operands;
   for (const std::string& file : files) {
     if (file.empty() || file.front() == '-') {
