@@ -65,13 +65,23 @@ void FatalError(int error_number, const std::source_location& where) {
   FatalFileError(error_number, {}, 0, where);
 }
 
-void FatalFileError(int error_number, std::string_view file, int system_error,
-                    const std::source_location& where) {
+namespace {
+
+Stop FatalStopOn(int error_number, std::string_view file,
+                 const std::source_location& where) {
   Stop stop;
   stop.kind = StopKind::kFatalError;
   stop.error_number = error_number;
   stop.location = FailureLocation::From(where);
   stop.file = file;
+  return stop;
+}
+
+}  // namespace
+
+void FatalFileError(int error_number, std::string_view file, int system_error,
+                    const std::source_location& where) {
+  Stop stop = FatalStopOn(error_number, file, where);
   stop.system_error = system_error;
   throw stop;
 }
@@ -79,11 +89,7 @@ void FatalFileError(int error_number, std::string_view file, int system_error,
 void FatalFileRefusal(int error_number, std::string_view file,
                       std::string_view reason,
                       const std::source_location& where) {
-  Stop stop;
-  stop.kind = StopKind::kFatalError;
-  stop.error_number = error_number;
-  stop.location = FailureLocation::From(where);
-  stop.file = file;
+  Stop stop = FatalStopOn(error_number, file, where);
   stop.reason = reason;
   throw stop;
 }
