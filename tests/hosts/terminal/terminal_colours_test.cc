@@ -47,18 +47,23 @@ TEST(NearestColourTest, EveryColourOfThePaletteIsItself) {
   }
 }
 
-// The colour a number shows, as xterm draws it.
-Rgb8 Shown(int number) {
-  if (number < 16) return kStandardColours[number];
-  if (number >= 232) {
-    const auto grey = static_cast<std::uint8_t>(8 + 10 * (number - 232));
-    return {grey, grey, grey};
-  }
-  const auto level = [](int l) {
-    return static_cast<std::uint8_t>(l == 0 ? 0 : 55 + 40 * l);
+// The colours of the 256-colour numbers as xterm draws them: the six cube
+// levels 0, 95, 135, 175, 215, 255 and the greys from 8 in steps of 10.
+TEST(NearestColourTest, NumbersShowXtermsColours) {
+  const struct {
+    int number;
+    Rgb8 colour;
+  } kCases[] = {
+      {16, {0, 0, 0}},  {17, {0, 0, 95}},       {22, {0, 95, 0}},
+      {52, {95, 0, 0}}, {137, {175, 135, 95}},  {231, {255, 255, 255}},
+      {232, {8, 8, 8}}, {255, {238, 238, 238}},
   };
-  const int c = number - 16;
-  return {level(c / 36), level(c / 6 % 6), level(c % 6)};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Name(Colour256(c.number)), Name(c.colour)) << c.number;
+  }
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_EQ(Name(Colour256(k)), Name(kStandardColours[k])) << k;
+  }
 }
 
 TEST(NearestColourTest, KeepsTheHue) {
@@ -95,10 +100,10 @@ TEST(NearestColourTest, KeepsTheHue) {
       {"a light grey", {200, 200, 200}, grey, light},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(c.of_240(Shown(Nearest240(c.colour))))
-        << c.what << " as " << Name(Shown(Nearest240(c.colour)));
+    EXPECT_TRUE(c.of_240(Colour256(Nearest240(c.colour))))
+        << c.what << " as " << Name(Colour256(Nearest240(c.colour)));
     for (int count : {16, 8}) {
-      const Rgb8 shown = Shown(NearestStandard(c.colour, count));
+      const Rgb8 shown = Colour256(NearestStandard(c.colour, count));
       EXPECT_TRUE(c.of_standard(shown))
           << c.what << " in " << count << " as " << Name(shown);
     }
