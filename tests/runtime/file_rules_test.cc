@@ -28,6 +28,7 @@
 #include "runtime/field_reader.h"
 #include "runtime/field_writer.h"
 #include "runtime/stops.h"
+#include "support/lock_holder.h"
 #include "support/scratch_dir.h"
 #include "sys/signals.h"
 #include "title/title_picture.h"
@@ -36,6 +37,7 @@ namespace ravinelo {
 namespace {
 
 using testing::FatalErrorOf;
+using testing::LockHolder;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
@@ -191,25 +193,17 @@ TEST(FileRulesTest, LockHeldForAMomentIsWaitedFor) {
     SCOPED_TRACE(opener.what);
     ScratchDir dir;
     WriteBytes("LOCKED", kSmall);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-      const int fd = ::open("LOCKED", O_RDONLY);
-      ::flock(fd, LOCK_EX);
-      [[maybe_unused]] const auto written = ::write(ready[1], "l", 1);
+    LockHolder holder("LOCKED");
+    ASSERT_TRUE(holder.locked());
+    std::thread release([&] {
       std::this_thread::sleep_for(kHeld);
-      ::_exit(0);
-    }
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+      holder.Release();
+    });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(FatalErrorOf([&] { opener.open("LOCKED"); }), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start,
               kHeld - milliseconds(50));
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    release.join();
   }
 }
 
@@ -225,18 +219,12 @@ TEST(FileRulesTest, EndAskedForEndsALoadsLockWaitButNotASaves) {
     SCOPED_TRACE(opener.what);
     ScratchDir dir;
     WriteBytes("LOCKED", kSmall);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-      const int fd = ::open("LOCKED", O_RDONLY);
-      ::flock(fd, LOCK_EX);
-      [[maybe_unused]] const auto written = ::write(ready[1], "l", 1);
+    LockHolder holder("LOCKED");
+    ASSERT_TRUE(holder.locked());
+    std::thread release([&] {
       std::this_thread::sleep_for(kHeld);
-      ::_exit(0);
-    }
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+      holder.Release();
+    });
     InstallSignalHandlers();
     NoteEnd(SIGTERM);
     const auto start = std::chrono::steady_clock::now();
@@ -257,9 +245,7 @@ TEST(FileRulesTest, EndAskedForEndsALoadsLockWaitButNotASaves) {
       EXPECT_EQ(stopped_by, SIGTERM) << "error " << error;
       EXPECT_LT(waited, kHeld / 2);
     }
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    release.join();
   }
 }
 
