@@ -1,13 +1,11 @@
 #include "app/program_info.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "sys/process.h"
 #include "sys/write_all.h"
 
 namespace ravinelo {
@@ -25,8 +23,8 @@ std::string VersionText(std::string_view name, std::string_view version) {
 
 int PrintToStdout(std::string_view program, std::string_view text) {
   // A closed pipe is a failed write here, not the end of the process.
-  std::signal(SIGPIPE, SIG_IGN);
-  if (WriteAll(STDOUT_FILENO, text)) return 0;
+  IgnoreBrokenPipes();
+  if (WriteAll(kStandardOutput, text)) return 0;
   const int error = errno;
   std::fprintf(stderr, "%.*s: write error: %s\n",
                static_cast<int>(program.size()), program.data(),

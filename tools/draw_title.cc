@@ -4,9 +4,6 @@
 //   ravinelo-draw-title OUT.png           a palette PNG
 //   ravinelo-draw-title PALETTE PICTURE   the title picture's two files
 // A file there already is replaced only when it is of its kind.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "sys/file_status.h"
+#include "sys/process.h"
 #include "sys/shell_text.h"
 #include "tools/picture_io.h"
 #include "tools/tool_command_line.h"
@@ -459,12 +458,12 @@ int UsageError(const std::string& error) {
 template <typename Check>
 void RequireKindOrMissing(const std::string& path, const char* kind,
                           Check is_kind) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) != 0) {
+  ravinelo::FileStatus status;
+  if (!ravinelo::StatusOfName(path, &status)) {
     if (errno == ENOENT) return;
     throw ravinelo::ToolError(path + ": " + std::strerror(errno));
   }
-  bool ok = S_ISREG(status.st_mode);
+  bool ok = status.kind == ravinelo::FileKind::kRegular;
   if (ok) {
     try {
       is_kind(path);
@@ -519,7 +518,7 @@ int main(int argc, char** argv) {
     }
   } catch (const ToolError& error) {
     // The message names files, which may hold any bytes.
-    WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error.what());
+    WriteShellLine(kStandardError, std::string(kProgram) + ": " + error.what());
     return 1;
   }
   return 0;
