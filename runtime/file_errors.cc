@@ -30,7 +30,9 @@ int FileErrorNumber(int errno_value, FileAccess access, std::string_view name) {
     case ENFILE:
       return error::kTooManyFiles;
     case ENOSPC:
+#ifdef EDQUOT  // a quota, where the system has them
     case EDQUOT:
+#endif
       return access == FileAccess::kCreate ? error::kTooManyFiles
                                            : error::kDiskFull;
     case EFBIG:
