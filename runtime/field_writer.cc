@@ -79,7 +79,7 @@ FieldWriter::FieldWriter(std::string_view file_name,
   RemoveStaleTemporaries(folder_.get(), name_);
   if (old_.valid()) {
     const std::optional<FileIdentity> seen = RememberedVersion(target_);
-    if (seen.has_value() && !(*seen == old_status_.identity)) {
+    if (seen.has_value() && *seen != old_status_.identity) {
       KeepOtherVersion(where);
     }
     // A rename would give the name a new file: one without the other hard
