@@ -2,10 +2,8 @@
 // program, on the terminal it was started from, or with --window in a
 // desktop window that looks like the PC.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +21,7 @@
 #include "app/user_folder.h"
 #include "sys/messages.h"
 #include "sys/paths.h"
+#include "sys/process.h"
 #include "sys/shell_text.h"
 #include "sys/write_all.h"
 
@@ -34,7 +33,7 @@ constexpr int kExitUsage = 2;
 // terminal type) may hold any bytes: they are shown escaped, so that they
 // cannot drive the terminal.
 void Complain(std::string_view line) {
-  ravinelo::WriteShellLine(STDERR_FILENO, line);
+  ravinelo::WriteShellLine(ravinelo::kStandardError, line);
 }
 
 // An installed folder of share/, relative to the program's own directory.
@@ -86,7 +85,7 @@ int RunExchange(const ravinelo::CommandLine& command_line,
                 std::string_view table) {
   // A file-size limit fails the write (the save reports it) instead of
   // killing the program half-way through a save.
-  std::signal(SIGXFSZ, SIG_IGN);
+  ravinelo::IgnoreFileSizeLimit();
   const ravinelo::ExchangeOutcome outcome =
       command_line.action == ravinelo::CommandLine::Action::kExport
           ? ravinelo::ExportNames(command_line.format)
@@ -94,7 +93,7 @@ int RunExchange(const ravinelo::CommandLine& command_line,
                 table, ravinelo::TableLabel(command_line.import_file),
                 command_line.dry_run);
   int status = outcome.exit_status;
-  if (!ravinelo::WriteAll(STDOUT_FILENO, outcome.out)) {
+  if (!ravinelo::WriteAll(ravinelo::kStandardOutput, outcome.out)) {
     const int error = errno;
     Complain("ravinelo: " +
              ravinelo::Message("standard output: {1}", {std::strerror(error)}));
@@ -157,7 +156,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
+  if (!directory.empty() && !ravinelo::EnterFolder(directory)) {
     const int error = errno;
     Complain("ravinelo: " + directory + ": " + std::strerror(error));
     return 1;

@@ -1,14 +1,12 @@
 #include "app/program_info.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "sys/messages.h"
+#include "sys/process.h"
 #include "sys/write_all.h"
 
 namespace ravinelo {
@@ -26,8 +24,8 @@ std::string VersionText(std::string_view name, std::string_view version) {
 
 int PrintToStdout(std::string_view program, std::string_view text) {
   // A closed pipe is a failed write here, not the end of the process.
-  std::signal(SIGPIPE, SIG_IGN);
-  if (WriteAll(STDOUT_FILENO, text)) return 0;
+  IgnoreBrokenPipes();
+  if (WriteAll(kStandardOutput, text)) return 0;
   const int error = errno;
   const std::string line = std::string(program) + ": " +
                            Message("write error: {1}", {std::strerror(error)}) +

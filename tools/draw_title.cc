@@ -4,9 +4,6 @@
 //   ravinelo-draw-title OUT.png           a palette PNG
 //   ravinelo-draw-title PALETTE PICTURE   the title picture's two files
 // A file there already is replaced only when it is of its kind.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -18,7 +15,9 @@
 #include <vector>
 
 #include "app/language.h"
+#include "sys/file_status.h"
 #include "sys/messages.h"
+#include "sys/process.h"
 #include "sys/shell_text.h"
 #include "tools/picture_io.h"
 #include "tools/tool_command_line.h"
@@ -462,12 +461,12 @@ int UsageError(const std::string& error) {
 template <typename Check>
 void RequireKindOrMissing(const std::string& path, const std::string& kind,
                           Check is_kind) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) != 0) {
+  ravinelo::FileStatus status;
+  if (!ravinelo::StatusOfName(path, &status)) {
     if (errno == ENOENT) return;
     throw ravinelo::ToolError(path + ": " + std::strerror(errno));
   }
-  bool ok = S_ISREG(status.st_mode);
+  bool ok = status.kind == ravinelo::FileKind::kRegular;
   if (ok) {
     try {
       is_kind(path);
@@ -524,7 +523,7 @@ int main(int argc, char** argv) {
     }
   } catch (const ToolError& error) {
     // The message names files, which may hold any bytes.
-    WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error.what());
+    WriteShellLine(kStandardError, std::string(kProgram) + ": " + error.what());
     return 1;
   }
   return 0;

@@ -3,14 +3,13 @@
 //   ravinelo-picture to-png PALETTE PICTURE OUT.png
 //   ravinelo-picture from-png IN.png PALETTE PICTURE
 //   ravinelo-picture to-icon SIZE PALETTE PICTURE OUT.png
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/language.h"
 #include "sys/messages.h"
+#include "sys/process.h"
 #include "sys/shell_text.h"
 #include "tools/picture_io.h"
 #include "tools/tool_command_line.h"
@@ -111,7 +110,7 @@ int main(int argc, char** argv) {
     }
   } catch (const ToolError& error) {
     // The message names files, which may hold any bytes.
-    WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error.what());
+    WriteShellLine(kStandardError, std::string(kProgram) + ": " + error.what());
     return 1;
   }
   return 0;
