@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "hosts/terminal/terminal_colours.h"
-#include "sys/signals.h"
+#include "sys/stuck_output.h"
 
 namespace ravinelo {
 
