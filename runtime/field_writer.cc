@@ -28,6 +28,8 @@ namespace ravinelo {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// The most names tried for a kept version: <name>.other to .other-1000.
+constexpr int kMostKeptVersions = 1000;
 
 // The process whose save of `base` the directory entry `entry` is the
 // temporary file of (".<base>.<pid>-<letters and digits>.tmp"), or 0 when
@@ -112,9 +114,8 @@ FieldWriter::FieldWriter(std::string_view file_name,
   RemoveStaleTemporaries(folder_.get(), name_);
   if (old_.valid()) {
     const std::optional<FileIdentity> seen = RememberedVersion(target_);
-    if (seen.has_value() && !(*seen == FileIdentity::Of(old_stat_))) {
-      KeepOtherVersion(where);
-    }
+    changed_on_disk_ =
+        seen.has_value() && !(*seen == FileIdentity::Of(old_stat_));
     // A rename would give the name a new file: one without the other hard
     // links, the extended attributes and the access control list of the
     // old one, and refused where the sticky folder forbids it.
@@ -133,7 +134,9 @@ FieldWriter::FieldWriter(std::string_view file_name,
 void FieldWriter::OpenTarget(std::string_view file_name,
                              const std::source_location& where) {
   const std::string name = ResolveFileName(file_name);
-  constexpr int kAttempts = 10;
+  // Each attempt after the first follows a save of another program that
+  // went through, so many programs saving at once all get their turn.
+  constexpr int kAttempts = 1000;
   for (int attempt = 1;; ++attempt) {
     GuardedFile found = OpenGuarded(name, O_RDWR | O_NONBLOCK | O_NOCTTY);
     if (found.refused) RefuseForeignLink(found.link, where);
@@ -164,10 +167,15 @@ void FieldWriter::OpenTarget(std::string_view file_name,
     }
     // While the lock was awaited another program's save may have put a new
     // file under the name: the save works on the file the name holds now.
+    // One that rewrote the file in place meanwhile has changed what it is:
+    // what the save compares is taken now, under the lock.
     struct stat now;
     if (::fstatat(folder_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) ==
             0 &&
         now.st_dev == old_stat_.st_dev && now.st_ino == old_stat_.st_ino) {
+      if (::fstat(old_.get(), &old_stat_) != 0) {
+        Fail(errno, FileAccess::kCreate, where);
+      }
       return;
     }
     if (attempt == kAttempts) Refuse(error::kPermissionDenied, where);
@@ -208,36 +216,61 @@ bool FieldWriter::PrepareTemporary(const std::source_location& where) {
   return true;
 }
 
+FieldReader FieldWriter::CurrentContent(const std::source_location& where) {
+  const int fd = RetryOnInterrupt(
+      [&] { return ::fcntl(old_.get(), F_DUPFD_CLOEXEC, 0); });
+  if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    const int cause = errno;
+    if (fd >= 0) CloseDescriptor(fd);
+    Fail(cause, FileAccess::kRead, where);
+  }
+  return FieldReader::OfOpenFile(fd, target_);
+}
+
 void FieldWriter::KeepOtherVersion(const std::source_location& where) {
-  const std::string kept_name = name_ + ".other";
-  const std::string kept = PathBeside(target_, kept_name);
   std::string copy_name;
   Descriptor copy =
       CreateUniqueFile(folder_.get(), TemporaryPrefix(), ".tmp", &copy_name);
   if (!copy.valid()) {
     const int cause = errno;
     Abandon();
-    FileFailure(cause, FileAccess::kCreate, kept, where);
+    FileFailure(cause, FileAccess::kCreate, PathBeside(target_, name_ + ".other"),
+                where);
   }
   RetryOnInterrupt([&] { return ::flock(copy.get(), LOCK_EX | LOCK_NB); });
-  if (!CopyContent(old_.get(), copy.get()) ||
-      RetryOnInterrupt([&] {
-        return ::fchmod(copy.get(), old_stat_.st_mode & 07777);
-      }) != 0 ||
-      RetryOnInterrupt([&] { return ::fsync(copy.get()); }) != 0 ||
-      ::renameat(folder_.get(), copy_name.c_str(), folder_.get(),
-                 kept_name.c_str()) != 0) {
+  // The group where the user may give it (one of the user's groups), the
+  // owner only where the user may give files away; the mode after, since a
+  // change of owner clears the set-id bits.
+  GiveOwnership(copy.get(), old_stat_.st_uid, old_stat_.st_gid);
+  std::string kept_name;
+  bool kept = CopyContent(old_.get(), copy.get()) &&
+              RetryOnInterrupt([&] {
+                return ::fchmod(copy.get(), old_stat_.st_mode & 07777);
+              }) == 0 &&
+              RetryOnInterrupt([&] { return ::fsync(copy.get()); }) == 0;
+  // The first free name; one that something else has is passed over.
+  for (int number = 1; kept; ++number) {
+    kept_name = name_ + ".other";
+    if (number > 1) kept_name += "-" + std::to_string(number);
+    if (RenameWithoutReplacing(folder_.get(), copy_name, kept_name)) break;
+    if (errno != EEXIST || number == kMostKeptVersions) kept = false;
+  }
+  const std::string kept_path = PathBeside(target_, kept_name);
+  if (!kept) {
     const int cause = errno;
     copy.Close();
     ::unlinkat(folder_.get(), copy_name.c_str(), 0);
     Abandon();
-    FileFailure(cause, FileAccess::kWrite, kept, where);
+    FileFailure(cause, FileAccess::kWrite,
+                kept_name.empty() ? PathBeside(target_, name_ + ".other")
+                                  : kept_path,
+                where);
   }
-  NoteKeptVersion(target_, kept);
+  NoteKeptVersion(target_, kept_path);
   if (copy.Close() != 0) {
     const int cause = errno;
     Abandon();
-    FileFailure(cause, FileAccess::kWrite, kept, where);
+    FileFailure(cause, FileAccess::kWrite, kept_path, where);
   }
 }
 

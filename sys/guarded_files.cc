@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <vector>
 
 #include "sys/paths.h"
@@ -160,6 +161,26 @@ bool StickyFolderRefusesRename(const struct stat& folder,
   const uid_t user = ::geteuid();
   return (folder.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
          folder.st_uid != user;
+}
+
+bool RenameWithoutReplacing(int folder, const std::string& from,
+                            const std::string& to) {
+  if (RetryOnInterrupt([&] {
+        return ::renameat2(folder, from.c_str(), folder, to.c_str(),
+                           RENAME_NOREPLACE);
+      }) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot rename without replacing: a second name made
+  // only where none is, then the first one removed.
+  if (RetryOnInterrupt([&] {
+        return ::linkat(folder, from.c_str(), folder, to.c_str(), 0);
+      }) != 0) {
+    return false;
+  }
+  RetryOnInterrupt([&] { return ::unlinkat(folder, from.c_str(), 0); });
+  return true;
 }
 
 bool CopyContent(int from, int to) {

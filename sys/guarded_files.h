@@ -68,6 +68,11 @@ bool HasExtendedAttributes(int fd);
 bool StickyFolderRefusesRename(const struct stat& folder,
                                const struct stat& file);
 
+// Gives the entry `from` of `folder` the name `to` when nothing has that
+// name yet. False with errno (EEXIST when `to` is taken) on failure.
+bool RenameWithoutReplacing(int folder, const std::string& from,
+                            const std::string& to);
+
 // Makes the content of `to` the bytes of `from`, both read and written from
 // their start, `to` cut to their length. False with errno on failure.
 bool CopyContent(int from, int to);
