@@ -217,8 +217,8 @@ bool FieldWriter::PrepareTemporary(const std::source_location& where) {
 }
 
 FieldReader FieldWriter::CurrentContent(const std::source_location& where) {
-  const int fd = RetryOnInterrupt(
-      [&] { return ::fcntl(old_.get(), F_DUPFD_CLOEXEC, 0); });
+  const int fd =
+      RetryOnInterrupt([&] { return ::fcntl(old_.get(), F_DUPFD_CLOEXEC, 0); });
   if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
     const int cause = errno;
     if (fd >= 0) CloseDescriptor(fd);
@@ -234,8 +234,8 @@ void FieldWriter::KeepOtherVersion(const std::source_location& where) {
   if (!copy.valid()) {
     const int cause = errno;
     Abandon();
-    FileFailure(cause, FileAccess::kCreate, PathBeside(target_, name_ + ".other"),
-                where);
+    FileFailure(cause, FileAccess::kCreate,
+                PathBeside(target_, name_ + ".other"), where);
   }
   RetryOnInterrupt([&] { return ::flock(copy.get(), LOCK_EX | LOCK_NB); });
   // The group where the user may give it (one of the user's groups), the
@@ -261,10 +261,10 @@ void FieldWriter::KeepOtherVersion(const std::source_location& where) {
     copy.Close();
     ::unlinkat(folder_.get(), copy_name.c_str(), 0);
     Abandon();
-    FileFailure(cause, FileAccess::kWrite,
-                kept_name.empty() ? PathBeside(target_, name_ + ".other")
-                                  : kept_path,
-                where);
+    FileFailure(
+        cause, FileAccess::kWrite,
+        kept_name.empty() ? PathBeside(target_, name_ + ".other") : kept_path,
+        where);
   }
   NoteKeptVersion(target_, kept_path);
   if (copy.Close() != 0) {

@@ -40,9 +40,9 @@ std::string Note(const std::string& kept) {
 }
 
 // `names` with the names of `slots` (0 to 39) replaced by `renamed`.
-std::vector<std::string> With(std::vector<std::string> names,
-                              const std::vector<std::pair<int, std::string>>&
-                                  renamed) {
+std::vector<std::string> With(
+    std::vector<std::string> names,
+    const std::vector<std::pair<int, std::string>>& renamed) {
   for (const auto& [slot, name] : renamed) names[slot] = name;
   return names;
 }
@@ -93,7 +93,10 @@ TEST(MergeNamesTest, HorsesRenamedHereArePutIntoTheOtherVersion) {
        {{7, "Meidän"}, {8, "Meidän"}, {9, "Heidän"}},
        true},
       // A horse renamed here and back again is no change of ours.
-      {"renamed back here", {{3, "Alku 4"}}, {{3, "Heidän"}}, {{3, "Heidän"}},
+      {"renamed back here",
+       {{3, "Alku 4"}},
+       {{3, "Heidän"}},
+       {{3, "Heidän"}},
        false},
   };
   for (const Case& c : cases) {
@@ -134,8 +137,7 @@ TEST(OtherProgramsTest, ChangeSinceTheLoadIsMergedIntoTheSave) {
     change.make(OneLineRecord(theirs));
     Rename(table, {{0, "Meidän 1"}, {2, "Yhteinen"}});
     SaveNameFile(table, 1);
-    const std::vector<std::string> merged =
-        With(theirs, {{0, "Meidän 1"}});
+    const std::vector<std::string> merged = With(theirs, {{0, "Meidän 1"}});
     EXPECT_EQ(ReadBytes("HORSES1.DAT"), OneLineRecord(merged));
     EXPECT_EQ(dir.Entries(), (std::set<std::string>{"HORSES1.DAT"}));
     EXPECT_TRUE(KeptVersionNotes().empty());
@@ -167,21 +169,19 @@ TEST(OtherProgramsTest, SameHorseRenamedByBothKeepsEachOtherVersion) {
       Rename(table, {{0, "Meidän " + n}, {20 + round, "Meidän"}});
       SaveNameFile(table, 1);
       EXPECT_EQ(ReadBytes("HORSES1.DAT"),
-                OneLineRecord(With(theirs, {{0, "Meidän " + n},
-                                            {20 + round, "Meidän"}})));
+                OneLineRecord(With(
+                    theirs, {{0, "Meidän " + n}, {20 + round, "Meidän"}})));
     }
     // No kept version is ever replaced; each has the file's mode.
-    const std::string kept_names[] = {"HORSES1.DAT.other",
-                                      "HORSES1.DAT.other-2",
-                                      "HORSES1.DAT.other-4"};
+    const std::string kept_names[] = {
+        "HORSES1.DAT.other", "HORSES1.DAT.other-2", "HORSES1.DAT.other-4"};
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(ReadBytes(kept_names[i]), kept_bytes[i]) << kept_names[i];
       EXPECT_EQ(ModeBits(kept_names[i]), 0640u) << kept_names[i];
     }
-    EXPECT_EQ(KeptVersionNotes(),
-              (std::vector<std::string>{Note(kept_names[0]),
-                                        Note(kept_names[1]),
-                                        Note(kept_names[2])}));
+    EXPECT_EQ(KeptVersionNotes(), (std::vector<std::string>{
+                                      Note(kept_names[0]), Note(kept_names[1]),
+                                      Note(kept_names[2])}));
   }
 }
 

@@ -256,10 +256,8 @@ TEST_F(SharedFolderTest, SaveKeepsOwnerGroupAndMode) {
     File(name, OneLineRecord(NumberedNames("Vanha")), owner, c.file_mode);
     struct stat before, after;
     ASSERT_EQ(::stat(name.c_str(), &before), 0);
-    EXPECT_EQ(
-        AsVictim(In(folder,
-                    [] { SaveNames(NumberedNames("Uusi")); })),
-        0);
+    EXPECT_EQ(AsVictim(In(folder, [] { SaveNames(NumberedNames("Uusi")); })),
+              0);
     ASSERT_EQ(::stat(name.c_str(), &after), 0);
     EXPECT_EQ(ReadBytes(name), OneLineRecord(NumberedNames("Uusi")));
     EXPECT_EQ(after.st_uid, owner.uid);
@@ -284,10 +282,8 @@ TEST_F(SharedFolderTest, SaveSucceedsWhereTheFolderLimitsTheSave) {
        Of(users_.victim), 0644);
   for (const std::string& folder : {sticky, unlisted}) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(
-        AsVictim(In(folder,
-                    [] { SaveNames(NumberedNames("Uusi")); })),
-        0);
+    EXPECT_EQ(AsVictim(In(folder, [] { SaveNames(NumberedNames("Uusi")); })),
+              0);
     EXPECT_EQ(ReadBytes(folder + "/HORSES1.DAT"),
               OneLineRecord(NumberedNames("Uusi")));
   }
