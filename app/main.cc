@@ -88,7 +88,7 @@ int RunExchange(const ravinelo::CommandLine& command_line,
           ? ravinelo::ExportNames(command_line.format)
           : ravinelo::ImportNames(
                 table, ravinelo::TableLabel(command_line.import_file),
-                command_line.dry_run);
+                command_line.dry_run, command_line.as_is);
   int status = outcome.exit_status;
   if (!ravinelo::WriteAll(STDOUT_FILENO, outcome.out)) {
     const int error = errno;

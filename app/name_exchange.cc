@@ -9,11 +9,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <tuple>
 #include <utility>
 
+#include "app/spreadsheet_values.h"
+#include "app/table_encoding.h"
 #include "pc/cp437.h"
 #include "runtime/file_versions.h"
 #include "runtime/program_end.h"
@@ -179,37 +182,6 @@ std::optional<int> NumberIn(std::string_view field, int highest) {
   return value;
 }
 
-// The next character of UTF-8 `text` at `i`, moving `i` past it; nothing
-// for a byte sequence that is not UTF-8 (an overlong form, a surrogate, a
-// sequence cut short).
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra;
-  char32_t code_point;
-  char32_t lowest;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, code_point = lead & 0x1F, lowest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, code_point = lead & 0x0F, lowest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, code_point = lead & 0x07, lowest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  for (int k = 0; k < extra; ++k, ++i) {
-    if (i == text.size()) return std::nullopt;
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return std::nullopt;
-    code_point = (code_point << 6) | (byte & 0x3F);
-  }
-  if (code_point < lowest || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return code_point;
-}
-
 // The code-page-437 bytes of the UTF-8 name `field`, or why it cannot be a
 // name: a name file has no way to carry a double quote, 0x1A or NUL.
 std::optional<std::string> NameBytes(std::string_view field,
@@ -342,6 +314,38 @@ std::string Place(int alternative, int race, int horse) {
          std::to_string(race) + ", horse " + std::to_string(horse);
 }
 
+// `pattern` with each of its markers replaced by the text for it.
+std::string Filled(
+    std::string_view pattern,
+    std::initializer_list<std::pair<std::string_view, std::string_view>>
+        texts) {
+  std::string filled(pattern);
+  for (const auto& [marker, text] : texts) {
+    const std::size_t at = filled.find(marker);
+    if (at != std::string::npos) filled.replace(at, marker.size(), text);
+  }
+  return filled;
+}
+
+// The fault of a name that a spreadsheet turned into a value and back.
+std::string_view ConversionReason(SpreadsheetValue value) {
+  switch (value) {
+    case SpreadsheetValue::kNumber:
+      return "{old} became {new}, as a spreadsheet does with a number: set "
+             "the column to Text";
+    case SpreadsheetValue::kDate:
+      return "{old} became {new}, as a spreadsheet does with a date: set the "
+             "column to Text";
+    case SpreadsheetValue::kTime:
+      return "{old} became {new}, as a spreadsheet does with a time: set the "
+             "column to Text";
+    case SpreadsheetValue::kPercentage:
+      break;
+  }
+  return "{old} became {new}, as a spreadsheet does with a percentage: set "
+         "the column to Text";
+}
+
 // ---- Running without a screen ---------------------------------------------
 
 // Runs `work`; a fatal stop in it becomes "ravinelo: FILE: reason" and exit
@@ -386,7 +390,7 @@ class EndSignalsHeld {
 std::string NameTableText(const NameTable& names, TableFormat format) {
   const bool csv = format == TableFormat::kCsv;
   const char separator = csv ? ',' : '\t';
-  const std::string_view line_end = csv ? "\r\n" : "\n";
+  const std::string_view line_end = format == TableFormat::kTsv ? "\n" : "\r\n";
   std::string text;
   for (int column = 0; column < kColumns; ++column) {
     if (column > 0) text += separator;
@@ -413,7 +417,7 @@ std::string NameTableText(const NameTable& names, TableFormat format) {
       }
     }
   }
-  return text;
+  return format == TableFormat::kSpreadsheet ? Utf16LittleEndian(text) : text;
 }
 
 ParsedTable ParseNameTable(std::string_view text) {
@@ -474,10 +478,31 @@ ExchangeOutcome ExportNames(TableFormat format) {
 }
 
 ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
-                            bool dry_run) {
+                            bool dry_run, bool as_is) {
   ForgetFileVersions();
   ExchangeOutcome outcome;
-  ParsedTable parsed = ParseNameTable(table);
+  const DecodedTable decoded = DecodeTable(table);
+  if (decoded.bad_line != 0) {
+    outcome.err += Filled(decoded.encoding == TableEncoding::kUtf16
+                              ? "{table}:{line}: the table begins as UTF-16 "
+                                "but this line is not UTF-16: save it as UTF-8"
+                              : "{table}:{line}: the table is neither UTF-8 "
+                                "nor Windows-1252 (this line is not UTF-8): "
+                                "save it as UTF-8",
+                          {{"{table}", label},
+                           {"{line}", std::to_string(decoded.bad_line)}}) +
+                   "\n";
+    outcome.exit_status = 1;
+    return outcome;
+  }
+  if (decoded.encoding == TableEncoding::kWindows1252) {
+    outcome.err += Filled(
+                       "ravinelo: {table} is not UTF-8: read as "
+                       "Windows-1252",
+                       {{"{table}", label}}) +
+                   "\n";
+  }
+  ParsedTable parsed = ParseNameTable(decoded.text);
   NameTable names;
   if (!RunStopping(outcome, [&names] { LoadAllNameFiles(names); })) {
     return outcome;
@@ -493,6 +518,17 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
                          " characters, more than " +
                          std::to_string(ReplyEditor::kMaxLength)});
       continue;
+    }
+    if (!as_is) {
+      const std::string before = Cp437ToUtf8(old_name);
+      const std::string after = Cp437ToUtf8(row.name);
+      if (const auto value = SpreadsheetRewrite(before, after)) {
+        parsed.problems.push_back(
+            {row.line,
+             Filled(ConversionReason(*value),
+                    {{"{old}", Shown(before)}, {"{new}", Shown(after)}})});
+        continue;
+      }
     }
     changes.push_back({row.alternative, slot, old_name, row.name});
   }
@@ -513,7 +549,7 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
               return std::pair(a.alternative, a.slot) <
                      std::pair(b.alternative, b.slot);
             });
-  std::array<bool, kAlternatives> touched{};
+  std::array<int, kAlternatives> changed{};
   for (const NameChange& change : changes) {
     if (dry_run) {
       outcome.out += NameFile(change.alternative) + " " +
@@ -525,13 +561,27 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
                      "\"\n";
     } else {
       names.Replace(change.alternative, change.slot, change.new_name);
-      touched[change.alternative - 1] = true;
+      ++changed[change.alternative - 1];
     }
   }
+  if (dry_run) return outcome;
+  if (changes.empty()) {
+    outcome.err += "no name changed: nothing written\n";
+    return outcome;
+  }
+  // The save: each file that the table changes, and a line for each one
+  // written.
   const EndSignalsHeld held;
-  RunStopping(outcome, [&names, &touched] {
+  RunStopping(outcome, [&names, &changed, &outcome] {
     for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
-      if (touched[alternative - 1]) SaveNameFile(names, alternative);
+      const int count = changed[alternative - 1];
+      if (count == 0) continue;
+      SaveNameFile(names, alternative);
+      outcome.err += Filled(count == 1 ? "{file}: 1 name changed"
+                                       : "{file}: {count} names changed",
+                            {{"{file}", NameFile(alternative)},
+                             {"{count}", std::to_string(count)}}) +
+                     "\n";
     }
   });
   // A file another program changed between the load and the save: its
