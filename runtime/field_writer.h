@@ -4,8 +4,6 @@
 #ifndef RAVINELO_RUNTIME_FIELD_WRITER_H_
 #define RAVINELO_RUNTIME_FIELD_WRITER_H_
 
-#include <sys/stat.h>
-
 #include <source_location>
 #include <span>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "runtime/file_errors.h"
 #include "sys/descriptor.h"
+#include "sys/file_status.h"
 
 namespace ravinelo {
 
@@ -100,9 +99,9 @@ class FieldWriter {
   std::string target_;  // the file that receives the new content
   Descriptor folder_;   // the folder that holds it
   bool folder_listable_ = false;
-  std::string name_;      // its name in folder_
-  Descriptor old_;        // the old file, locked while it is replaced
-  struct stat old_stat_;  // what it was when opened
+  std::string name_;       // its name in folder_
+  Descriptor old_;         // the old file, locked while it is replaced
+  FileStatus old_status_;  // what it was when opened
   bool in_place_ = false;
   bool open_ = false;
   std::string temporary_;  // the temporary file's name in folder_

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/guarded_files.h"
+#include "sys/file_status.h"
 
 namespace ravinelo {
 
