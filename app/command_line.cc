@@ -100,9 +100,9 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
         } else if (argument == "spreadsheet") {
           line.format = TableFormat::kSpreadsheet;
         } else {
-          return UsageError(Message(
-              "unknown table format '{1}' (csv, tsv or spreadsheet)",
-              {argument}));
+          return UsageError(
+              Message("unknown table format '{1}' (csv, tsv or spreadsheet)",
+                      {argument}));
         }
         format_given = true;
         break;

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -19,6 +18,7 @@
 #include "runtime/reply_editor.h"
 #include "runtime/stops.h"
 #include "sys/descriptor.h"
+#include "sys/messages.h"
 #include "sys/process.h"
 
 namespace ravinelo {
@@ -312,36 +312,33 @@ std::string Place(int alternative, int race, int horse) {
          std::to_string(race) + ", horse " + std::to_string(horse);
 }
 
-// `pattern` with each of its markers replaced by the text for it.
-std::string Filled(
-    std::string_view pattern,
-    std::initializer_list<std::pair<std::string_view, std::string_view>>
-        texts) {
-  std::string filled(pattern);
-  for (const auto& [marker, text] : texts) {
-    const std::size_t at = filled.find(marker);
-    if (at != std::string::npos) filled.replace(at, marker.size(), text);
-  }
-  return filled;
-}
-
-// The fault of a name that a spreadsheet turned into a value and back.
-std::string_view ConversionReason(SpreadsheetValue value) {
+// The fault of a name `before` that a spreadsheet turned into a value and
+// wrote back as `after`.
+std::string ConversionReason(SpreadsheetValue value, std::string_view before,
+                             std::string_view after) {
   switch (value) {
     case SpreadsheetValue::kNumber:
-      return "{old} became {new}, as a spreadsheet does with a number: set "
-             "the column to Text";
+      return Message(
+          "{1} became {2}, as a spreadsheet does with a number: set the "
+          "column to Text",
+          {before, after});
     case SpreadsheetValue::kDate:
-      return "{old} became {new}, as a spreadsheet does with a date: set the "
-             "column to Text";
+      return Message(
+          "{1} became {2}, as a spreadsheet does with a date: set the column "
+          "to Text",
+          {before, after});
     case SpreadsheetValue::kTime:
-      return "{old} became {new}, as a spreadsheet does with a time: set the "
-             "column to Text";
+      return Message(
+          "{1} became {2}, as a spreadsheet does with a time: set the column "
+          "to Text",
+          {before, after});
     case SpreadsheetValue::kPercentage:
       break;
   }
-  return "{old} became {new}, as a spreadsheet does with a percentage: set "
-         "the column to Text";
+  return Message(
+      "{1} became {2}, as a spreadsheet does with a percentage: set the "
+      "column to Text",
+      {before, after});
 }
 
 // ---- Running without a screen ---------------------------------------------
@@ -460,24 +457,23 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
   ExchangeOutcome outcome;
   const DecodedTable decoded = DecodeTable(table);
   if (decoded.bad_line != 0) {
-    outcome.err += Filled(decoded.encoding == TableEncoding::kUtf16
-                              ? "{table}:{line}: the table begins as UTF-16 "
-                                "but this line is not UTF-16: save it as UTF-8"
-                              : "{table}:{line}: the table is neither UTF-8 "
-                                "nor Windows-1252 (this line is not UTF-8): "
-                                "save it as UTF-8",
-                          {{"{table}", label},
-                           {"{line}", std::to_string(decoded.bad_line)}}) +
-                   "\n";
+    const std::string line = std::to_string(decoded.bad_line);
+    outcome.err +=
+        (decoded.encoding == TableEncoding::kUtf16
+             ? Message("{1}:{2}: the table begins as UTF-16 but this line is "
+                       "not UTF-16: save it as UTF-8",
+                       {label, line})
+             : Message("{1}:{2}: the table is neither UTF-8 nor Windows-1252 "
+                       "(this line is not UTF-8): save it as UTF-8",
+                       {label, line})) +
+        "\n";
     outcome.exit_status = 1;
     return outcome;
   }
   if (decoded.encoding == TableEncoding::kWindows1252) {
-    outcome.err += Filled(
-                       "ravinelo: {table} is not UTF-8: read as "
-                       "Windows-1252",
-                       {{"{table}", label}}) +
-                   "\n";
+    outcome.err +=
+        Message("ravinelo: {1} is not UTF-8: read as Windows-1252", {label}) +
+        "\n";
   }
   ParsedTable parsed = ParseNameTable(decoded.text);
   NameTable names;
@@ -501,9 +497,7 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
       const std::string after = Cp437ToUtf8(row.name);
       if (const auto value = SpreadsheetRewrite(before, after)) {
         parsed.problems.push_back(
-            {row.line,
-             Filled(ConversionReason(*value),
-                    {{"{old}", Shown(before)}, {"{new}", Shown(after)}})});
+            {row.line, ConversionReason(*value, Shown(before), Shown(after))});
         continue;
       }
     }
@@ -543,7 +537,7 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
   }
   if (dry_run) return outcome;
   if (changes.empty()) {
-    outcome.err += "no name changed: nothing written\n";
+    outcome.err += Message("no name changed: nothing written") + "\n";
     return outcome;
   }
   // The save: each file that the table changes, and a line for each one
@@ -555,11 +549,11 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
       const int count = changed[alternative - 1];
       if (count == 0) continue;
       SaveNameFile(names, alternative);
-      outcome.err += Filled(count == 1 ? "{file}: 1 name changed"
-                                       : "{file}: {count} names changed",
-                            {{"{file}", NameFile(alternative)},
-                             {"{count}", std::to_string(count)}}) +
-                     "\n";
+      outcome.err +=
+          PluralMessage("{1}: {2} name changed", "{1}: {2} names changed",
+                        static_cast<unsigned long>(count),
+                        {NameFile(alternative), std::to_string(count)}) +
+          "\n";
     }
   });
   // A file another program changed between the load and the save: its
