@@ -18,6 +18,7 @@
 #include "app/name_exchange.h"
 #include "app/options.h"
 #include "app/program_info.h"
+#include "app/table_file.h"
 #include "app/user_folder.h"
 #include "sys/messages.h"
 #include "sys/paths.h"
