@@ -21,17 +21,6 @@ constexpr std::array<std::string_view, 5> kRaceOrdinals = {
 
 }  // namespace
 
-std::string_view AlternativeName(int alternative_number) {
-  switch (alternative_number) {
-    case 1:
-      return "Junttila";
-    case 2:
-      return "Vermo";
-    default:
-      return "Monaco";
-  }
-}
-
 void Editor::StartUp() {
   ShowTitle(console_.pc(), console_.host(), console_, installed_picture_dir_);
   alternative_number_ = 1;

@@ -15,9 +15,6 @@
 
 namespace ravinelo {
 
-// 1 "Junttila", 2 "Vermo", 3 "Monaco".
-std::string_view AlternativeName(int alternative_number);
-
 class Editor {
  public:
   // `installed_picture_dir`: where the installed title picture is, looked

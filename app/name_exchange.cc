@@ -14,7 +14,6 @@
 #include <tuple>
 #include <utility>
 
-#include "app/editor.h"
 #include "pc/cp437.h"
 #include "runtime/file_versions.h"
 #include "runtime/program_end.h"
@@ -517,14 +516,13 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
   std::array<bool, kAlternatives> touched{};
   for (const NameChange& change : changes) {
     if (dry_run) {
-      const int race = change.slot / kHorsesPerRace + 1;
-      const int horse = change.slot % kHorsesPerRace + 1;
       outcome.out += NameFile(change.alternative) + " " +
                      std::string(AlternativeName(change.alternative)) +
-                     ", race " + std::to_string(race) + ", horse " +
-                     std::to_string(horse) + ": \"" +
-                     Cp437ToUtf8(change.old_name) + "\" \xE2\x86\x92 \"" +
-                     Cp437ToUtf8(change.new_name) + "\"\n";
+                     ", race " + std::to_string(RaceOfSlot(change.slot)) +
+                     ", horse " + std::to_string(HorseOfSlot(change.slot)) +
+                     ": \"" + Cp437ToUtf8(change.old_name) +
+                     "\" \xE2\x86\x92 \"" + Cp437ToUtf8(change.new_name) +
+                     "\"\n";
     } else {
       names.Replace(change.alternative, change.slot, change.new_name);
       touched[change.alternative - 1] = true;

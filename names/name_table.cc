@@ -5,6 +5,17 @@
 
 namespace ravinelo {
 
+std::string_view AlternativeName(int alternative) {
+  switch (alternative) {
+    case 1:
+      return "Junttila";
+    case 2:
+      return "Vermo";
+    default:
+      return "Monaco";
+  }
+}
+
 std::string NameFile(int alternative) {
   return "HORSES" + std::to_string(alternative) + ".DAT";
 }

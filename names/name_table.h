@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace ravinelo {
 
@@ -19,6 +20,12 @@ inline constexpr int kNamesPerAlternative = kRaces * kHorsesPerRace;
 constexpr int NameSlot(int race, int horse) {
   return (race - 1) * kHorsesPerRace + (horse - 1);
 }
+// The race (1 to 5) and the horse (1 to 8) of slot 0 to 39: NameSlot undone.
+constexpr int RaceOfSlot(int slot) { return slot / kHorsesPerRace + 1; }
+constexpr int HorseOfSlot(int slot) { return slot % kHorsesPerRace + 1; }
+
+// 1 "Junttila", 2 "Vermo", 3 "Monaco".
+std::string_view AlternativeName(int alternative);
 
 class NameTable {
  public:

@@ -21,13 +21,19 @@ void ColourRegisters::WritePort(std::uint16_t port, std::uint8_t value) {
       write_index_ = value;
       write_position_ = 0;
       break;
-    case kDataPort:
-      Component(registers_[write_index_], write_position_) = value & 0x3F;
+    case kDataPort: {
+      std::uint8_t& component =
+          Component(registers_[write_index_], write_position_);
+      if (component != (value & 0x3F)) {
+        component = value & 0x3F;
+        ++changes_;
+      }
       if (++write_position_ == 3) {
         write_position_ = 0;
         ++write_index_;  // 255 wraps to 0
       }
       break;
+    }
     default:
       break;
   }

@@ -24,7 +24,15 @@ class ColourRegisters {
   std::uint8_t ReadPort(std::uint16_t port);
 
   const Rgb6& Register(int k) const { return registers_[k]; }
-  void SetRegister(int k, Rgb6 colour) { registers_[k] = colour; }
+  void SetRegister(int k, Rgb6 colour) {
+    if (registers_[k] == colour) return;
+    registers_[k] = colour;
+    ++changes_;
+  }
+
+  // The number of changes written to the registers so far, so that a host
+  // shows the colours again only when they have moved.
+  std::uint32_t changes() const { return changes_; }
 
  private:
   std::array<Rgb6, 256> registers_{};
@@ -32,6 +40,7 @@ class ColourRegisters {
   int write_position_ = 0;  // 0 red, 1 green, 2 blue
   std::uint8_t read_index_ = 0;
   int read_position_ = 0;
+  std::uint32_t changes_ = 0;
 };
 
 }  // namespace ravinelo

@@ -37,6 +37,10 @@ struct Pc {
   KeyQueue keys;
   ColourRegisters colours;
   FrameBuffer frame_buffer{};
+  // The number of writes to frame_buffer so far. Whoever writes it counts
+  // the write here, as the text screen and the colour registers count
+  // theirs, so that a host shows the picture again only when it has moved.
+  std::uint32_t frame_buffer_changes = 0;
   DisplayState display;
 };
 

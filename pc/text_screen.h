@@ -1,7 +1,7 @@
 // The PC's 80 x 25 text screen: character cells with attributes, the cursor
 // and its shape. Pure state; how it is drawn is the host's business. Each
-// row counts the changes made to it, so that a host draws again only the
-// rows whose count differs from the one it drew.
+// row counts the changes written to it (reads count nothing), so that a host
+// draws again only the rows whose count differs from the one it drew.
 #ifndef RAVINELO_PC_TEXT_SCREEN_H_
 #define RAVINELO_PC_TEXT_SCREEN_H_
 
@@ -24,14 +24,16 @@ enum class CursorShape { kHidden, kUnderline, kLowerHalf };
 
 class TextScreen {
  public:
-  // Rows and columns count from 1. Access for writing counts as a change of
-  // the row.
-  Cell& At(int row, int column) {
-    ++changes_[row - 1];
-    return cells_[row - 1][column - 1];
-  }
+  // Rows and columns count from 1.
   const Cell& At(int row, int column) const {
     return cells_[row - 1][column - 1];
+  }
+  // Writes `cell` at `row`, `column`; a cell that changes marks its row.
+  void Put(int row, int column, Cell cell) {
+    Cell& at = cells_[row - 1][column - 1];
+    if (at == cell) return;
+    at = cell;
+    ++changes_[row - 1];
   }
 
   // Fills every cell with a space in attribute 7.
@@ -55,7 +57,7 @@ class TextScreen {
   int columns() const { return columns_; }
   void set_columns(int columns);
 
-  // The number of changes made to row `row` so far (from 1).
+  // The number of changes written to row `row` so far (from 1).
   std::uint32_t changes(int row) const { return changes_[row - 1]; }
 
  private:

@@ -40,6 +40,7 @@ void LoadDefaultColours(Pc& pc, int mode) {
 // cleared, the cursor goes home and the mode's default colours are loaded.
 void SwitchHardwareMode(Pc& pc, const DisplayMode& target) {
   pc.frame_buffer.fill(0);
+  ++pc.frame_buffer_changes;
   pc.screen.Clear();
   pc.screen.SetCursor(1, 1);
   LoadDefaultColours(pc, target.mode);

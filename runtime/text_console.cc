@@ -86,7 +86,7 @@ void TextConsole::WriteStandardOutput(std::string_view bytes) {
         column = 1;
         break;
       default:
-        screen.At(row, column) = Cell{byte, kNormalAttribute};
+        screen.Put(row, column, Cell{byte, kNormalAttribute});
         if (++column > width) {
           column = 1;
           next_row();
@@ -154,7 +154,7 @@ void TextConsole::WritePrintable(std::uint8_t byte) {
   if (screen.cursor_column() > screen.columns()) LineEnd();
   const int row = screen.cursor_row();
   const int column = screen.cursor_column();
-  screen.At(row, column) = Cell{byte, kNormalAttribute};
+  screen.Put(row, column, Cell{byte, kNormalAttribute});
   screen.SetCursor(row, column + 1);
 }
 
@@ -263,7 +263,7 @@ std::string TextConsole::ReadReply() {
       }
       for (std::size_t k = reply.size(); k < old_length; ++k) {
         const int row = start_row + offset(k) / width;
-        if (row >= 1) screen.At(row, offset(k) % width + 1) = Cell{};
+        if (row >= 1) screen.Put(row, offset(k) % width + 1, Cell{});
       }
     }
     set_cursor(editor.position(), reply.size());

@@ -87,6 +87,7 @@ void LoadMemoryImage(Pc& pc, std::string_view file_name) {
   }
 
   // The data go straight into the frame buffer, as far as they arrive.
+  ++pc.frame_buffer_changes;
   const ssize_t data_size = ReadFully(
       file.get(), pc.frame_buffer.data() + header.offset, header.length);
   const int read_errno = errno;

@@ -349,18 +349,9 @@ void TerminalHost::DrawText(const Pc& pc) {
       continue;
     }
     drawn_changes_[row - 1] = pc.screen.changes(row);
-    // Only the cells that differ from what ncurses holds are handed to it:
-    // a key's echo is one cell, not the row.
-    std::array<Cell, kScreenColumns>& drawn = drawn_cells_[row - 1];
     for (int column = 1; column <= kScreenColumns; ++column) {
       Cell cell = pc.screen.At(row, column);
       if (column > text_columns) cell = Cell{' ', 0};
-      Cell& shown = drawn[column - 1];
-      if (text_drawn_ && cell.byte == shown.byte &&
-          cell.attribute == shown.attribute) {
-        continue;
-      }
-      shown = cell;
       wchar_t glyph[2] = {static_cast<wchar_t>(kCp437Glyphs[cell.byte]), 0};
       attr_t attributes = A_NORMAL;
       int pair = 0;

@@ -131,11 +131,11 @@ class TerminalHost : public Host {
   // The last resize left the terminal showing what ncurses believes.
   bool resize_kept_screen_ = false;
   Shown shown_ = Shown::kNothing;
-  // The change count of each text row as it was last handed to ncurses;
-  // only rows whose count has moved since are handed again.
+  // The change count of each text row as it was last handed to ncurses
+  // (valid while text_drawn_); only rows whose count has moved since are
+  // handed again, and ncurses sends only the cells that differ from what
+  // the terminal shows.
   std::array<std::uint32_t, kScreenRows> drawn_changes_{};
-  // The cells as last handed to ncurses (valid while text_drawn_).
-  std::array<std::array<Cell, kScreenColumns>, kScreenRows> drawn_cells_{};
   bool text_drawn_ = false;
 
   // Cursor: the terminfo Ss/Se strings, and what was last shown.

@@ -2,39 +2,38 @@
 
 #include <algorithm>
 
-#include "pc/picture.h"
-
 namespace ravinelo {
 
 void ShownDisplay::Take(const Pc& pc, BlinkPhase now) {
   valid = true;
   mode = pc.display.current;
-  screen = pc.screen;
-  for (int k = 0; k < 256; ++k) colours[k] = pc.colours.Register(k);
-  if (mode.mode == 13) frame_buffer = pc.frame_buffer;
+  const TextScreen& screen = pc.screen;
+  columns = screen.columns();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    row_changes[row - 1] = screen.changes(row);
+  }
+  colour_changes = pc.colours.changes();
+  frame_buffer_changes = pc.frame_buffer_changes;
+  cursor_row = screen.cursor_row();
+  cursor_column = screen.cursor_column();
+  cursor_shape = screen.cursor_shape();
   phase = now;
 }
 
 PixelRows ChangedRows(const ShownDisplay& shown, const Pc& pc,
                       BlinkPhase phase) {
-  if (!shown.valid || pc.display.current != shown.mode) return kAllRows;
-  const int mode = pc.display.current.mode;
-  // The text modes show 16 colours through registers 0 to 63.
-  const int registers = mode == 13 ? 256 : 64;
-  for (int k = 0; k < registers; ++k) {
-    if (pc.colours.Register(k) != shown.colours[k]) return kAllRows;
+  if (!shown.valid || pc.display.current != shown.mode ||
+      pc.colours.changes() != shown.colour_changes) {
+    return kAllRows;
   }
+  const int mode = pc.display.current.mode;
   if (mode == 13) {
-    const bool same =
-        std::equal(pc.frame_buffer.begin(),
-                   pc.frame_buffer.begin() + kPictureWidth * kPictureHeight,
-                   shown.frame_buffer.begin());
-    return same ? PixelRows{} : kAllRows;
+    return pc.frame_buffer_changes == shown.frame_buffer_changes ? PixelRows{}
+                                                                 : kAllRows;
   }
   if (mode != 0) return {};
   const TextScreen& now = pc.screen;
-  const TextScreen& before = shown.screen;
-  if (now.columns() != before.columns()) return kAllRows;
+  if (now.columns() != shown.columns) return kAllRows;
   PixelRows rows;
   const auto add = [&](int text_row) {
     text_row = std::clamp(text_row, 1, kScreenRows);
@@ -42,22 +41,23 @@ PixelRows ChangedRows(const ShownDisplay& shown, const Pc& pc,
     rows.first = std::min(rows.first, (text_row - 1) * kCellHeight);
     rows.end = std::max(rows.end, text_row * kCellHeight);
   };
-  const bool cursor_changed = now.cursor_row() != before.cursor_row() ||
-                              now.cursor_column() != before.cursor_column() ||
-                              now.cursor_shape() != before.cursor_shape();
+  const bool cursor_changed = now.cursor_row() != shown.cursor_row ||
+                              now.cursor_column() != shown.cursor_column ||
+                              now.cursor_shape() != shown.cursor_shape;
   if (cursor_changed || (phase.cursor_on != shown.phase.cursor_on &&
                          now.cursor_shape() != CursorShape::kHidden)) {
-    if (before.cursor_shape() != CursorShape::kHidden) {
-      add(before.cursor_row());
-    }
+    if (shown.cursor_shape != CursorShape::kHidden) add(shown.cursor_row);
     if (now.cursor_shape() != CursorShape::kHidden) add(now.cursor_row());
   }
   const bool text_blinked = phase.text_on != shown.phase.text_on;
   for (int row = 1; row <= kScreenRows; ++row) {
+    if (now.changes(row) != shown.row_changes[row - 1]) {
+      add(row);
+      continue;
+    }
+    if (!text_blinked) continue;
     for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = now.At(row, column);
-      if (cell != before.At(row, column) ||
-          (text_blinked && (cell.attribute & 0x80))) {
+      if (now.At(row, column).attribute & 0x80) {
         add(row);
         break;
       }

@@ -1,10 +1,12 @@
-// Which of the display's pixel rows differ between what the window shows
-// and the PC now, so that a typed character or a cursor blink repaints one
-// text row instead of the whole screen.
+// Which of the display's pixel rows have changed since the window showed the
+// PC, read from the changes the PC counts where it is written, so that a
+// typed character or a cursor blink repaints one text row instead of the
+// whole screen.
 #ifndef RAVINELO_HOSTS_WINDOW_CHANGED_ROWS_H_
 #define RAVINELO_HOSTS_WINDOW_CHANGED_ROWS_H_
 
 #include <array>
+#include <cstdint>
 #include <limits>
 
 #include "hosts/window/display_painter.h"
@@ -20,13 +22,18 @@ struct PixelRows {
 };
 inline constexpr PixelRows kAllRows{0, std::numeric_limits<int>::max()};
 
-// What the window shows: the PC as it was painted last.
+// What the window shows: the PC's change counts, its mode and its cursor as
+// they were when it was painted last.
 struct ShownDisplay {
   bool valid = false;  // nothing painted yet
   DisplayMode mode;
-  TextScreen screen;
-  std::array<Rgb6, 256> colours{};
-  FrameBuffer frame_buffer{};
+  int columns = kScreenColumns;
+  std::array<std::uint32_t, kScreenRows> row_changes{};
+  std::uint32_t colour_changes = 0;
+  std::uint32_t frame_buffer_changes = 0;
+  int cursor_row = 1;
+  int cursor_column = 1;
+  CursorShape cursor_shape = CursorShape::kHidden;
   BlinkPhase phase;
 
   void Take(const Pc& pc, BlinkPhase now);

@@ -279,6 +279,45 @@ INSTANTIATE_TEST_SUITE_P(
                  "alternative,race,horse,Race,name\n"}),
     [](const auto& info) { return info.param.name; });
 
+TEST(ParseNameTableTest, NumbersAtAndPastTheirLengthLimit) {
+  // Two digits at most, spaces around them aside: a longer number is
+  // refused before it is worked out, so none wraps round to a valid one
+  // (2^32 + 1 is 1 in 32 bits, 2^64 + 8 is 8 in 64).
+  struct Case {
+    std::string numbers;    // alternative,race,horse
+    std::vector<int> read;  // empty: refused with `reason`
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"01,05,08", {1, 5, 8}, ""},
+      {" 3 ,  2,7  ", {3, 2, 7}, ""},
+      {"001,1,1", {}, "unknown alternative '001' (1 to 3)"},
+      {"1,005,1", {}, "unknown race '005' (1 to 5)"},
+      {"1,1,008", {}, "unknown horse '008' (1 to 8)"},
+      {"4294967297,1,1", {}, "unknown alternative '4294967297' (1 to 3)"},
+      {"1,4294967298,1", {}, "unknown race '4294967298' (1 to 5)"},
+      {"1,1,18446744073709551624",
+       {},
+       "unknown horse '18446744073709551624' (1 to 8)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.numbers);
+    const ParsedTable parsed =
+        ParseNameTable("alternative,race,horse,name\n" + c.numbers + ",x\n");
+    if (c.read.empty()) {
+      EXPECT_TRUE(parsed.rows.empty());
+      ASSERT_EQ(parsed.problems.size(), 1u);
+      EXPECT_EQ(parsed.problems[0].reason, c.reason);
+    } else {
+      EXPECT_TRUE(parsed.problems.empty()) << parsed.problems[0].reason;
+      ASSERT_EQ(parsed.rows.size(), 1u);
+      EXPECT_EQ(std::vector<int>({parsed.rows[0].alternative,
+                                  parsed.rows[0].race, parsed.rows[0].horse}),
+                c.read);
+    }
+  }
+}
+
 TEST(ParseNameTableTest, EveryFaultyLineIsReportedInOrder) {
   const ParsedTable parsed = ParseNameTable(
       "alternative\trace\thorse\tname\n"

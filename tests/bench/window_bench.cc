@@ -422,8 +422,8 @@ void BM_BlendedTextPixels(benchmark::State& state) {
       int column = 1;
       while (i < rows[r].size() && column <= kScreenColumns) {
         const auto byte = Cp437FromCodePoint(DecodeUtf8(rows[r], i));
-        pc.screen.At(static_cast<int>(r) + 1, column++).byte =
-            byte.value_or('?');
+        pc.screen.Put(static_cast<int>(r) + 1, column++,
+                      Cell{byte.value_or('?')});
       }
     }
     SDL_Surface* painted = SDL_CreateRGBSurfaceWithFormat(

@@ -46,12 +46,16 @@ std::vector<std::string> Numbered(const std::string& stem) {
 
 TEST(NameSlotTest, RacesInOrderEightHorsesEach) {
   // Race by race, horse by horse, the slots run through 0 to 39 once each:
-  // the order of the fields in a record.
+  // the order of the fields in a record. Each slot gives its race and horse
+  // back.
   int next = 0;
   for (int race = 1; race <= kRaces; ++race) {
     for (int horse = 1; horse <= kHorsesPerRace; ++horse) {
-      EXPECT_EQ(NameSlot(race, horse), next++)
+      EXPECT_EQ(NameSlot(race, horse), next)
           << "race " << race << " horse " << horse;
+      EXPECT_EQ(RaceOfSlot(next), race) << "slot " << next;
+      EXPECT_EQ(HorseOfSlot(next), horse) << "slot " << next;
+      ++next;
     }
   }
 }

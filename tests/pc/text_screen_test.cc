@@ -37,9 +37,11 @@ TEST(TextScreenTest, EachChangeMarksTheRowsItTouches) {
   } cases[] = {
       {"a cell written",
        [](TextScreen& s) {
-         s.At(7, 80) = Cell{'x', 7};
+         s.Put(7, 80, Cell{'x', 7});
        },
        Rows(7, 7)},
+      {"a cell written as it was", [](TextScreen& s) { s.Put(7, 80, Cell{}); },
+       Rows(1, 0)},
       {"cleared", [](TextScreen& s) { s.Clear(); }, Rows(1, 25)},
       {"rows 3 to 9 scrolled", [](TextScreen& s) { s.ScrollUp(3, 9); },
        Rows(3, 9)},

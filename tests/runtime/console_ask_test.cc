@@ -108,7 +108,7 @@ TEST_F(ConsoleTest, EmptyPromptOnRow24ShowsOnlyTheMarkAndScrollsAfterEnter) {
   NumberRows();
   pc.screen.SetCursor(24, 1);
   for (int column = 1; column <= kScreenColumns; ++column) {
-    pc.screen.At(24, column) = Cell{};
+    pc.screen.Put(24, column, Cell{});
   }
   host.AddLine("3");
   EXPECT_EQ(console.AskNumber(""), 3);

@@ -26,8 +26,8 @@ class ConsoleTest : public ::testing::Test {
     for (int row = 1; row <= kScreenRows; ++row) {
       const std::string label = "row " + std::to_string(row);
       for (std::size_t k = 0; k < label.size(); ++k) {
-        pc.screen.At(row, static_cast<int>(k) + 1).byte =
-            static_cast<std::uint8_t>(label[k]);
+        pc.screen.Put(row, static_cast<int>(k) + 1,
+                      Cell{static_cast<std::uint8_t>(label[k])});
       }
     }
   }

@@ -125,7 +125,7 @@ TEST_F(ConsoleTest, FormFeedClearsTheWholeScreen) {
 }
 
 TEST_F(ConsoleTest, OtherBytesAreGlyphsInAttribute7) {
-  pc.screen.At(1, 1).attribute = 0x1F;
+  pc.screen.Put(1, 1, Cell{' ', 0x1F});
   const std::string bytes = {'\x00', '\x01', '\x06', '\x08', '\x0E',
                              '\x1B', '\x7F', '\x84', '\xFF'};
   console.PrintText(bytes);
@@ -138,7 +138,7 @@ TEST_F(ConsoleTest, OtherBytesAreGlyphsInAttribute7) {
 
 TEST_F(ConsoleTest, ClearScreenBlanksAllRowsAndHomesTheCursor) {
   NumberRows();
-  pc.screen.At(25, 80) = Cell{'z', 0x4E};
+  pc.screen.Put(25, 80, Cell{'z', 0x4E});
   pc.screen.SetCursor(12, 30);
   console.ClearScreen();
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -233,7 +233,7 @@ TEST_F(ConsoleTest, NumberIsOneItemWithItsTrailingSpace) {
 
 TEST_F(ConsoleTest, ScrollingMovesRows1To24AndLeavesRow25) {
   NumberRows();
-  pc.screen.At(25, 80) = Cell{'z', 0x4E};
+  pc.screen.Put(25, 80, Cell{'z', 0x4E});
   pc.screen.SetCursor(24, 1);
   console.PrintLine("x");
   EXPECT_EQ(Row(1), "row 2");

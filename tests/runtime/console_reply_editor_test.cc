@@ -281,7 +281,7 @@ TEST_F(ReplyScreenTest, AReplyGrowingPastRow24ScrollsAndStaysInPlace) {
   NumberRows();
   pc.screen.SetCursor(24, 1);
   for (int column = 1; column <= kScreenColumns; ++column) {
-    pc.screen.At(24, column) = Cell{};
+    pc.screen.Put(24, column, Cell{});
   }
   host.Add(Type(std::string(85, 'w')));
   host.Add(kHome);

@@ -14,7 +14,7 @@ namespace {
 // can see whether a switch cleared and reloaded them.
 void Mark(Pc& pc) {
   pc.frame_buffer.fill(0x5A);
-  pc.screen.At(3, 7).byte = 'X';
+  pc.screen.Put(3, 7, Cell{'X'});
   pc.screen.SetCursor(10, 20);
   for (int k = 0; k < 256; ++k) pc.colours.SetRegister(k, {1, 2, 3});
 }

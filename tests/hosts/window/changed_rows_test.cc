@@ -27,14 +27,31 @@ TEST(ChangedRowsTest, OnlyTheTextRowsThatChanged) {
   } cases[] = {
       {"nothing", 0, [](Pc&) {}, [](Pc&) {}, kOn, {}},
       {"a typed character", 0, [](Pc&) {},
-       [](Pc& pc) { pc.screen.At(5, 17).byte = 'x'; }, kOn, TextRows(5, 5)},
+       [](Pc& pc) { pc.screen.Put(5, 17, Cell{'x'}); }, kOn, TextRows(5, 5)},
+      {"a cell written as it was",
+       0,
+       [](Pc&) {},
+       [](Pc& pc) { pc.screen.Put(5, 17, Cell{}); },
+       kOn,
+       {}},
+      {"a cell read",
+       0,
+       [](Pc&) {},
+       [](Pc& pc) {
+         const TextScreen& screen = pc.screen;
+         EXPECT_EQ(screen.At(5, 17), Cell{});
+       },
+       kOn,
+       {}},
       {"its attribute alone", 0, [](Pc&) {},
-       [](Pc& pc) { pc.screen.At(25, 80).attribute = 0x70; }, kOn,
-       TextRows(25, 25)},
+       [](Pc& pc) {
+         pc.screen.Put(25, 80, Cell{' ', 0x70});
+       },
+       kOn, TextRows(25, 25)},
       {"two rows apart: the band between", 0, [](Pc&) {},
        [](Pc& pc) {
-         pc.screen.At(3, 1).byte = 'a';
-         pc.screen.At(10, 80).byte = 'b';
+         pc.screen.Put(3, 1, Cell{'a'});
+         pc.screen.Put(10, 80, Cell{'b'});
        },
        kOn, TextRows(3, 10)},
       {"the cursor moved down", 0,
@@ -77,7 +94,9 @@ TEST(ChangedRowsTest, OnlyTheTextRowsThatChanged) {
        {}},
       {"blinking text blinked",
        0,
-       [](Pc& pc) { pc.screen.At(20, 3).attribute = 0x87; },
+       [](Pc& pc) {
+         pc.screen.Put(20, 3, Cell{'b', 0x87});
+       },
        [](Pc&) {},
        {.cursor_on = true, .text_on = false},
        TextRows(20, 20)},
@@ -86,24 +105,26 @@ TEST(ChangedRowsTest, OnlyTheTextRowsThatChanged) {
          pc.colours.SetRegister(7, {1, 2, 3});
        },
        kOn, kAllRows},
-      {"a colour the text mode does not show",
+      {"a colour written as it was",
        0,
        [](Pc&) {},
-       [](Pc& pc) {
-         pc.colours.SetRegister(64, {1, 2, 3});
-       },
+       [](Pc& pc) { pc.colours.SetRegister(7, pc.colours.Register(7)); },
        kOn,
        {}},
       {"another mode", 0, [](Pc&) {}, [](Pc& pc) { SetDisplayMode(pc, 13); },
        kOn, kAllRows},
       {"a pixel of the picture", 13, [](Pc&) {},
-       [](Pc& pc) { pc.frame_buffer[199 * 320 + 319] = 9; }, kOn, kAllRows},
-      {"past the picture",
-       13,
-       [](Pc&) {},
-       [](Pc& pc) { pc.frame_buffer[64000] = 9; },
-       kOn,
-       {}},
+       [](Pc& pc) {
+         pc.frame_buffer[199 * 320 + 319] = 9;
+         ++pc.frame_buffer_changes;
+       },
+       kOn, kAllRows},
+      {"the picture's colours through the ports", 13, [](Pc&) {},
+       [](Pc& pc) {
+         pc.colours.WritePort(ColourRegisters::kWriteIndexPort, 200);
+         pc.colours.WritePort(ColourRegisters::kDataPort, 63);
+       },
+       kOn, kAllRows},
       {"a colour of the picture", 13, [](Pc&) {},
        [](Pc& pc) {
          pc.colours.SetRegister(255, {63, 0, 0});
@@ -112,7 +133,7 @@ TEST(ChangedRowsTest, OnlyTheTextRowsThatChanged) {
       {"text cells under the picture",
        13,
        [](Pc&) {},
-       [](Pc& pc) { pc.screen.At(1, 1).byte = 'x'; },
+       [](Pc& pc) { pc.screen.Put(1, 1, Cell{'x'}); },
        kOn,
        {}},
   };

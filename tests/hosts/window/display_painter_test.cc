@@ -59,8 +59,8 @@ TEST(PaintTextTest, EveryGlyphIsTheVgaFontsWithTheLineDrawingNinthColumn) {
   };
   for (int b = 0; b < 256; ++b) {
     const auto [row, column] = cell_of(b);
-    pc.screen.At(row, column) = {static_cast<std::uint8_t>(b),
-                                 kNormalAttribute};
+    pc.screen.Put(row, column,
+                  {static_cast<std::uint8_t>(b), kNormalAttribute});
   }
   Surface s = NewSurface(kTextWidth, kTextHeight);
   PaintDisplay(pc, {}, s.get());
@@ -114,8 +114,8 @@ TEST(PaintTextTest, AttributesPickTheSixteenColoursAndBlink) {
   };
   for (const auto& c : cases) {
     Pc pc = TextModePc();
-    pc.screen.At(1, 1) = {0xDB, c.attribute};  // full block: all ink
-    pc.screen.At(1, 2) = {' ', c.attribute};   // all paper
+    pc.screen.Put(1, 1, {0xDB, c.attribute});  // full block: all ink
+    pc.screen.Put(1, 2, {' ', c.attribute});   // all paper
     Surface s = NewSurface(kTextWidth, kTextHeight);
     PaintDisplay(pc, c.phase, s.get());
     EXPECT_EQ(PixelAt(s.get(), 4, 8), c.ink) << int{c.attribute};
@@ -159,7 +159,7 @@ TEST(PaintTextTest, CursorShapesBlinkAndStayOnTheScreen) {
   }
   // The cursor takes the colour of the cell's foreground.
   Pc pc = TextModePc();
-  pc.screen.At(2, 2) = {' ', 0x1E};
+  pc.screen.Put(2, 2, {' ', 0x1E});
   pc.screen.SetCursor(2, 2);
   pc.screen.set_cursor_shape(CursorShape::kUnderline);
   Surface s = NewSurface(kTextWidth, kTextHeight);
@@ -229,7 +229,7 @@ TEST(BlinksTest, OnlyAVisibleCursorOrABlinkingCellNeedsRedrawing) {
   pc.screen.set_cursor_shape(CursorShape::kLowerHalf);
   EXPECT_TRUE(Blinks(pc));
   pc.screen.set_cursor_shape(CursorShape::kHidden);
-  pc.screen.At(25, 80).attribute = 0x87;
+  pc.screen.Put(25, 80, {' ', 0x87});
   EXPECT_TRUE(Blinks(pc));
   SetDisplayMode(pc, 13);
   pc.screen.set_cursor_shape(CursorShape::kUnderline);
