@@ -1,13 +1,13 @@
 #include "tools/tool_command_line.h"
 
 #include <getopt.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <span>
 
 #include "app/options.h"
 #include "app/program_info.h"
+#include "sys/process.h"
 #include "sys/shell_text.h"
 
 namespace ravinelo {
@@ -43,7 +43,7 @@ ToolCommandLine ParseToolCommandLine(int argc, char** argv,
 }
 
 int ToolUsageError(std::string_view program, const std::string& error) {
-  WriteShellLine(STDERR_FILENO, std::string(program) + ": " + error);
+  WriteShellLine(kStandardError, std::string(program) + ": " + error);
   std::fputs(TryHelpLine(program).c_str(), stderr);
   return 2;
 }
