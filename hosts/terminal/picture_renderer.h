@@ -3,33 +3,29 @@
 // screen.
 //
 // The picture goes to the terminal directly, in a pixel protocol where the
-// terminal has one and as Unicode block symbols otherwise; ncurses is told
-// that the screen is black meanwhile and repaints it whole when text comes
-// back. What depends only on the pixels and the size is worked out once
-// when the picture is shown: the symbol of each cell (chosen by chafa) and
-// the pixels behind its two colours, or the sixel data by colour register.
-// A change of the colour registers alone (a pass of the fade) then costs
-// only the new colours: a weighted sum per cell, or a new sixel palette.
+// terminal has one (PixelPicture) and as Unicode block symbols otherwise
+// (SymbolPicture); ncurses is told that the screen is black meanwhile and
+// repaints it whole when text comes back. The picture is laid out once when
+// it is shown; a change of the colour registers alone (a pass of the fade)
+// then costs only the new colours. A terminal too slow to take every pass
+// of the fade has some left out.
 #ifndef RAVINELO_HOSTS_TERMINAL_PICTURE_RENDERER_H_
 #define RAVINELO_HOSTS_TERMINAL_PICTURE_RENDERER_H_
 
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "hosts/terminal/colour_pairs.h"
 #include "hosts/terminal/picture_output.h"
-#include "hosts/terminal/sixel_image.h"
-#include "hosts/terminal/symbol_layout.h"
+#include "hosts/terminal/pixel_picture.h"
+#include "hosts/terminal/symbol_picture.h"
 #include "hosts/terminal/terminal_answers.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
-
-// chafa's canvas, without chafa's headers in every includer.
-struct ChafaCanvas;
 
 namespace ravinelo {
 
@@ -70,14 +66,8 @@ class PictureRenderer {
   void set_output(PictureOutput output);
 
  private:
-  // Works out what depends on the pixels and the size: the layout of
-  // symbols or the sixel data, and where the picture goes.
+  // Works out where the picture goes and lays it out there.
   void Lay(const Pc& pc, int columns, int rows);
-  // Writes what does not fit in a piece itself: true when it did.
-  bool AppendSymbols(const ColourRegisters& colours, std::string& out);
-  void AppendSixels(const ColourRegisters& colours, std::string& out);
-  void AppendKitty(const Pc& pc, std::string& out);
-  void AppendIterm2(const Pc& pc, std::string& out);
   void DrawBlack(int columns, int rows);
   void RemovePicture();
   // The pixel size of a cell, the default where the terminal does not
@@ -111,16 +101,12 @@ class PictureRenderer {
   std::chrono::steady_clock::duration last_write_time_{};
   std::chrono::steady_clock::duration writing_{};
 
-  // The picture's layout, worked out by Lay.
+  // The picture's place and its layout (one of the two), worked out by Lay.
   CellRect rect_;
   int cell_width_ = 0;
   int cell_height_ = 0;
-  SymbolLayout symbols_;
-  std::vector<CellColours> cells_;  // colours of the pass in hand
-  std::vector<CellColours> drawn_;  // and of the one on the screen
-  SixelImage sixels_;
-  ChafaCanvas* iterm2_canvas_ = nullptr;  // the picture at its own size
-  CellRect sixel_place_;  // where the sixel image goes (its size in cells)
+  std::optional<SymbolPicture> symbols_;
+  std::optional<PixelPicture> pixels_;
 };
 
 }  // namespace ravinelo
