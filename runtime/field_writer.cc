@@ -22,6 +22,8 @@ namespace ravinelo {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// The most names tried for a kept version: <name>.other to .other-1000.
+constexpr int kMostKeptVersions = 1000;
 
 // The process whose save of `base` the directory entry `entry` is the
 // temporary file of (".<base>.<pid>-<letters and digits>.tmp"), or 0 when
@@ -79,9 +81,7 @@ FieldWriter::FieldWriter(std::string_view file_name,
   RemoveStaleTemporaries(folder_.get(), name_);
   if (old_.valid()) {
     const std::optional<FileIdentity> seen = RememberedVersion(target_);
-    if (seen.has_value() && *seen != old_status_.identity) {
-      KeepOtherVersion(where);
-    }
+    changed_on_disk_ = seen.has_value() && *seen != old_status_.identity;
     // A rename would give the name a new file: one without the other hard
     // links, the extended attributes and the access control list of the
     // old one, and refused where the sticky folder forbids it.
@@ -100,7 +100,9 @@ FieldWriter::FieldWriter(std::string_view file_name,
 void FieldWriter::OpenTarget(std::string_view file_name,
                              const std::source_location& where) {
   const std::string name = ResolveFileName(file_name);
-  constexpr int kAttempts = 10;
+  // Each attempt after the first follows a save of another program that
+  // went through, so many programs saving at once all get their turn.
+  constexpr int kAttempts = 1000;
   for (int attempt = 1;; ++attempt) {
     GuardedFile found = OpenGuarded(name, OpenTo::kReadAndWrite);
     if (found.refused) RefuseForeignLink(found.link, where);
@@ -132,10 +134,15 @@ void FieldWriter::OpenTarget(std::string_view file_name,
     }
     // While the lock was awaited another program's save may have put a new
     // file under the name: the save works on the file the name holds now.
+    // One that rewrote the file in place meanwhile has changed what it is:
+    // what the save compares is taken now, under the lock.
     FileStatus now;
     if (StatusIn(folder_.get(), name_, &now) &&
         now.identity.device == old_status_.identity.device &&
         now.identity.inode == old_status_.identity.inode) {
+      if (!StatusOf(old_.get(), &old_status_)) {
+        Fail(errno, FileAccess::kCreate, where);
+      }
       return;
     }
     if (attempt == kAttempts) Refuse(error::kPermissionDenied, where);
@@ -175,33 +182,52 @@ bool FieldWriter::PrepareTemporary(const std::source_location& where) {
   return true;
 }
 
+FieldReader FieldWriter::CurrentContent(const std::source_location& where) {
+  Descriptor reading = ReadFromStart(old_.get());
+  if (!reading.valid()) Fail(errno, FileAccess::kRead, where);
+  return FieldReader::OfOpenFile(reading.Release(), target_);
+}
+
 void FieldWriter::KeepOtherVersion(const std::source_location& where) {
-  const std::string kept_name = name_ + ".other";
-  const std::string kept = PathBeside(target_, kept_name);
+  const std::string first_name = name_ + ".other";
   std::string copy_name;
   Descriptor copy =
       CreateUniqueFile(folder_.get(), TemporaryPrefix(), ".tmp", &copy_name);
   if (!copy.valid()) {
     const int cause = errno;
     Abandon();
-    FileFailure(cause, FileAccess::kCreate, kept, where);
+    FileFailure(cause, FileAccess::kCreate, PathBeside(target_, first_name),
+                where);
   }
   LockWhileOpen(copy.get());
-  if (!CopyContent(old_.get(), copy.get()) ||
-      !SetPermissions(copy.get(), old_status_.permissions) ||
-      !SyncToDisk(copy.get()) ||
-      !RenameInFolder(folder_.get(), copy_name, kept_name)) {
+  // The group where the user may give it (one of the user's groups), the
+  // owner only where the user may give files away; the mode after, since a
+  // change of owner clears the set-id bits.
+  GiveOwnership(copy.get(), old_status_.owner, old_status_.group);
+  std::string kept_name = first_name;
+  bool kept = CopyContent(old_.get(), copy.get()) &&
+              SetPermissions(copy.get(), old_status_.permissions) &&
+              SyncToDisk(copy.get());
+  // The first free name; one that something else has is passed over.
+  for (int number = 1; kept; ++number) {
+    kept_name = first_name;
+    if (number > 1) kept_name += "-" + std::to_string(number);
+    if (RenameWithoutReplacing(folder_.get(), copy_name, kept_name)) break;
+    if (errno != EEXIST || number == kMostKeptVersions) kept = false;
+  }
+  const std::string kept_path = PathBeside(target_, kept_name);
+  if (!kept) {
     const int cause = errno;
     copy.Close();
     RemoveFromFolder(folder_.get(), copy_name);
     Abandon();
-    FileFailure(cause, FileAccess::kWrite, kept, where);
+    FileFailure(cause, FileAccess::kWrite, kept_path, where);
   }
-  NoteKeptVersion(target_, kept);
+  NoteKeptVersion(target_, kept_path);
   if (copy.Close() != 0) {
     const int cause = errno;
     Abandon();
-    FileFailure(cause, FileAccess::kWrite, kept, where);
+    FileFailure(cause, FileAccess::kWrite, kept_path, where);
   }
 }
 

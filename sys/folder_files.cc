@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 
 #include "sys/descriptor.h"
@@ -49,11 +50,34 @@ void ForEachEntryIn(int folder,
 
 bool RenameInFolder(int folder, const std::string& from,
                     const std::string& to) {
-  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+  return RetryOnInterrupt([&] {
+           return ::renameat(folder, from.c_str(), folder, to.c_str());
+         }) == 0;
+}
+
+bool RenameWithoutReplacing(int folder, const std::string& from,
+                            const std::string& to) {
+  if (RetryOnInterrupt([&] {
+        return ::renameat2(folder, from.c_str(), folder, to.c_str(),
+                           RENAME_NOREPLACE);
+      }) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot rename without replacing: a second name made
+  // only where none is, then the first one removed.
+  if (RetryOnInterrupt([&] {
+        return ::linkat(folder, from.c_str(), folder, to.c_str(), 0);
+      }) != 0) {
+    return false;
+  }
+  RetryOnInterrupt([&] { return ::unlinkat(folder, from.c_str(), 0); });
+  return true;
 }
 
 bool RemoveFromFolder(int folder, const std::string& name) {
-  return ::unlinkat(folder, name.c_str(), 0) == 0;
+  return RetryOnInterrupt(
+             [&] { return ::unlinkat(folder, name.c_str(), 0); }) == 0;
 }
 
 void RemoveIfAbandoned(int folder, const std::string& name, ProcessId maker) {

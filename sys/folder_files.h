@@ -27,6 +27,11 @@ void ForEachEntryIn(int folder,
 // what `to` named. False with errno on failure.
 bool RenameInFolder(int folder, const std::string& from, const std::string& to);
 
+// Gives the entry `from` of `folder` the name `to` when nothing has that
+// name yet. False with errno (EEXIST when `to` is taken) on failure.
+bool RenameWithoutReplacing(int folder, const std::string& from,
+                            const std::string& to);
+
 // Removes the entry `name` (not a folder) from `folder`. False with errno on
 // failure.
 bool RemoveFromFolder(int folder, const std::string& name);
