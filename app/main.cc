@@ -16,6 +16,7 @@
 #include "app/name_exchange.h"
 #include "app/options.h"
 #include "app/program_info.h"
+#include "app/table_file.h"
 #include "app/user_folder.h"
 #include "hosts/module/host_module.h"
 #include "sys/loaded_module.h"
@@ -97,7 +98,7 @@ int RunExchange(const ravinelo::CommandLine& command_line,
           ? ravinelo::ExportNames(command_line.format)
           : ravinelo::ImportNames(
                 table, ravinelo::TableLabel(command_line.import_file),
-                command_line.dry_run);
+                command_line.dry_run, command_line.as_is);
   int status = outcome.exit_status;
   if (!ravinelo::WriteAll(ravinelo::kStandardOutput, outcome.out)) {
     const int error = errno;
