@@ -31,6 +31,7 @@ if [[ "${1:-}" == "--test" ]]; then
     man-db         # man --warnings on the manual pages
     nano           # the start-up benchmark's peer
     attr acl passwd util-linux  # saves that keep attributes; two users in a shared folder
+    g++-mingw-w64-x86-64-posix wine wine64  # the Windows build and its tests under wine
   )
 elif [[ $# -gt 0 ]]; then
   echo "usage: install-deps.sh [--test]" >&2
