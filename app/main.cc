@@ -202,6 +202,9 @@ int main(int argc, char** argv) {
   if (!outcome.failure.empty()) {
     Complain("ravinelo: " + outcome.failure);
   }
+  if (!outcome.unsaved_names.empty()) {
+    Complain("ravinelo: " + outcome.unsaved_names);
+  }
   for (const std::string& note : outcome.kept_versions) {
     Complain("ravinelo: " + note);
   }
