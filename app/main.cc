@@ -20,8 +20,8 @@
 #include "app/options.h"
 #include "app/program_info.h"
 #include "app/user_folder.h"
+#include "pc/shell_text.h"
 #include "sys/paths.h"
-#include "sys/shell_text.h"
 #include "sys/write_all.h"
 
 namespace {
@@ -32,7 +32,7 @@ constexpr int kExitUsage = 2;
 // terminal type) may hold any bytes: they are shown escaped, so that they
 // cannot drive the terminal.
 void Complain(std::string_view line) {
-  ravinelo::WriteShellLine(STDERR_FILENO, line);
+  ravinelo::WriteAll(STDERR_FILENO, ravinelo::ShellLine(line));
 }
 
 // An installed folder of share/, relative to the program's own directory.

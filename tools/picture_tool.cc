@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sys/shell_text.h"
+#include "pc/shell_text.h"
+#include "sys/write_all.h"
 #include "tools/picture_io.h"
 #include "tools/tool_command_line.h"
 
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
     }
   } catch (const ToolError& error) {
     // The message names files, which may hold any bytes.
-    WriteShellLine(STDERR_FILENO, std::string(kProgram) + ": " + error.what());
+    WriteAll(STDERR_FILENO,
+             ShellLine(std::string(kProgram) + ": " + error.what()));
     return 1;
   }
   return 0;

@@ -8,7 +8,8 @@
 
 #include "app/options.h"
 #include "app/program_info.h"
-#include "sys/shell_text.h"
+#include "pc/shell_text.h"
+#include "sys/write_all.h"
 
 namespace ravinelo {
 
@@ -43,7 +44,7 @@ ToolCommandLine ParseToolCommandLine(int argc, char** argv,
 }
 
 int ToolUsageError(std::string_view program, const std::string& error) {
-  WriteShellLine(STDERR_FILENO, std::string(program) + ": " + error);
+  WriteAll(STDERR_FILENO, ShellLine(std::string(program) + ": " + error));
   std::fputs(TryHelpLine(program).c_str(), stderr);
   return 2;
 }
