@@ -80,8 +80,9 @@ void ScriptedHost::WaitInput(Pc& pc,
     snapshots_.push_back(Capture(pc));
   }
   if (script_.empty()) throw ScriptExhausted{waits_ - 1};
-  pc.keys.Push(script_.front());
+  std::vector<KeyEvent> key = {script_.front()};
   script_.pop_front();
+  pc.keys.TakeAll(key);
 }
 
 }  // namespace ravinelo
