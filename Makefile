@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 10
 CHECKS := -DRAVINELO_TESTS=ON -DRAVINELO_WERROR=ON
 
 .PHONY: all deps test-deps build build-all run test format-check test-fast \
-        test-asan fuzz release-clang bench deb format clean
+        test-asan fuzz test-windows release-clang bench deb format clean
 
 all: build
 
@@ -38,8 +38,9 @@ build-all: test-deps
 	@cmake --build build -j $(JOBS)
 
 # Every test: the source format, the normal build, the unit and screen tests
-# again under ASan and UBSan, and a short run of each fuzz target.
-test: format-check test-fast test-asan fuzz
+# again under ASan and UBSan, a short run of each fuzz target, and the
+# Windows build's tests under wine.
+test: format-check test-fast test-asan fuzz test-windows
 
 format-check: test-deps
 	@git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
@@ -59,6 +60,16 @@ fuzz: test-deps
 	@cmake --build build-fuzz -j $(JOBS)
 	@bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
+# The Windows build, cross-built by mingw-w64 in its own folder, and its
+# tests run under wine; the wine server they share is ended afterwards.
+WINDOWS_TOOLCHAIN := -DCMAKE_TOOLCHAIN_FILE=windows/toolchain-mingw-w64.cmake
+test-windows: test-deps
+	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  $(CHECKS) >/dev/null
+	@cmake --build build-windows -j $(JOBS)
+	@status=0; ctest --test-dir build-windows -j $(JOBS) --output-on-failure || status=$$?; \
+	  bash windows/wine-run.sh --stop build-windows; exit $$status
+
 # Everything built by clang 16 as well (run by CI beside `make test`).
 release-clang: test-deps
 	@CC=clang-16 CXX=clang++-16 $(call configure,build-clang) -DCMAKE_BUILD_TYPE=Release \
@@ -77,4 +88,4 @@ format:
 	@git ls-files '*.cc' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz build-clang build-deb
+	rm -rf build build-asan build-fuzz build-clang build-deb build-windows

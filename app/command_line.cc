@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/options.h"
+#include "sys/messages.h"
 
 namespace ravinelo {
 namespace {
@@ -38,11 +39,12 @@ constexpr option kLongOptions[] = {
 // "auto, kitty, ..., 8 or none".
 std::string PictureModeNames() {
   std::string names;
-  for (std::size_t k = 0; k < kPictureModes.size(); ++k) {
-    if (k > 0) names += k + 1 == kPictureModes.size() ? " or " : ", ";
+  for (std::size_t k = 0; k + 1 < kPictureModes.size(); ++k) {
+    if (k > 0) names += ", ";
     names += kPictureModes[k].name;
   }
-  return names;
+  // TRANSLATORS: the last of a list of names, "auto, kitty, ... or none".
+  return Message("{1} or {2}", {names, kPictureModes.back().name});
 }
 
 CommandLine UsageError(std::string error) {
@@ -78,8 +80,8 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       case kPicture: {
         const PictureMode* mode = FindPictureMode(argument);
         if (mode == nullptr) {
-          return UsageError("unknown picture mode '" + argument + "' (" +
-                            PictureModeNames() + ")");
+          return UsageError(Message("unknown picture mode '{1}' ({2})",
+                                    {argument, PictureModeNames()}));
         }
         line.picture = mode->output;
         picture_given = true;
@@ -94,13 +96,15 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
         } else if (argument == "tsv") {
           line.format = TableFormat::kTsv;
         } else {
-          return UsageError("unknown table format '" + argument +
-                            "' (csv or tsv)");
+          return UsageError(
+              Message("unknown table format '{1}' (csv or tsv)", {argument}));
         }
         format_given = true;
         break;
       case kImport:
-        if (argument.empty()) return UsageError("option --import needs a FILE");
+        if (argument.empty()) {
+          return UsageError(Message("option --import needs a FILE"));
+        }
         line.import_file = argument;
         importing = true;
         break;
@@ -111,28 +115,32 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   }
   const std::vector<std::string>& operands = parsed.operands;
   if (operands.size() > 1) {
-    return UsageError("only one folder, not '" + operands[1] + "' as well");
+    return UsageError(
+        Message("only one folder, not '{1}' as well", {operands[1]}));
   }
   if (!operands.empty()) {
-    if (operands[0].empty()) return UsageError("the folder name is empty");
+    if (operands[0].empty()) {
+      return UsageError(Message("the folder name is empty"));
+    }
     if (line.user_folder) {
-      return UsageError("--user-folder or a folder, not both");
+      return UsageError(Message("--user-folder or a folder, not both"));
     }
     line.directory = operands[0];
   }
   if (exporting && importing) {
-    return UsageError("--export or --import, not both");
+    return UsageError(Message("--export or --import, not both"));
   }
   if ((exporting || importing) && (line.window || picture_given)) {
-    return UsageError("--window and --picture are for the editor, not for " +
-                      std::string(exporting ? "--export" : "--import"));
+    return UsageError(
+        Message("--window and --picture are for the editor, not for {1}",
+                {exporting ? "--export" : "--import"}));
   }
   if (line.dry_run && !importing) {
-    return UsageError("--dry-run goes with --import");
+    return UsageError(Message("--dry-run goes with --import"));
   }
   if (format_given && !exporting) {
     return UsageError(
-        "--format goes with --export (an import tells by the header)");
+        Message("--format goes with --export (an import tells by the header)"));
   }
   if (exporting) line.action = CommandLine::Action::kExport;
   if (importing) line.action = CommandLine::Action::kImport;
@@ -145,7 +153,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
 }
 
 std::string HelpText() {
-  std::string text =
+  std::string text = Message(
       R"(Usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]
   or:  ravinelo --export [--format=tsv] [--user-folder | DIR]
   or:  ravinelo --import=FILE [--dry-run] [--user-folder | DIR]
@@ -160,13 +168,14 @@ folder DIR (the current folder without it), after the title picture.
                           first
       --picture=MODE    how the title picture is drawn in a terminal, MODE
                           one of:
-)";
+)");
   for (const PictureMode& mode : kPictureModes) {
     std::string name(mode.name);
     name.resize(std::max<std::size_t>(name.size() + 1, 11), ' ');
-    text += "                          " + name + std::string(mode.help) + "\n";
+    text += "                          " + name +
+            Message(std::string(mode.help).c_str()) + "\n";
   }
-  text +=
+  text += Message(
       R"(      --export          write the 120 names to standard output as a UTF-8
                           table: a header line, then one name a line with
                           its alternative (number and name), race and
@@ -194,7 +203,7 @@ Example, a round trip through a spreadsheet:
   ravinelo --import=names.csv races
 
 See ravinelo(1).
-)";
+)");
   return text;
 }
 

@@ -2,10 +2,8 @@
 // program, on the terminal it was started from, or with --window in a
 // desktop window that looks like the PC.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,12 +14,15 @@
 
 #include "app/command_line.h"
 #include "app/editor.h"
+#include "app/language.h"
 #include "app/name_exchange.h"
 #include "app/options.h"
 #include "app/program_info.h"
 #include "app/user_folder.h"
 #include "pc/shell_text.h"
+#include "sys/messages.h"
 #include "sys/paths.h"
+#include "sys/process.h"
 #include "sys/write_all.h"
 
 namespace {
@@ -32,7 +33,7 @@ constexpr int kExitUsage = 2;
 // terminal type) may hold any bytes: they are shown escaped, so that they
 // cannot drive the terminal.
 void Complain(std::string_view line) {
-  ravinelo::WriteAll(STDERR_FILENO, ravinelo::ShellLine(line));
+  ravinelo::WriteAll(ravinelo::kStandardError, ravinelo::ShellLine(line));
 }
 
 // An installed folder of share/, relative to the program's own directory.
@@ -50,8 +51,8 @@ std::string Installed(const char* from_bin) {
 void* OpenHostModule(const std::string& name) {
   const std::string bin = ravinelo::ExecutableDirectory();
   if (bin.empty()) {
-    throw std::runtime_error("cannot find " + name +
-                             ": the program's own folder is unknown");
+    throw std::runtime_error(ravinelo::Message(
+        "cannot find {1}: the program's own folder is unknown", {name}));
   }
   std::string first_error;
   for (const std::string& path :
@@ -62,7 +63,8 @@ void* OpenHostModule(const std::string& name) {
     }
     if (first_error.empty()) first_error = ::dlerror();
   }
-  throw std::runtime_error("cannot load a host module: " + first_error);
+  throw std::runtime_error(
+      ravinelo::Message("cannot load a host module: {1}", {first_error}));
 }
 
 // The function `symbol` of a host module, of the type F.
@@ -70,7 +72,8 @@ template <typename F>
 F* HostFunction(void* module, const char* symbol) {
   auto* function = reinterpret_cast<F*>(::dlsym(module, symbol));
   if (function == nullptr) {
-    throw std::runtime_error(std::string("a host module without ") + symbol);
+    throw std::runtime_error(
+        ravinelo::Message("a host module without {1}", {symbol}));
   }
   return function;
 }
@@ -82,7 +85,7 @@ int RunExchange(const ravinelo::CommandLine& command_line,
                 std::string_view table) {
   // A file-size limit fails the write (the save reports it) instead of
   // killing the program half-way through a save.
-  std::signal(SIGXFSZ, SIG_IGN);
+  ravinelo::IgnoreFileSizeLimit();
   const ravinelo::ExchangeOutcome outcome =
       command_line.action == ravinelo::CommandLine::Action::kExport
           ? ravinelo::ExportNames(command_line.format)
@@ -90,9 +93,10 @@ int RunExchange(const ravinelo::CommandLine& command_line,
                 table, ravinelo::TableLabel(command_line.import_file),
                 command_line.dry_run);
   int status = outcome.exit_status;
-  if (!ravinelo::WriteAll(STDOUT_FILENO, outcome.out)) {
+  if (!ravinelo::WriteAll(ravinelo::kStandardOutput, outcome.out)) {
     const int error = errno;
-    Complain(std::string("ravinelo: standard output: ") + std::strerror(error));
+    Complain("ravinelo: " +
+             ravinelo::Message("standard output: {1}", {std::strerror(error)}));
     status = 1;
   }
   // Each line names a file or quotes the table: shown escaped.
@@ -109,6 +113,7 @@ int RunExchange(const ravinelo::CommandLine& command_line,
 
 int main(int argc, char** argv) {
   using ravinelo::CommandLine;
+  ravinelo::StartLanguage();
   const CommandLine command_line = ravinelo::ParseCommandLine(
       std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
   switch (command_line.action) {
@@ -140,7 +145,8 @@ int main(int argc, char** argv) {
   if (command_line.user_folder) {
     directory = ravinelo::UserFolder();
     if (directory.empty()) {
-      Complain("ravinelo: no folder of your own: HOME is not set");
+      Complain("ravinelo: " +
+               ravinelo::Message("no folder of your own: HOME is not set"));
       return 1;
     }
     const std::string error = ravinelo::PrepareUserFolder(
@@ -150,7 +156,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
+  if (!directory.empty() && !ravinelo::EnterFolder(directory)) {
     const int error = errno;
     Complain("ravinelo: " + directory + ": " + std::strerror(error));
     return 1;

@@ -1,9 +1,5 @@
 #include "app/name_exchange.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,6 +16,8 @@
 #include "runtime/program_end.h"
 #include "runtime/reply_editor.h"
 #include "runtime/stops.h"
+#include "sys/descriptor.h"
+#include "sys/process.h"
 
 namespace ravinelo {
 namespace {
@@ -330,27 +328,6 @@ bool RunStopping(ExchangeOutcome& outcome, Work&& work) {
   }
 }
 
-// Holds off SIGHUP, SIGINT and SIGTERM while it lives, so that an import
-// that has begun to save writes every file it changes before such a signal
-// ends it, as the editor's save does.
-class EndSignalsHeld {
- public:
-  EndSignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal_number : {SIGHUP, SIGINT, SIGTERM}) {
-      sigaddset(&set, signal_number);
-    }
-    pthread_sigmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~EndSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  EndSignalsHeld(const EndSignalsHeld&) = delete;
-  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 }  // namespace
 
 std::string NameTableText(const NameTable& names, TableFormat format) {
@@ -498,6 +475,8 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
       touched[change.alternative - 1] = true;
     }
   }
+  // An import that has begun to save writes every file it changes before a
+  // signal that asks to end ends it, as the editor's save does.
   const EndSignalsHeld held;
   RunStopping(outcome, [&names, &touched] {
     for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
@@ -519,19 +498,18 @@ std::string TableLabel(const std::string& path) {
 bool ReadTableFile(const std::string& path, std::string& text,
                    std::string& error) {
   const bool standard_input = path == "-";
-  const int fd = standard_input ? STDIN_FILENO
-                                : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  Descriptor file;
+  if (!standard_input) file = OpenForReading(path);
+  const int fd = standard_input ? kStandardInput : file.get();
   const auto fail = [&](const std::string& reason) {
     error = TableLabel(path) + ": " + reason;
-    if (fd >= 0 && !standard_input) ::close(fd);
     return false;
   };
   if (fd < 0) return fail(std::strerror(errno));
   text.clear();
   char block[64 * 1024];
   for (;;) {
-    const ssize_t count = ::read(fd, block, sizeof block);
-    if (count < 0 && errno == EINTR) continue;
+    const long count = ReadSome(fd, block, sizeof block);
     if (count < 0) return fail(std::strerror(errno));
     if (count == 0) break;
     if (text.size() + static_cast<std::size_t>(count) > kTableByteLimit) {
@@ -540,7 +518,6 @@ bool ReadTableFile(const std::string& path, std::string& text,
     }
     text.append(block, static_cast<std::size_t>(count));
   }
-  if (!standard_input) ::close(fd);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "sys/messages.h"
+
 namespace ravinelo {
 namespace {
 
@@ -27,17 +29,17 @@ std::string LongOptionFault(std::string_view argument,
   name = name.substr(0, name.find('='));
   const std::vector<const option*> found = Matches(name, long_options);
   if (found.empty()) {
-    return "unrecognized option '" + std::string(argument) + "'";
+    return Message("unrecognized option '{1}'", {argument});
   }
   if (found.size() > 1) {
     std::string text =
-        "option '" + std::string(argument) + "' is ambiguous; possibilities:";
+        Message("option '{1}' is ambiguous; possibilities:", {argument});
     for (const option* o : found) text += std::string(" '--") + o->name + "'";
     return text;
   }
   const std::string full = std::string("--") + found.front()->name;
-  return missing ? "option '" + full + "' requires an argument"
-                 : "option '" + full + "' doesn't allow an argument";
+  return missing ? Message("option '{1}' requires an argument", {full})
+                 : Message("option '{1}' doesn't allow an argument", {full});
 }
 
 }  // namespace
@@ -75,11 +77,10 @@ ParsedOptions ParseOptions(std::span<const char* const> arguments,
          std::string_view(argv[optind - 1]).starts_with("--"));
     const bool short_fault = !long_fault;
     if (short_fault) {
-      parsed.error = c == ':'
-                         ? std::string("option requires an argument -- '") +
-                               static_cast<char>(optopt) + "'"
-                         : std::string("invalid option -- '") +
-                               static_cast<char>(optopt) + "'";
+      const std::string letter(1, static_cast<char>(optopt));
+      parsed.error =
+          c == ':' ? Message("option requires an argument -- '{1}'", {letter})
+                   : Message("invalid option -- '{1}'", {letter});
     } else {
       parsed.error = LongOptionFault(argv[optind - 1], long_options, c == ':');
     }
@@ -89,7 +90,7 @@ ParsedOptions ParseOptions(std::span<const char* const> arguments,
 }
 
 std::string TryHelpLine(std::string_view program) {
-  return "Try '" + std::string(program) + " --help' for more information.\n";
+  return Message("Try '{1} --help' for more information.", {program}) + "\n";
 }
 
 }  // namespace ravinelo

@@ -1,36 +1,36 @@
 #include "app/program_info.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "sys/messages.h"
+#include "sys/process.h"
 #include "sys/write_all.h"
 
 namespace ravinelo {
 
 std::string VersionText(std::string_view name, std::string_view version) {
-  return std::string(name) + " " + std::string(version) +
-         "\n"
-         "Copyright (C) 2026 The Ravinelo developers\n"
-         "License GPLv3+: GNU GPL version 3 or later "
-         "<https://gnu.org/licenses/gpl.html>.\n"
-         "This is free software: you are free to change and redistribute "
-         "it.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n";
+  return std::string(name) + " " + std::string(version) + "\n" +
+         Message("Copyright (C) 2026 The Ravinelo developers") + "\n" +
+         Message(
+             "License GPLv3+: GNU GPL version 3 or later "
+             "<https://gnu.org/licenses/gpl.html>.\n"
+             "This is free software: you are free to change and redistribute "
+             "it.\n"
+             "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 int PrintToStdout(std::string_view program, std::string_view text) {
   // A closed pipe is a failed write here, not the end of the process.
-  std::signal(SIGPIPE, SIG_IGN);
-  if (WriteAll(STDOUT_FILENO, text)) return 0;
+  IgnoreBrokenPipes();
+  if (WriteAll(kStandardOutput, text)) return 0;
   const int error = errno;
-  std::fprintf(stderr, "%.*s: write error: %s\n",
-               static_cast<int>(program.size()), program.data(),
-               std::strerror(error));
+  const std::string line = std::string(program) + ": " +
+                           Message("write error: {1}", {std::strerror(error)}) +
+                           "\n";
+  std::fputs(line.c_str(), stderr);
   return 1;
 }
 

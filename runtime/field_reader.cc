@@ -1,7 +1,5 @@
 #include "runtime/field_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "runtime/file_access.h"
 #include "runtime/integer_field.h"
 #include "runtime/stops.h"
+#include "sys/descriptor.h"
 #include "sys/retry.h"
 #include "sys/signals.h"
 
@@ -40,6 +39,16 @@ FieldReader FieldReader::FromBytes(std::string bytes) {
   return FieldReader(InMemory{}, std::move(bytes));
 }
 
+FieldReader::FieldReader(OpenFile, int fd, std::string_view name)
+    : name_(name), fd_(fd), block_size_(kBlockSize), stoppable_(false) {
+  storage_ = std::make_unique_for_overwrite<char[]>(block_size_);
+  buffer_ = storage_.get();
+}
+
+FieldReader FieldReader::OfOpenFile(int fd, std::string_view name) {
+  return FieldReader(OpenFile{}, fd, name);
+}
+
 FieldReader::~FieldReader() { Close(); }
 
 void FieldReader::Close() {
@@ -57,20 +66,15 @@ void FieldReader::Refill(const std::source_location& where) {
   }
   // A long read is a point where the program may stop: an end asked for by
   // a signal ends it before the next block.
-  if (const int end = EndRequested(); end != 0) throw SignalStop{end};
-  for (;;) {
-    const ssize_t count = ::read(fd_, storage_.get(), block_size_);
-    if (count > 0) {
-      length_ = static_cast<std::size_t>(count);
-      return;
-    }
-    if (count == 0) {
-      at_end_ = true;
-      return;
-    }
-    if (errno != EINTR) {
-      FileFailure(errno, FileAccess::kRead, name_, where);
-    }
+  if (const int end = EndRequested(); end != 0 && stoppable_) {
+    throw SignalStop{end};
+  }
+  const long count = ReadSome(fd_, storage_.get(), block_size_);
+  if (count < 0) FileFailure(errno, FileAccess::kRead, name_, where);
+  if (count == 0) {
+    at_end_ = true;
+  } else {
+    length_ = static_cast<std::size_t>(count);
   }
 }
 

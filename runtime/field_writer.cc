@@ -1,12 +1,5 @@
 #include "runtime/field_writer.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -18,21 +11,24 @@
 #include "runtime/file_access.h"
 #include "runtime/file_versions.h"
 #include "runtime/stops.h"
+#include "sys/folder_files.h"
 #include "sys/guarded_files.h"
 #include "sys/locks.h"
 #include "sys/paths.h"
-#include "sys/retry.h"
+#include "sys/process.h"
 #include "sys/write_all.h"
 
 namespace ravinelo {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// The most names tried for a kept version: <name>.other to .other-1000.
+constexpr int kMostKeptVersions = 1000;
 
 // The process whose save of `base` the directory entry `entry` is the
 // temporary file of (".<base>.<pid>-<letters and digits>.tmp"), or 0 when
 // it is no such file.
-pid_t TemporaryOwner(std::string_view entry, std::string_view base) {
+ProcessId TemporaryOwner(std::string_view entry, std::string_view base) {
   if (!entry.starts_with('.') || !entry.ends_with(".tmp")) return 0;
   entry = entry.substr(1, entry.size() - 5);
   if (!entry.starts_with(base) || entry.size() <= base.size() ||
@@ -42,7 +38,7 @@ pid_t TemporaryOwner(std::string_view entry, std::string_view base) {
   entry.remove_prefix(base.size() + 1);
   const auto dash = entry.find('-');
   if (dash == std::string_view::npos || dash + 1 == entry.size()) return 0;
-  pid_t pid = 0;
+  int pid = 0;
   const char* end = entry.data() + dash;
   if (std::from_chars(entry.data(), end, pid).ptr != end || pid <= 0) return 0;
   for (char c : entry.substr(dash + 1)) {
@@ -56,37 +52,10 @@ pid_t TemporaryOwner(std::string_view entry, std::string_view base) {
 // that no live process holds locked. Whatever cannot be removed stays; the
 // save goes on. Nothing is done in a folder that may not be listed.
 void RemoveStaleTemporaries(int folder, const std::string& base) {
-  const int listing = ::dup(folder);
-  if (listing < 0) return;
-  DIR* dir = ::fdopendir(listing);
-  if (dir == nullptr) {
-    CloseDescriptor(listing);
-    return;
-  }
-  ::rewinddir(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    const pid_t owner = TemporaryOwner(entry->d_name, base);
-    if (owner == 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
-    const Descriptor fd(RetryOnInterrupt([&] {
-      return ::openat(folder, entry->d_name,
-                      O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    }));
-    if (!fd.valid()) continue;
-    struct stat st;
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-        RetryOnInterrupt(
-            [&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) == 0) {
-      ::unlinkat(folder, entry->d_name, 0);
-    }
-  }
-  ::closedir(dir);
-}
-
-// The permission bits a file created anew gets: 0666 less the umask.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  ForEachEntryIn(folder, [&](std::string_view entry) {
+    const ProcessId owner = TemporaryOwner(entry, base);
+    if (owner != 0) RemoveIfAbandoned(folder, std::string(entry), owner);
+  });
 }
 
 // The size of CarriableText(text).
@@ -112,18 +81,16 @@ FieldWriter::FieldWriter(std::string_view file_name,
   RemoveStaleTemporaries(folder_.get(), name_);
   if (old_.valid()) {
     const std::optional<FileIdentity> seen = RememberedVersion(target_);
-    if (seen.has_value() && !(*seen == FileIdentity::Of(old_stat_))) {
-      KeepOtherVersion(where);
-    }
+    changed_on_disk_ = seen.has_value() && *seen != old_status_.identity;
     // A rename would give the name a new file: one without the other hard
     // links, the extended attributes and the access control list of the
     // old one, and refused where the sticky folder forbids it.
-    struct stat folder_stat;
-    if (::fstat(folder_.get(), &folder_stat) != 0) {
+    FileStatus folder_status;
+    if (!StatusOf(folder_.get(), &folder_status)) {
       Fail(errno, FileAccess::kCreate, where);
     }
-    in_place_ = old_stat_.st_nlink > 1 || HasExtendedAttributes(old_.get()) ||
-                StickyFolderRefusesRename(folder_stat, old_stat_);
+    in_place_ = old_status_.links > 1 || HasExtendedAttributes(old_.get()) ||
+                StickyFolderRefusesRename(folder_status, old_status_);
   }
   if (!in_place_) in_place_ = !PrepareTemporary(where);
   open_ = true;
@@ -133,9 +100,11 @@ FieldWriter::FieldWriter(std::string_view file_name,
 void FieldWriter::OpenTarget(std::string_view file_name,
                              const std::source_location& where) {
   const std::string name = ResolveFileName(file_name);
-  constexpr int kAttempts = 10;
+  // Each attempt after the first follows a save of another program that
+  // went through, so many programs saving at once all get their turn.
+  constexpr int kAttempts = 1000;
   for (int attempt = 1;; ++attempt) {
-    GuardedFile found = OpenGuarded(name, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    GuardedFile found = OpenGuarded(name, OpenTo::kReadAndWrite);
     if (found.refused) RefuseForeignLink(found.link, where);
     target_ = found.path;
     if (!found.folder.valid() ||
@@ -147,13 +116,14 @@ void FieldWriter::OpenTarget(std::string_view file_name,
     name_ = found.name;
     old_ = std::move(found.file);
     if (!old_.valid()) return;  // a new file
-    if (::fstat(old_.get(), &old_stat_) != 0) {
+    if (!StatusOf(old_.get(), &old_status_)) {
       Fail(errno, FileAccess::kCreate, where);
     }
     // A file without any write permission bit is read-only, also for the
     // superuser; a device or a FIFO is not replaced either.
-    if (!S_ISREG(old_stat_.st_mode) || (old_stat_.st_mode & 0222) == 0) {
-      const int cause = S_ISREG(old_stat_.st_mode) ? EACCES : 0;
+    const bool regular = old_status_.kind == FileKind::kRegular;
+    if (!regular || (old_status_.permissions & kAnyWrite) == 0) {
+      const int cause = regular ? EACCES : 0;
       Abandon();
       FatalFileError(error::kPathFileAccessError, target_, cause, where);
     }
@@ -164,10 +134,15 @@ void FieldWriter::OpenTarget(std::string_view file_name,
     }
     // While the lock was awaited another program's save may have put a new
     // file under the name: the save works on the file the name holds now.
-    struct stat now;
-    if (::fstatat(folder_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) ==
-            0 &&
-        now.st_dev == old_stat_.st_dev && now.st_ino == old_stat_.st_ino) {
+    // One that rewrote the file in place meanwhile has changed what it is:
+    // what the save compares is taken now, under the lock.
+    FileStatus now;
+    if (StatusIn(folder_.get(), name_, &now) &&
+        now.identity.device == old_status_.identity.device &&
+        now.identity.inode == old_status_.identity.inode) {
+      if (!StatusOf(old_.get(), &old_status_)) {
+        Fail(errno, FileAccess::kCreate, where);
+      }
       return;
     }
     if (attempt == kAttempts) Refuse(error::kPermissionDenied, where);
@@ -176,7 +151,7 @@ void FieldWriter::OpenTarget(std::string_view file_name,
 }
 
 std::string FieldWriter::TemporaryPrefix() const {
-  return "." + name_ + "." + std::to_string(::getpid()) + "-";
+  return "." + name_ + "." + std::to_string(CurrentProcessId()) + "-";
 }
 
 bool FieldWriter::PrepareTemporary(const std::source_location& where) {
@@ -189,55 +164,70 @@ bool FieldWriter::PrepareTemporary(const std::source_location& where) {
   }
   // Its lock tells later saves that it is not stale; where the file system
   // has no locks, the process id in its name alone does.
-  RetryOnInterrupt(
-      [&] { return ::flock(temporary_fd_.get(), LOCK_EX | LOCK_NB); });
-  const mode_t mode = old_.valid() ? old_stat_.st_mode & 07777 : NewFileMode();
+  LockWhileOpen(temporary_fd_.get());
+  const std::uint32_t permissions =
+      old_.valid() ? old_status_.permissions : NewFilePermissions();
   // Owner and group first, while only the user may read it; the mode after,
   // since a change of owner clears the set-id bits.
-  if (old_.valid() &&
-      !GiveOwnership(temporary_fd_.get(), old_stat_.st_uid, old_stat_.st_gid)) {
+  if (old_.valid() && !GiveOwnership(temporary_fd_.get(), old_status_.owner,
+                                     old_status_.group)) {
     temporary_fd_.Close();
-    ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+    RemoveFromFolder(folder_.get(), temporary_);
     temporary_.clear();
     return false;
   }
-  if (RetryOnInterrupt([&] { return ::fchmod(temporary_fd_.get(), mode); }) !=
-      0) {
+  if (!SetPermissions(temporary_fd_.get(), permissions)) {
     Fail(errno, FileAccess::kCreate, where);
   }
   return true;
 }
 
+FieldReader FieldWriter::CurrentContent(const std::source_location& where) {
+  Descriptor reading = ReadFromStart(old_.get());
+  if (!reading.valid()) Fail(errno, FileAccess::kRead, where);
+  return FieldReader::OfOpenFile(reading.Release(), target_);
+}
+
 void FieldWriter::KeepOtherVersion(const std::source_location& where) {
-  const std::string kept_name = name_ + ".other";
-  const std::string kept = PathBeside(target_, kept_name);
+  const std::string first_name = name_ + ".other";
   std::string copy_name;
   Descriptor copy =
       CreateUniqueFile(folder_.get(), TemporaryPrefix(), ".tmp", &copy_name);
   if (!copy.valid()) {
     const int cause = errno;
     Abandon();
-    FileFailure(cause, FileAccess::kCreate, kept, where);
+    FileFailure(cause, FileAccess::kCreate, PathBeside(target_, first_name),
+                where);
   }
-  RetryOnInterrupt([&] { return ::flock(copy.get(), LOCK_EX | LOCK_NB); });
-  if (!CopyContent(old_.get(), copy.get()) ||
-      RetryOnInterrupt([&] {
-        return ::fchmod(copy.get(), old_stat_.st_mode & 07777);
-      }) != 0 ||
-      RetryOnInterrupt([&] { return ::fsync(copy.get()); }) != 0 ||
-      ::renameat(folder_.get(), copy_name.c_str(), folder_.get(),
-                 kept_name.c_str()) != 0) {
+  LockWhileOpen(copy.get());
+  // The group where the user may give it (one of the user's groups), the
+  // owner only where the user may give files away; the mode after, since a
+  // change of owner clears the set-id bits.
+  GiveOwnership(copy.get(), old_status_.owner, old_status_.group);
+  std::string kept_name = first_name;
+  bool kept = CopyContent(old_.get(), copy.get()) &&
+              SetPermissions(copy.get(), old_status_.permissions) &&
+              SyncToDisk(copy.get());
+  // The first free name; one that something else has is passed over.
+  for (int number = 1; kept; ++number) {
+    kept_name = first_name;
+    if (number > 1) kept_name += "-" + std::to_string(number);
+    if (RenameWithoutReplacing(folder_.get(), copy_name, kept_name)) break;
+    if (errno != EEXIST || number == kMostKeptVersions) kept = false;
+  }
+  const std::string kept_path = PathBeside(target_, kept_name);
+  if (!kept) {
     const int cause = errno;
     copy.Close();
-    ::unlinkat(folder_.get(), copy_name.c_str(), 0);
+    RemoveFromFolder(folder_.get(), copy_name);
     Abandon();
-    FileFailure(cause, FileAccess::kWrite, kept, where);
+    FileFailure(cause, FileAccess::kWrite, kept_path, where);
   }
-  NoteKeptVersion(target_, kept);
+  NoteKeptVersion(target_, kept_path);
   if (copy.Close() != 0) {
     const int cause = errno;
     Abandon();
-    FileFailure(cause, FileAccess::kWrite, kept, where);
+    FileFailure(cause, FileAccess::kWrite, kept_path, where);
   }
 }
 
@@ -246,7 +236,7 @@ FieldWriter::~FieldWriter() { Abandon(); }
 void FieldWriter::Abandon() {
   temporary_fd_.Close();
   if (!temporary_.empty()) {
-    ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+    RemoveFromFolder(folder_.get(), temporary_);
   }
   temporary_.clear();
   old_.Close();
@@ -315,17 +305,16 @@ void FieldWriter::Close(const std::source_location& where) {
 
 void FieldWriter::CloseByRename(const std::source_location& where) {
   Flush(where);
-  if (RetryOnInterrupt([&] { return ::fsync(temporary_fd_.get()); }) != 0) {
+  if (!SyncToDisk(temporary_fd_.get())) {
     Fail(errno, FileAccess::kWrite, where);
   }
-  if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(),
-                 name_.c_str()) != 0) {
+  if (!RenameInFolder(folder_.get(), temporary_, name_)) {
     Fail(errno, FileAccess::kWrite, where);
   }
   temporary_.clear();
-  struct stat st;
-  if (::fstat(temporary_fd_.get(), &st) == 0) {
-    RememberVersion(target_, FileIdentity::Of(st));
+  FileStatus saved;
+  if (StatusOf(temporary_fd_.get(), &saved)) {
+    RememberVersion(target_, saved.identity);
   }
   if (temporary_fd_.Close() != 0 || old_.Close() != 0) {
     const int cause = errno;
@@ -341,35 +330,32 @@ void FieldWriter::CloseInPlace(const std::source_location& where) {
   Descriptor copy =
       CreateUniqueFile(folder_.get(), TemporaryPrefix(), ".bak", &copy_name);
   if (!copy.valid()) Fail(errno, FileAccess::kCreate, where);
-  if (!CopyContent(old_.get(), copy.get()) ||
-      RetryOnInterrupt([&] { return ::fsync(copy.get()); }) != 0) {
+  if (!CopyContent(old_.get(), copy.get()) || !SyncToDisk(copy.get())) {
     const int cause = errno;
     copy.Close();
-    ::unlinkat(folder_.get(), copy_name.c_str(), 0);
+    RemoveFromFolder(folder_.get(), copy_name);
     Fail(cause, FileAccess::kWrite, where);
   }
   if (const int cause = SyncFolder(); cause != 0) {
     copy.Close();
-    ::unlinkat(folder_.get(), copy_name.c_str(), 0);
+    RemoveFromFolder(folder_.get(), copy_name);
     Fail(cause, FileAccess::kWrite, where);
   }
-  if (!ReplaceContent(old_.get(), buffer_) ||
-      RetryOnInterrupt([&] { return ::fsync(old_.get()); }) != 0) {
+  if (!ReplaceContent(old_.get(), buffer_) || !SyncToDisk(old_.get())) {
     const int cause = errno;
     // The old bytes back from the copy; the copy stays where that fails.
-    if (CopyContent(copy.get(), old_.get()) &&
-        RetryOnInterrupt([&] { return ::fsync(old_.get()); }) == 0) {
-      ::unlinkat(folder_.get(), copy_name.c_str(), 0);
+    if (CopyContent(copy.get(), old_.get()) && SyncToDisk(old_.get())) {
+      RemoveFromFolder(folder_.get(), copy_name);
     }
     Fail(cause, FileAccess::kWrite, where);
   }
-  struct stat st;
-  if (::fstat(old_.get(), &st) == 0) {
-    RememberVersion(target_, FileIdentity::Of(st));
+  FileStatus saved;
+  if (StatusOf(old_.get(), &saved)) {
+    RememberVersion(target_, saved.identity);
   }
   buffer_.clear();
   // The file holds the new content on disk: the copy has served.
-  ::unlinkat(folder_.get(), copy_name.c_str(), 0);
+  RemoveFromFolder(folder_.get(), copy_name);
   if (copy.Close() != 0 || old_.Close() != 0) {
     const int cause = errno;
     folder_.Close();
@@ -379,8 +365,7 @@ void FieldWriter::CloseInPlace(const std::source_location& where) {
 
 int FieldWriter::SyncFolder() {
   if (!folder_listable_) return 0;
-  if (RetryOnInterrupt([&] { return ::fsync(folder_.get()); }) != 0 &&
-      errno == EIO) {
+  if (!SyncToDisk(folder_.get()) && errno == EIO) {
     return EIO;
   }
   return 0;

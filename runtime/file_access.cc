@@ -1,11 +1,6 @@
 #include "runtime/file_access.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -13,6 +8,8 @@
 #include "pc/host.h"
 #include "runtime/file_versions.h"
 #include "runtime/stops.h"
+#include "sys/file_status.h"
+#include "sys/folder_files.h"
 #include "sys/guarded_files.h"
 #include "sys/locks.h"
 #include "sys/paths.h"
@@ -24,32 +21,41 @@ namespace {
 constexpr std::chrono::milliseconds kLockPatience{2000};
 constexpr std::chrono::milliseconds kLockRetryStep{20};
 
+// Whether `a` and `b` are the same but for letter case, as the C library's
+// strcasecmp compares in the program's locale.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ResolveFileName(std::string_view name) {
   std::string exact(name);
-  struct stat st;
-  if (::lstat(exact.c_str(), &st) == 0) return exact;
-  const std::string base(BaseNameOf(name));
-  const std::string directory = DirectoryOf(name);
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return exact;
+  if (FileExists(exact)) return exact;
+  const std::string_view base = BaseNameOf(name);
   std::string found;
   int matches = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (::strcasecmp(entry->d_name, base.c_str()) == 0) {
-      found = entry->d_name;
-      ++matches;
-    }
-  }
-  ::closedir(dir);
-  if (matches != 1) return exact;
+  const bool listed =
+      ForEachEntry(DirectoryOf(name), [&](std::string_view entry) {
+        if (SameIgnoringCase(entry, base)) {
+          found = entry;
+          ++matches;
+        }
+      });
+  if (!listed || matches != 1) return exact;
   return PathBeside(name, found);
 }
 
 bool FileExists(std::string_view name) {
-  struct stat st;
-  return ::lstat(std::string(name).c_str(), &st) == 0;
+  FileStatus status;
+  return StatusOfName(std::string(name), &status);
 }
 
 bool LockedAfterWaiting(int fd, bool for_writing) {
@@ -67,20 +73,20 @@ bool LockedAfterWaiting(int fd, bool for_writing) {
 }
 
 int OpenFileToRead(const std::string& name, const std::source_location& where) {
-  GuardedFile found = OpenGuarded(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  GuardedFile found = OpenGuarded(name, OpenTo::kRead);
   if (found.refused) RefuseForeignLink(found.link, where);
   if (!found.file.valid()) {
     FileFailure(found.error, FileAccess::kOpenRead, found.path, where);
   }
   const int fd = found.file.get();
-  struct stat st;
+  FileStatus status;
   int system_error = 0;
   int refusal = 0;
-  if (::fstat(fd, &st) != 0) {
+  if (!StatusOf(fd, &status)) {
     system_error = errno;
-  } else if (S_ISDIR(st.st_mode)) {
+  } else if (status.kind == FileKind::kFolder) {
     system_error = EISDIR;
-  } else if (!S_ISREG(st.st_mode)) {
+  } else if (status.kind != FileKind::kRegular) {
     refusal = error::kPathFileAccessError;
   } else if (LockedAfterWaiting(fd, false)) {
     refusal = error::kPermissionDenied;
@@ -89,7 +95,7 @@ int OpenFileToRead(const std::string& name, const std::source_location& where) {
     FileFailure(system_error, FileAccess::kOpenRead, found.path, where);
   }
   if (refusal != 0) FatalFileError(refusal, found.path, 0, where);
-  RememberVersion(found.path, FileIdentity::Of(st));
+  RememberVersion(found.path, status.identity);
   return found.file.Release();
 }
 

@@ -1,12 +1,11 @@
 #include "runtime/file_errors.h"
 
-#include <pwd.h>
-
 #include <cerrno>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "runtime/stops.h"
+#include "sys/file_status.h"
 #include "sys/paths.h"
 
 namespace ravinelo {
@@ -31,7 +30,9 @@ int FileErrorNumber(int errno_value, FileAccess access, std::string_view name) {
     case ENFILE:
       return error::kTooManyFiles;
     case ENOSPC:
+#ifdef EDQUOT  // a quota, where the system has them
     case EDQUOT:
+#endif
       return access == FileAccess::kCreate ? error::kTooManyFiles
                                            : error::kDiskFull;
     case EFBIG:
@@ -55,15 +56,9 @@ void FileFailure(int errno_value, FileAccess access, std::string_view name,
 namespace {
 
 // "user NAME", or "user UID" where the system has no name for it.
-std::string UserName(uid_t uid) {
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  std::vector<char> buffer(16 * 1024);
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr) {
-    return std::string("user ") + found->pw_name;
-  }
-  return "user " + std::to_string(uid);
+std::string UserLabel(OwnerId owner) {
+  const std::optional<std::string> name = UserName(owner);
+  return "user " + (name.has_value() ? *name : std::to_string(owner));
 }
 
 }  // namespace
@@ -71,8 +66,8 @@ std::string UserName(uid_t uid) {
 void RefuseForeignLink(const ForeignLink& link,
                        const std::source_location& where) {
   FatalFileRefusal(error::kPathFileAccessError, link.path,
-                   "a symbolic link of " + UserName(link.link_owner) +
-                       " in a folder of " + UserName(link.folder_owner) +
+                   "a symbolic link of " + UserLabel(link.link_owner) +
+                       " in a folder of " + UserLabel(link.folder_owner) +
                        ", not followed: only links of yours or of the "
                        "folder's owner are",
                    where);

@@ -1,14 +1,15 @@
 #include "runtime/file_versions.h"
 
 #include <map>
+#include <utility>
 
 namespace ravinelo {
 namespace {
 
 struct Versions {
   std::map<std::string, FileIdentity> seen;
-  std::map<std::string, std::string>
-      kept;  // file -> where its other version is
+  // Each version kept, in order: the file and where that version is.
+  std::vector<std::pair<std::string, std::string>> kept;
 };
 
 Versions& State() {
@@ -29,7 +30,7 @@ std::optional<FileIdentity> RememberedVersion(const std::string& path) {
 }
 
 void NoteKeptVersion(const std::string& file, const std::string& kept) {
-  State().kept[file] = kept;
+  State().kept.emplace_back(file, kept);
 }
 
 std::vector<std::string> KeptVersionNotes() {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/guarded_files.h"
+#include "sys/file_status.h"
 
 namespace ravinelo {
 
@@ -21,8 +21,8 @@ std::optional<FileIdentity> RememberedVersion(const std::string& path);
 
 // A save of `file` kept the version another program had written as `kept`.
 void NoteKeptVersion(const std::string& file, const std::string& kept);
-// One line for each file of which another program's version was kept:
-// which file it was and where that version is.
+// One line for each version of another program that was kept, in the order
+// they were kept: which file it was and where that version is.
 std::vector<std::string> KeptVersionNotes();
 
 // Forgets everything above, as at the start of a run.

@@ -1,24 +1,13 @@
 #include "runtime/integer_field.h"
 
-#include <locale.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "runtime/number_lexer.h"
 #include "runtime/stops.h"
+#include "sys/c_numbers.h"
 
 namespace ravinelo {
-namespace {
-
-// strtod in the "C" locale, whatever the program's locale.
-double ParseDouble(const std::string& number) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strtod_l(number.c_str(), nullptr, c_locale);
-}
-
-}  // namespace
 
 std::int16_t ParseIntegerField(std::string_view bytes,
                                const std::source_location& where) {
@@ -40,7 +29,7 @@ std::int16_t ParseIntegerField(std::string_view bytes,
   }
 
   const double value =
-      number.any_digits ? ParseDouble(number.DecimalText()) : 0.0;
+      number.any_digits ? ParseCDouble(number.DecimalText()) : 0.0;
   const bool whole_in_range = number.any_digits && number.Whole() &&
                               value >= -32768.0 && value <= 32767.0;
   if (mark == '%' && !whole_in_range) FatalError(error::kTypeMismatch, where);

@@ -13,6 +13,7 @@ packages=(
   libchafa-dev libglib2.0-dev zlib1g-dev
   libpng-dev libimagequant-dev  # the picture converter
   libsdl2-dev libx11-dev seabios  # the window; its font is the VGA BIOS's
+  gettext  # the message catalogues (msgfmt; xgettext for the tests)
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
@@ -30,6 +31,7 @@ if [[ "${1:-}" == "--test" ]]; then
     man-db         # man --warnings on the manual pages
     nano           # the start-up benchmark's peer
     attr acl passwd util-linux  # saves that keep attributes; two users in a shared folder
+    g++-mingw-w64-x86-64-posix wine wine64  # the Windows build and its tests under wine
   )
 elif [[ $# -gt 0 ]]; then
   echo "usage: install-deps.sh [--test]" >&2

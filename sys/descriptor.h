@@ -1,7 +1,10 @@
-// An open file descriptor that is closed when it goes out of scope.
+// An open file descriptor that is closed when it goes out of scope, and the
+// plain reads of one.
 #ifndef RAVINELO_SYS_DESCRIPTOR_H_
 #define RAVINELO_SYS_DESCRIPTOR_H_
 
+#include <cstddef>
+#include <string>
 #include <utility>
 
 #include "sys/retry.h"
@@ -34,6 +37,20 @@ class Descriptor {
  private:
   int fd_ = -1;
 };
+
+// Opens the file `path` to read, as it is (a FIFO waits for its writer).
+// An invalid descriptor with errno on failure.
+Descriptor OpenForReading(const std::string& path);
+
+// A second descriptor of the open file `fd`, its position set to the
+// start; it shares that position with `fd`. An invalid descriptor with errno
+// on failure.
+Descriptor ReadFromStart(int fd);
+
+// Reads up to `size` bytes from `fd` into `buffer`; an interrupted read is
+// made again. The number of bytes read, 0 at the end of the file, or -1 with
+// errno on failure.
+long ReadSome(int fd, void* buffer, std::size_t size);
 
 }  // namespace ravinelo
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -52,7 +53,9 @@ Descriptor OpenFolder(const std::string& path, bool* listable) {
   return OpenFolderAt(AT_FDCWD, path, listable);
 }
 
-GuardedFile OpenGuarded(const std::string& path, int flags) {
+GuardedFile OpenGuarded(const std::string& path, OpenTo use) {
+  const int flags =
+      (use == OpenTo::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY;
   GuardedFile found;
   found.path = path;
   found.folder = OpenFolder(DirectoryOf(path), &found.folder_listable);
@@ -141,7 +144,7 @@ Descriptor CreateUniqueFile(int folder, std::string_view prefix,
   return Descriptor();
 }
 
-bool GiveOwnership(int fd, uid_t uid, gid_t gid) {
+bool GiveOwnership(int fd, OwnerId uid, OwnerId gid) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return false;
   if (st.st_uid != uid) {
@@ -155,11 +158,27 @@ bool GiveOwnership(int fd, uid_t uid, gid_t gid) {
 
 bool HasExtendedAttributes(int fd) { return ::flistxattr(fd, nullptr, 0) > 0; }
 
-bool StickyFolderRefusesRename(const struct stat& folder,
-                               const struct stat& file) {
+bool StickyFolderRefusesRename(const FileStatus& folder,
+                               const FileStatus& file) {
   const uid_t user = ::geteuid();
-  return (folder.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
-         folder.st_uid != user;
+  return (folder.permissions & kSticky) != 0 && user != 0 &&
+         file.owner != user && folder.owner != user;
+}
+
+bool SetPermissions(int fd, std::uint32_t permissions) {
+  return RetryOnInterrupt([&] {
+           return ::fchmod(fd, static_cast<mode_t>(permissions));
+         }) == 0;
+}
+
+std::uint32_t NewFilePermissions() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool SyncToDisk(int fd) {
+  return RetryOnInterrupt([&] { return ::fsync(fd); }) == 0;
 }
 
 bool CopyContent(int from, int to) {
@@ -183,18 +202,6 @@ bool ReplaceContent(int fd, std::string_view bytes) {
          RetryOnInterrupt([&] {
            return ::ftruncate(fd, static_cast<off_t>(bytes.size()));
          }) == 0;
-}
-
-FileIdentity FileIdentity::Of(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-bool FileIdentity::operator==(const FileIdentity& other) const {
-  return device == other.device && inode == other.inode && size == other.size &&
-         modified.tv_sec == other.modified.tv_sec &&
-         modified.tv_nsec == other.modified.tv_nsec &&
-         changed.tv_sec == other.changed.tv_sec &&
-         changed.tv_nsec == other.changed.tv_nsec;
 }
 
 }  // namespace ravinelo

@@ -4,25 +4,24 @@
 // and the check and the open are one step, made from a descriptor of the
 // folder, so that nothing can be swapped in between. Also the pieces of a
 // careful save: unguessable temporary files, owners kept and checked,
-// copies of a file's bytes, and what a file's identity on disk is.
+// copies of a file's bytes, permissions and syncs.
 #ifndef RAVINELO_SYS_GUARDED_FILES_H_
 #define RAVINELO_SYS_GUARDED_FILES_H_
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "sys/descriptor.h"
+#include "sys/file_status.h"
 
 namespace ravinelo {
 
 // A symbolic link that was not followed.
 struct ForeignLink {
   std::string path;  // the link, as the path that led to it names it
-  uid_t link_owner = 0;
-  uid_t folder_owner = 0;
+  OwnerId link_owner = 0;
+  OwnerId folder_owner = 0;
 };
 
 // The folder `path` (through links, as the kernel follows them) opened for
@@ -42,10 +41,14 @@ struct GuardedFile {
   ForeignLink link;
 };
 
-// Opens `path` with `flags` (O_CLOEXEC and O_NOFOLLOW are added), following
-// the symbolic links at its end only as the rule above allows. `error` is
-// ENOENT also when the folder is missing; `folder` is then invalid.
-GuardedFile OpenGuarded(const std::string& path, int flags);
+enum class OpenTo { kRead, kReadAndWrite };
+
+// Opens `path` to read or to read and write, following the symbolic links
+// at its end only as the rule above allows. The open never waits (a FIFO
+// without a writer opens at once) and never makes a terminal the program's
+// controlling one. `error` is ENOENT also when the folder is missing;
+// `folder` is then invalid.
+GuardedFile OpenGuarded(const std::string& path, OpenTo use);
 
 // Creates a new empty file in `folder` named `prefix`, random letters and
 // digits, `suffix`, with mode 0600 and O_EXCL, so that no file or link
@@ -57,7 +60,7 @@ Descriptor CreateUniqueFile(int folder, std::string_view prefix,
 // Gives the open file `fd` the owner `uid` and the group `gid`, each
 // separately, and tells whether the file has both now (checked on the
 // file). Changes only what differs.
-bool GiveOwnership(int fd, uid_t uid, gid_t gid);
+bool GiveOwnership(int fd, OwnerId uid, OwnerId gid);
 
 // Whether the open file `fd` has extended attributes (an access control
 // list is one). False where the file system has none.
@@ -65,8 +68,19 @@ bool HasExtendedAttributes(int fd);
 
 // Whether renaming a file over `file` in `folder` would be refused because
 // the folder is sticky and neither the file nor the folder is the user's.
-bool StickyFolderRefusesRename(const struct stat& folder,
-                               const struct stat& file);
+bool StickyFolderRefusesRename(const FileStatus& folder,
+                               const FileStatus& file);
+
+// Gives the open file `fd` the permission bits `permissions` (07777). False
+// with errno on failure.
+bool SetPermissions(int fd, std::uint32_t permissions);
+
+// The permission bits a file created anew gets: 0666 less the umask.
+std::uint32_t NewFilePermissions();
+
+// The content of the open file `fd` (or the names of the open folder `fd`)
+// reaches the disk. False with errno on failure.
+bool SyncToDisk(int fd);
 
 // Makes the content of `to` the bytes of `from`, both read and written from
 // their start, `to` cut to their length. False with errno on failure.
@@ -75,18 +89,6 @@ bool CopyContent(int from, int to);
 // Writes `bytes` at the start of `fd` and cuts it to their length. False
 // with errno on failure.
 bool ReplaceContent(int fd, std::string_view bytes);
-
-// What a file is on disk: another program's save of it changes one of these.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  struct timespec modified = {};
-  struct timespec changed = {};
-
-  static FileIdentity Of(const struct stat& st);
-  bool operator==(const FileIdentity& other) const;
-};
 
 }  // namespace ravinelo
 

@@ -26,4 +26,8 @@ bool LockedByAnotherProgram(int fd, bool for_writing) {
          lock.l_type != F_UNLCK;
 }
 
+bool LockWhileOpen(int fd) {
+  return RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0;
+}
+
 }  // namespace ravinelo

@@ -11,6 +11,11 @@ namespace ravinelo {
 // stays with `fd` until it is closed.
 bool LockedByAnotherProgram(int fd, bool for_writing);
 
+// Takes an exclusive flock on the open file `fd` without waiting, held until
+// `fd` is closed: it tells others that the file is in use. False when
+// another holds one or the file system has none.
+bool LockWhileOpen(int fd);
+
 }  // namespace ravinelo
 
 #endif  // RAVINELO_SYS_LOCKS_H_

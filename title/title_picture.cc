@@ -1,7 +1,5 @@
 #include "title/title_picture.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <source_location>
@@ -18,18 +16,15 @@ namespace {
 
 // Reads up to `size` bytes into `destination` until the end of the file. The
 // number of bytes read, or -1 with errno set when the system refused a read.
-ssize_t ReadFully(int fd, std::uint8_t* destination, std::size_t size) {
+long ReadFully(int fd, std::uint8_t* destination, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::read(fd, destination + done, size - done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
+    const long got = ReadSome(fd, destination + done, size - done);
+    if (got < 0) return -1;
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  return static_cast<ssize_t>(done);
+  return static_cast<long>(done);
 }
 
 // Stops for a read that the system refused: a failing device is reported as
@@ -75,7 +70,7 @@ void LoadMemoryImage(Pc& pc, std::string_view file_name) {
   Descriptor file(OpenFileToRead(name));
 
   std::uint8_t header_bytes[kPictureHeaderSize];
-  const ssize_t header_size =
+  const long header_size =
       ReadFully(file.get(), header_bytes, kPictureHeaderSize);
   if (header_size < 0) ReadFailure(errno, name);
   if (static_cast<std::size_t>(header_size) < kPictureHeaderSize) {
@@ -88,7 +83,7 @@ void LoadMemoryImage(Pc& pc, std::string_view file_name) {
 
   // The data go straight into the frame buffer, as far as they arrive.
   ++pc.frame_buffer_changes;
-  const ssize_t data_size = ReadFully(
+  const long data_size = ReadFully(
       file.get(), pc.frame_buffer.data() + header.offset, header.length);
   const int read_errno = errno;
   file.Close();

@@ -4,9 +4,6 @@
 //   ravinelo-draw-title OUT.png           a palette PNG
 //   ravinelo-draw-title PALETTE PICTURE   the title picture's two files
 // A file there already is replaced only when it is of its kind.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -17,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "app/language.h"
 #include "pc/shell_text.h"
+#include "sys/file_status.h"
+#include "sys/messages.h"
+#include "sys/process.h"
 #include "sys/write_all.h"
 #include "tools/picture_io.h"
 #include "tools/tool_command_line.h"
@@ -437,7 +438,7 @@ namespace {
 
 constexpr char kProgram[] = "ravinelo-draw-title";
 
-constexpr char kHelp[] =
+constexpr const char* kHelp = ravinelo::MessageText(
     "usage: ravinelo-draw-title OUT.png\n"
     "       ravinelo-draw-title PALETTE PICTURE\n"
     "Draws the shipped title picture: as a palette PNG, or as the title\n"
@@ -449,23 +450,24 @@ constexpr char kHelp[] =
     "  -V, --version  show the version and exit\n"
     "\n"
     "Exit status: 0 when done, 1 when a file cannot be written or is not of\n"
-    "its kind, 2 for a wrong command line. See ravinelo-draw-title(1).\n";
+    "its kind, 2 for a wrong command line. See ravinelo-draw-title(1).\n");
 
 int UsageError(const std::string& error) {
   return ravinelo::ToolUsageError(kProgram, error);
 }
 
 // Throws a ToolError unless `path` is missing or a file that `is_kind`
-// takes as one of `kind`: a file of another kind is never overwritten.
+// takes as one of its kind: a file of another kind is never overwritten;
+// `kind` says so.
 template <typename Check>
-void RequireKindOrMissing(const std::string& path, const char* kind,
+void RequireKindOrMissing(const std::string& path, const std::string& kind,
                           Check is_kind) {
-  struct stat status;
-  if (::lstat(path.c_str(), &status) != 0) {
+  ravinelo::FileStatus status;
+  if (!ravinelo::StatusOfName(path, &status)) {
     if (errno == ENOENT) return;
     throw ravinelo::ToolError(path + ": " + std::strerror(errno));
   }
-  bool ok = S_ISREG(status.st_mode);
+  bool ok = status.kind == ravinelo::FileKind::kRegular;
   if (ok) {
     try {
       is_kind(path);
@@ -474,8 +476,7 @@ void RequireKindOrMissing(const std::string& path, const char* kind,
     }
   }
   if (!ok) {
-    throw ravinelo::ToolError(path + ": is not " + kind +
-                              "; it is left as it is");
+    throw ravinelo::ToolError(path + ": " + kind);
   }
 }
 
@@ -483,32 +484,35 @@ void RequireKindOrMissing(const std::string& path, const char* kind,
 
 int main(int argc, char** argv) {
   using namespace ravinelo;
+  StartLanguage();
   const ToolCommandLine parsed =
-      ParseToolCommandLine(argc, argv, kProgram, kHelp);
+      ParseToolCommandLine(argc, argv, kProgram, Message(kHelp));
   if (parsed.exit_status) return *parsed.exit_status;
   const std::vector<std::string>& files = parsed.operands;
   for (const std::string& file : files) {
     if (file.empty() || file.front() == '-') {
-      return UsageError("'" + file + "' is not taken as a file name (write ./" +
-                        file + " for a file of that name)");
+      return UsageError(Message(
+          "'{1}' is not taken as a file name (write ./{1} for a file of that "
+          "name)",
+          {file}));
     }
   }
   if (files.empty() || files.size() > 2) {
-    return UsageError(
-        "one PNG file or a palette file and a picture file, "
-        "not " +
-        std::to_string(files.size()) + " files");
+    return UsageError(Message(
+        "one PNG file or a palette file and a picture file, not {1} files",
+        {std::to_string(files.size())}));
   }
   try {
     if (files.size() == 1) {
-      RequireKindOrMissing(files[0], "a PNG file",
+      RequireKindOrMissing(files[0],
+                           Message("is not a PNG file; it is left as it is"),
                            [](const std::string& path) { RequirePng(path); });
     } else {
       RequireKindOrMissing(
-          files[0], "a palette file",
+          files[0], Message("is not a palette file; it is left as it is"),
           [](const std::string& path) { ReadPaletteFile(path); });
       RequireKindOrMissing(
-          files[1], "a picture file",
+          files[1], Message("is not a picture file; it is left as it is"),
           [](const std::string& path) { ReadPictureFile(path); });
     }
     const IndexedPicture picture = DrawTitle();
@@ -520,7 +524,7 @@ int main(int argc, char** argv) {
     }
   } catch (const ToolError& error) {
     // The message names files, which may hold any bytes.
-    WriteAll(STDERR_FILENO,
+    WriteAll(kStandardError,
              ShellLine(std::string(kProgram) + ": " + error.what()));
     return 1;
   }

@@ -15,6 +15,7 @@
 #include "pc/picture.h"
 #include "runtime/field_reader.h"
 #include "runtime/stops.h"
+#include "sys/messages.h"
 
 namespace ravinelo {
 
@@ -241,7 +242,10 @@ void Quantise(DecodedPng& decoded, IndexedPicture& picture,
   }
   if (image != nullptr) liq_image_destroy(image);
   liq_attr_destroy(attr);
-  if (!ok) throw ToolError(path + ": cannot reduce the picture to 256 colours");
+  if (!ok) {
+    throw ToolError(path + ": " +
+                    Message("cannot reduce the picture to 256 colours"));
+  }
 }
 
 }  // namespace
@@ -280,25 +284,28 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string& path) {
   FrameBuffer frame_buffer{};  // cleared, as by the mode switch
   const PictureFault fault = PlacePicture(bytes, frame_buffer);
   if (fault == PictureFault::kShortHeader) {
-    throw ToolError(path + ": shorter than the 7-byte picture file header");
+    throw ToolError(path + ": " +
+                    Message("shorter than the 7-byte picture file header"));
   }
   const PictureHeader header =
       ParsePictureHeader(std::span(bytes).first<kPictureHeaderSize>());
   switch (fault) {
     case PictureFault::kWrongSegment: {
-      char text[64];
-      std::snprintf(text, sizeof text, ": names segment %04X, not A000",
-                    header.segment);
-      throw ToolError(path + text);
+      char segment[8];
+      std::snprintf(segment, sizeof segment, "%04X", header.segment);
+      throw ToolError(path + ": " +
+                      Message("names segment {1}, not A000", {segment}));
     }
     case PictureFault::kPastWindow:
-      throw ToolError(path +
-                      ": its data run past the end of the graphics window");
+      throw ToolError(
+          path + ": " +
+          Message("its data run past the end of the graphics window"));
     case PictureFault::kShortData:
-      throw ToolError(path + ": holds " +
-                      std::to_string(bytes.size() - kPictureHeaderSize) +
-                      " data bytes, its header says " +
-                      std::to_string(header.length));
+      throw ToolError(
+          path + ": " +
+          Message("holds {1} data bytes, its header says {2}",
+                  {std::to_string(bytes.size() - kPictureHeaderSize),
+                   std::to_string(header.length)}));
     default:
       break;
   }
@@ -383,7 +390,7 @@ std::string RgbaPng(int width, int height,
   std::string png;
   PngError error;
   if (!EncodeRgbaPng(&png, width, height, rows.data(), &error)) {
-    throw ToolError(std::string("cannot make a PNG: ") + error.message);
+    throw ToolError(Message("cannot make a PNG: {1}", {error.message}));
   }
   return png;
 }
@@ -425,7 +432,7 @@ File OpenPng(const std::string& path) {
   png_byte signature[8];
   if (std::fread(signature, 1, 8, file.get()) != 8 ||
       png_sig_cmp(signature, 0, 8) != 0) {
-    throw ToolError(path + ": not a PNG file");
+    throw ToolError(path + ": " + Message("not a PNG file"));
   }
   return file;
 }
@@ -442,9 +449,12 @@ DecodedPng DecodePngFile(const std::string& path) {
     throw ToolError(path + ": " + error.message);
   }
   if (decoded.width != kPictureWidth || decoded.height != kPictureHeight) {
-    throw ToolError(path + ": the picture is " + std::to_string(decoded.width) +
-                    " x " + std::to_string(decoded.height) +
-                    " pixels; a title picture must be 320 x 200");
+    throw ToolError(
+        path + ": " +
+        Message(
+            "the picture is {1} x {2} pixels; a title picture must be "
+            "320 x 200",
+            {std::to_string(decoded.width), std::to_string(decoded.height)}));
   }
   return std::move(decoded.picture);
 }

@@ -3,13 +3,14 @@
 //   ravinelo-picture to-png PALETTE PICTURE OUT.png
 //   ravinelo-picture from-png IN.png PALETTE PICTURE
 //   ravinelo-picture to-icon SIZE PALETTE PICTURE OUT.png
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/language.h"
 #include "pc/shell_text.h"
+#include "sys/messages.h"
+#include "sys/process.h"
 #include "sys/write_all.h"
 #include "tools/picture_io.h"
 #include "tools/tool_command_line.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr char kProgram[] = "ravinelo-picture";
 
-constexpr char kHelp[] =
+constexpr const char* kHelp = ravinelo::MessageText(
     "usage: ravinelo-picture to-png PALETTE PICTURE OUT.png\n"
     "       ravinelo-picture from-png IN.png PALETTE PICTURE\n"
     "       ravinelo-picture to-icon SIZE PALETTE PICTURE OUT.png\n"
@@ -33,7 +34,7 @@ constexpr char kHelp[] =
     "  -V, --version  show the version and exit\n"
     "\n"
     "Exit status: 0 when done, 1 when a file cannot be read or written, 2 for\n"
-    "a wrong command line. See ravinelo-picture(1).\n";
+    "a wrong command line. See ravinelo-picture(1).\n");
 
 int UsageError(const std::string& error) {
   return ravinelo::ToolUsageError(kProgram, error);
@@ -50,18 +51,25 @@ int OperandsOf(const std::string& command) {
 
 int main(int argc, char** argv) {
   using namespace ravinelo;
+  StartLanguage();
   const ToolCommandLine parsed =
-      ParseToolCommandLine(argc, argv, kProgram, kHelp);
+      ParseToolCommandLine(argc, argv, kProgram, Message(kHelp));
   if (parsed.exit_status) return *parsed.exit_status;
   const std::vector<std::string>& args = parsed.operands;
-  if (args.empty()) return UsageError("a command is missing");
+  if (args.empty()) return UsageError(Message("a command is missing"));
   const std::string& command = args[0];
   const int wanted = OperandsOf(command);
-  if (wanted == 0) return UsageError("unknown command '" + command + "'");
+  if (wanted == 0) {
+    return UsageError(Message("unknown command '{1}'", {command}));
+  }
   if (static_cast<int>(args.size()) != wanted) {
-    return UsageError(command + " takes " + std::to_string(wanted - 1) +
-                      " files" + (command == "to-icon" ? " after SIZE" : "") +
-                      ", not " + std::to_string(args.size() - 1));
+    const std::string takes = std::to_string(wanted - 1);
+    const std::string given = std::to_string(args.size() - 1);
+    return UsageError(
+        command == "to-icon"
+            ? Message("{1} takes {2} files after SIZE, not {3}",
+                      {command, takes, given})
+            : Message("{1} takes {2} files, not {3}", {command, takes, given}));
   }
   int size = 0;
   if (command == "to-icon") {
@@ -75,10 +83,10 @@ int main(int argc, char** argv) {
       used = args[1].size();
       size = 0;
     } else if (used != args[1].size() || size < 16 || size > 1024) {
-      return UsageError(
+      return UsageError(Message(
           "SIZE must be a number of pixels from 16 to 1024 or scalable, "
-          "not '" +
-          args[1] + "'");
+          "not '{1}'",
+          {args[1]}));
     }
   }
   try {
@@ -103,7 +111,7 @@ int main(int argc, char** argv) {
     }
   } catch (const ToolError& error) {
     // The message names files, which may hold any bytes.
-    WriteAll(STDERR_FILENO,
+    WriteAll(kStandardError,
              ShellLine(std::string(kProgram) + ": " + error.what()));
     return 1;
   }

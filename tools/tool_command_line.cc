@@ -1,7 +1,6 @@
 #include "tools/tool_command_line.h"
 
 #include <getopt.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <span>
@@ -9,6 +8,7 @@
 #include "app/options.h"
 #include "app/program_info.h"
 #include "pc/shell_text.h"
+#include "sys/process.h"
 #include "sys/write_all.h"
 
 namespace ravinelo {
@@ -44,7 +44,7 @@ ToolCommandLine ParseToolCommandLine(int argc, char** argv,
 }
 
 int ToolUsageError(std::string_view program, const std::string& error) {
-  WriteAll(STDERR_FILENO, ShellLine(std::string(program) + ": " + error));
+  WriteAll(kStandardError, ShellLine(std::string(program) + ": " + error));
   std::fputs(TryHelpLine(program).c_str(), stderr);
   return 2;
 }

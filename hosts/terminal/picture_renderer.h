@@ -3,33 +3,29 @@
 // screen.
 //
 // The picture goes to the terminal directly, in a pixel protocol where the
-// terminal has one and as Unicode block symbols otherwise; ncurses is told
-// that the screen is black meanwhile and repaints it whole when text comes
-// back. What depends only on the pixels and the size is worked out once
-// when the picture is shown: the symbol of each cell (chosen by chafa) and
-// the pixels behind its two colours, or the sixel data by colour register.
-// A change of the colour registers alone (a pass of the fade) then costs
-// only the new colours: a weighted sum per cell, or a new sixel palette.
+// terminal has one (PixelPicture) and as Unicode block symbols otherwise
+// (SymbolPicture); ncurses is told that the screen is black meanwhile and
+// repaints it whole when text comes back. The picture is laid out once when
+// it is shown; a change of the colour registers alone (a pass of the fade)
+// then costs only the new colours. A terminal too slow to take every pass
+// of the fade has some left out.
 #ifndef RAVINELO_HOSTS_TERMINAL_PICTURE_RENDERER_H_
 #define RAVINELO_HOSTS_TERMINAL_PICTURE_RENDERER_H_
 
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "hosts/terminal/colour_pairs.h"
 #include "hosts/terminal/picture_output.h"
-#include "hosts/terminal/sixel_image.h"
-#include "hosts/terminal/symbol_layout.h"
+#include "hosts/terminal/pixel_picture.h"
+#include "hosts/terminal/symbol_picture.h"
 #include "hosts/terminal/terminal_answers.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
-
-// chafa's canvas, without chafa's headers in every includer.
-struct ChafaCanvas;
 
 namespace ravinelo {
 
@@ -41,18 +37,16 @@ class PictureRenderer {
   // `tty_fd`, whose pixel size is asked for the cell size. The black around
   // the picture is drawn through ncurses in a pair from `pairs`, which the
   // text screen shares.
-  // `answers` are what the terminal said of itself when asked; they add to
-  // what the environment tells.
-  PictureRenderer(int tty_fd, ColourPairs& pairs,
-                  const TerminalAnswers& answers = {});
+  PictureRenderer(int tty_fd, ColourPairs& pairs);
   PictureRenderer(const PictureRenderer&) = delete;
   PictureRenderer& operator=(const PictureRenderer&) = delete;
   ~PictureRenderer();
 
-  // Shows mode 13 or 9 as `pc` holds it now; does nothing when neither the
-  // picture, the colours, the mode nor the terminal size changed since the
-  // last call. Other modes are left alone.
-  void Present(const Pc& pc);
+  // Shows mode 13 or 9 as `pc` holds it now on the `columns` x `rows` cells
+  // at the top left of the screen; does nothing when neither the picture,
+  // the colours, the mode, the area nor the output changed since the last
+  // call. Other modes are left alone.
+  void Present(const Pc& pc, int columns, int rows);
 
   // Text comes back; call before the text is put into stdscr. Removes the
   // picture, blanks stdscr and makes the next refresh repaint the whole
@@ -65,24 +59,25 @@ class PictureRenderer {
 
   PictureOutput output() const { return output_; }
   // The output to use from now on (a choice of the user's over the
-  // detected one). The sequences it needs that the detected terminal lacks
-  // come from chafa's defaults.
+  // detected one, which answers no longer change). The sequences it needs
+  // that the detected terminal lacks come from chafa's defaults.
   void set_output(PictureOutput output);
 
+  // What the terminal has said of itself so far, added to what the
+  // environment told: a better output than the one in use (or another cell
+  // size) is drawn from the next Present on.
+  void TakeAnswers(const TerminalAnswers& answers);
+
  private:
-  // Works out what depends on the pixels and the size: the layout of
-  // symbols or the sixel data, and where the picture goes.
+  // Works out where the picture goes and lays it out there.
   void Lay(const Pc& pc, int columns, int rows);
-  // Writes what does not fit in a piece itself: true when it did.
-  bool AppendSymbols(const ColourRegisters& colours, std::string& out);
-  void AppendSixels(const ColourRegisters& colours, std::string& out);
-  void AppendKitty(const Pc& pc, std::string& out);
-  void AppendIterm2(const Pc& pc, std::string& out);
   void DrawBlack(int columns, int rows);
   void RemovePicture();
   // The pixel size of a cell, the default where the terminal does not
   // report it.
   void CellSize(int& width, int& height) const;
+  // The output for a terminal of `abilities`.
+  PictureOutput OutputFor(const TerminalAbilities& abilities) const;
   // Adds chafa's default sequences where the detected terminal has none.
   void SupplementSequences();
   // Writes bytes of the picture, adding the time the terminal took to
@@ -90,7 +85,11 @@ class PictureRenderer {
   void WritePicture(std::string_view bytes);
 
   int tty_fd_;
+  // What the environment and ncurses tell of the terminal.
+  TerminalAbilities detected_;
   PictureOutput output_ = PictureOutput::kMonochrome;
+  bool output_chosen_ = false;  // by set_output
+  bool sequences_supplemented_ = false;
   // The Linux console: symbols only from the glyphs its fonts have, and
   // backgrounds of its 8 colours.
   bool console_glyphs_ = false;
@@ -111,16 +110,12 @@ class PictureRenderer {
   std::chrono::steady_clock::duration last_write_time_{};
   std::chrono::steady_clock::duration writing_{};
 
-  // The picture's layout, worked out by Lay.
+  // The picture's place and its layout (one of the two), worked out by Lay.
   CellRect rect_;
   int cell_width_ = 0;
   int cell_height_ = 0;
-  SymbolLayout symbols_;
-  std::vector<CellColours> cells_;  // colours of the pass in hand
-  std::vector<CellColours> drawn_;  // and of the one on the screen
-  SixelImage sixels_;
-  ChafaCanvas* iterm2_canvas_ = nullptr;  // the picture at its own size
-  CellRect sixel_place_;  // where the sixel image goes (its size in cells)
+  std::optional<SymbolPicture> symbols_;
+  std::optional<PixelPicture> pixels_;
 };
 
 }  // namespace ravinelo

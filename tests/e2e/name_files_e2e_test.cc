@@ -147,7 +147,8 @@ TEST(FailureLocationE2eTest, FailureLocationIsTheSameInEveryRun) {
 }
 
 // Two programs in one folder, each renaming a different horse of the same
-// alternative and saving it, in either order: the later save keeps the
+// alternative and saving it, in either order: the later save merges the
+// earlier one's names, and where both renamed the same horse keeps the
 // earlier one's file beside its own and says so in the shell at the end.
 class TwoProgramsE2eTest : public ::testing::TestWithParam<bool> {
  protected:
@@ -192,7 +193,7 @@ class TwoProgramsE2eTest : public ::testing::TestWithParam<bool> {
   }
 };
 
-TEST_P(TwoProgramsE2eTest, BothEditsSurviveAndTheShellSaysWhere) {
+TEST_P(TwoProgramsE2eTest, EditsAreMergedAndAKeptVersionIsNamed) {
   TmuxSession first;
   TmuxSession second;
   for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
@@ -205,20 +206,18 @@ TEST_P(TwoProgramsE2eTest, BothEditsSurviveAndTheShellSaysWhere) {
       RavineloBinary() + " '" + first.work_dir().string() + "'";
   StartAtMenu(second, in_first_folder);
 
-  // Slots 0 and 1 of alternative 1 as the samples have them.
-  const std::string sample =
-      RunCommand({"cat", DataFile("HORSES1.DAT").string()}).output;
-  const auto field = [&sample](int slot) {
-    std::size_t at = 0;
-    for (int i = 0; i < slot; ++i) at = sample.find(',', at) + 1;
-    return sample.substr(at, sample.find(',', at) - at);
-  };
-  const std::string horse1 = field(0), horse2 = field(1);
-
   TmuxSession& earlier = GetParam() ? first : second;
   TmuxSession& later = GetParam() ? second : first;
+  // Different horses: the later save merges the earlier one's rename.
   RenameAndSave(earlier, 1, "Aikainen");
   RenameAndSave(later, 2, "Myohainen");
+  const std::string merged = first.ReadFile("HORSES1.DAT").value_or("");
+  EXPECT_TRUE(merged.starts_with("\"Aikainen\",\"Myohainen\",")) << merged;
+  EXPECT_FALSE(first.ReadFile("HORSES1.DAT.other").has_value());
+  // The same horse: the later save's name wins, the earlier one's version
+  // is kept beside the file.
+  RenameAndSave(earlier, 3, "Eka");
+  RenameAndSave(later, 3, "Toka");
   for (TmuxSession* tmux : {&first, &second}) {
     Answer(*tmux, "9");
     ASSERT_EQ(tmux->WaitForExit(kDeadline), 0) << tmux->Capture();
@@ -226,8 +225,11 @@ TEST_P(TwoProgramsE2eTest, BothEditsSurviveAndTheShellSaysWhere) {
 
   const std::string saved = first.ReadFile("HORSES1.DAT").value_or("");
   const std::string kept = first.ReadFile("HORSES1.DAT.other").value_or("");
-  EXPECT_TRUE(saved.starts_with(horse1 + ",\"Myohainen\",")) << saved;
-  EXPECT_TRUE(kept.starts_with("\"Aikainen\"," + horse2 + ",")) << kept;
+  EXPECT_TRUE(saved.starts_with("\"Aikainen\",\"Myohainen\",\"Toka\","))
+      << saved;
+  EXPECT_TRUE(kept.starts_with("\"Aikainen\",\"Myohainen\",\"Eka\",")) << kept;
+  EXPECT_EQ(saved.substr(saved.find("\"Toka\"") + 6),
+            kept.substr(kept.find("\"Eka\"") + 5));
   EXPECT_NE(Unwrapped(later).find(
                 "ravinelo: HORSES1.DAT had been changed by another program "
                 "since it was read; its version is kept in HORSES1.DAT.other"),

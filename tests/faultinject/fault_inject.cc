@@ -1,8 +1,9 @@
 // A preload library for the storage fault tests: once armed, it counts the
 // calls of open, openat, read, pread, write, pwrite, fsync, fdatasync,
-// ftruncate, fchmod, rename, renameat, close, unlink and unlinkat (or of one
-// of them only; the variants of a call count under its plain name) and makes
-// the Nth of them fail with a chosen errno, doing nothing else. Not armed,
+// ftruncate, fchmod, rename, renameat, renameat2, close, unlink and unlinkat
+// (or of one of them only; the variants of a call count under its plain
+// name) and makes the Nth of them fail with a chosen errno, doing nothing
+// else. Not armed,
 // every call goes straight through.
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
@@ -185,6 +186,14 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
   if (ShouldFail("rename")) return -1;
   static auto* real = Real<int(int, const char*, int, const char*)>("renameat");
   return real(from_dir, from, to_dir, to);
+}
+
+int renameat2(int from_dir, const char* from, int to_dir, const char* to,
+              unsigned int flags) {
+  if (ShouldFail("rename")) return -1;
+  static auto* real =
+      Real<int(int, const char*, int, const char*, unsigned int)>("renameat2");
+  return real(from_dir, from, to_dir, to, flags);
 }
 
 int unlinkat(int dir_fd, const char* path, int flags) {
