@@ -1,11 +1,12 @@
 // UTF-8, decoded strictly: the one decoder of the program's own texts, of
 // the names in a table, of a window's text input and of the bytes shown on
-// the shell's lines.
+// the shell's lines; and the encoder.
 #ifndef RAVINELO_PC_UTF8_H_
 #define RAVINELO_PC_UTF8_H_
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ravinelo {
@@ -48,6 +49,9 @@ constexpr std::optional<char32_t> NextUtf8(std::string_view text,
   }
   return code_point;
 }
+
+// Appends the UTF-8 form of `code_point` (at most U+10FFFF) to `out`.
+void AppendUtf8(char32_t code_point, std::string& out);
 
 }  // namespace ravinelo
 

@@ -10,8 +10,9 @@ namespace {
 
 using namespace std::string_literals;
 
-// Each form once: the character, or nothing, and how many bytes it takes.
-TEST(NextUtf8Test, WellFormedCharactersOnly) {
+// Each form once: the character, or nothing, and how many bytes it takes;
+// a character is encoded back to the same bytes.
+TEST(Utf8Test, WellFormedCharactersOnly) {
   const struct {
     const char* what;
     std::string bytes;
@@ -50,11 +51,16 @@ TEST(NextUtf8Test, WellFormedCharactersOnly) {
     std::size_t i = 0;
     EXPECT_EQ(NextUtf8(c.bytes, i), c.character) << c.what;
     EXPECT_EQ(i, c.length) << c.what;
+    if (c.character) {
+      std::string encoded;
+      AppendUtf8(*c.character, encoded);
+      EXPECT_EQ(encoded, c.bytes.substr(0, c.length)) << c.what;
+    }
   }
 }
 
 // From the middle of a text, as the callers walk it.
-TEST(NextUtf8Test, WalksAText) {
+TEST(Utf8Test, WalksAText) {
   const std::string text = "H\xC3\xA4\xFFst";
   std::u32string decoded;
   for (std::size_t i = 0; i < text.size();) {
