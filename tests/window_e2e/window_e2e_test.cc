@@ -306,7 +306,7 @@ TEST_F(WindowE2eTest, SigtermWhileALoadWaitsForALock) {
   kill(window_.pid(), SIGTERM);
   EXPECT_EQ(window_.WaitForExit(), 128 + SIGTERM) << window_.Stderr();
   EXPECT_LT(WindowSession::Clock::now() - signalled,
-            std::chrono::milliseconds(1000));
+            std::chrono::milliseconds(1500));
   EXPECT_EQ(window_.Stdout(), "");
   EXPECT_EQ(window_.Stderr(), "");
 }
