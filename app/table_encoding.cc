@@ -86,6 +86,9 @@ DecodedTable FromUtf16(std::string_view bytes, bool big_endian) {
       }
     }
     if (c >= 0xD800 && c <= 0xDFFF) break;
+    // A writer that converts block by block (Gnumeric) puts the byte order
+    // mark again before each block; no name can hold it.
+    if (c == 0xFEFF) continue;
     lines.Take(c);
     AppendUtf8(c, decoded.text);
   }

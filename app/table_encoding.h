@@ -28,9 +28,9 @@ struct DecodedTable {
 };
 
 // The table `bytes` as UTF-8: UTF-16 (little- or big-endian) when it starts
-// with that byte order mark, as it is when it is UTF-8 (a UTF-8 byte order
-// mark stays), otherwise Windows-1252 when every byte is one of its
-// characters.
+// with that byte order mark (each byte order mark left out), as it is when
+// it is UTF-8 (a UTF-8 byte order mark stays), otherwise Windows-1252 when
+// every byte is one of its characters.
 DecodedTable DecodeTable(std::string_view bytes);
 
 // UTF-8 `text` as UTF-16, little-endian, after its byte order mark.
