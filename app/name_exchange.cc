@@ -81,6 +81,10 @@ ExchangeOutcome ExportNames(TableFormat format) {
   if (RunStopping(outcome, [&names] { LoadAllNameFiles(names); })) {
     outcome.out = NameTableText(names, format);
   }
+  // A file that a killed save had left cut was mended by the load.
+  for (const std::string& note : KeptVersionNotes()) {
+    outcome.err += "ravinelo: " + note + "\n";
+  }
   return outcome;
 }
 
