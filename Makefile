@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 10
 CHECKS := -DRAVINELO_TESTS=ON -DRAVINELO_WERROR=ON
 
 .PHONY: all deps test-deps build build-all run test format-check test-fast \
-        test-asan fuzz release-clang bench deb format clean
+        test-asan fuzz test-windows release-clang bench deb format clean
 
 all: build
 
@@ -24,9 +24,12 @@ deps:
 test-deps:
 	@bash scripts/install-deps.sh --test
 
-# The editor alone.
+# The editor alone, in build/ as a user builds it; everything else in
+# build-all/. Each folder has its own cache, and build/ is given its options
+# outright, so that a cache of another make target's options is not used.
 build: deps
-	@$(call configure,build) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(call configure,build) -DCMAKE_BUILD_TYPE=Release -DRAVINELO_TESTS=OFF \
+	  -DRAVINELO_WERROR=OFF >/dev/null
 	@cmake --build build -j $(JOBS) --target ravinelo
 
 run: build
@@ -34,18 +37,19 @@ run: build
 
 # Everything: the editor, the picture tools, the tests and benchmarks.
 build-all: test-deps
-	@$(call configure,build) -DCMAKE_BUILD_TYPE=Release $(CHECKS) >/dev/null
-	@cmake --build build -j $(JOBS)
+	@$(call configure,build-all) -DCMAKE_BUILD_TYPE=Release $(CHECKS) >/dev/null
+	@cmake --build build-all -j $(JOBS)
 
 # Every test: the source format, the normal build, the unit and screen tests
-# again under ASan and UBSan, and a short run of each fuzz target.
-test: format-check test-fast test-asan fuzz
+# again under ASan and UBSan, a short run of each fuzz target, and the
+# Windows build's tests under wine.
+test: format-check test-fast test-asan fuzz test-windows
 
 format-check: test-deps
 	@git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 
 test-fast: build-all
-	@RAVINELO_JOBS=$(JOBS) ctest --test-dir build -j $(JOBS) --output-on-failure
+	@RAVINELO_JOBS=$(JOBS) ctest --test-dir build-all -j $(JOBS) --output-on-failure
 
 test-asan: test-deps
 	@$(call configure,build-asan) -DCMAKE_BUILD_TYPE=Debug -DRAVINELO_SANITIZE=ON \
@@ -59,6 +63,16 @@ fuzz: test-deps
 	@cmake --build build-fuzz -j $(JOBS)
 	@bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
+# The Windows build, cross-built by mingw-w64 in its own folder, and its
+# tests run under wine; the wine server they share is ended afterwards.
+WINDOWS_TOOLCHAIN := -DCMAKE_TOOLCHAIN_FILE=windows/toolchain-mingw-w64.cmake
+test-windows: test-deps
+	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  $(CHECKS) >/dev/null
+	@cmake --build build-windows -j $(JOBS)
+	@status=0; ctest --test-dir build-windows -j $(JOBS) --output-on-failure || status=$$?; \
+	  bash windows/wine-run.sh --stop build-windows; exit $$status
+
 # Everything built by clang 16 as well (run by CI beside `make test`).
 release-clang: test-deps
 	@CC=clang-16 CXX=clang++-16 $(call configure,build-clang) -DCMAKE_BUILD_TYPE=Release \
@@ -66,7 +80,7 @@ release-clang: test-deps
 	@cmake --build build-clang -j $(JOBS)
 
 bench: build-all
-	@for b in build/tests/*_bench; do echo "== $$b"; "$$b" || exit 1; done
+	@for b in build-all/tests/*_bench; do echo "== $$b"; "$$b" || exit 1; done
 
 # The Debian packages, built by dpkg-buildpackage from a copy of the tree:
 # build-deb/ravinelo_VERSION_ARCH.deb and its -dbgsym package.
@@ -77,4 +91,4 @@ format:
 	@git ls-files '*.cc' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz build-clang build-deb
+	rm -rf build build-all build-asan build-fuzz build-clang build-deb build-windows

@@ -27,6 +27,9 @@ constexpr int HorseOfSlot(int slot) { return slot % kHorsesPerRace + 1; }
 // 1 "Junttila", 2 "Vermo", 3 "Monaco".
 std::string_view AlternativeName(int alternative);
 
+// The 40 names of one alternative, in slot order.
+using AlternativeNames = std::array<std::string, kNamesPerAlternative>;
+
 class NameTable {
  public:
   // All names are empty until the first load.
@@ -39,14 +42,36 @@ class NameTable {
   void Replace(int alternative, int slot, std::string text) {
     names_.at(alternative - 1).at(slot) = std::move(text);
   }
+  // Whether any name of the alternative differs from what its file held
+  // when the program last read or wrote it.
+  bool HasUnsavedNames(int alternative) const {
+    return names_.at(alternative - 1) != on_disk_.at(alternative - 1);
+  }
 
  private:
   friend void LoadNameFile(NameTable& table, int alternative);
-  friend void SaveNameFile(const NameTable& table, int alternative);
+  friend void SaveNameFile(NameTable& table, int alternative);
+  friend void WriteNamesTo(const NameTable& table, int alternative,
+                           const std::string& path);
 
-  std::array<std::array<std::string, kNamesPerAlternative>, kAlternatives>
-      names_;
+  std::array<AlternativeNames, kAlternatives> names_;
+  // The names each file held when last read or written: what a save
+  // compares with to tell the horses renamed here since.
+  std::array<AlternativeNames, kAlternatives> on_disk_;
 };
+
+// What a save writes where another program has saved the file since it was
+// read: `theirs` (what the file holds now) with the names changed here
+// (those of `ours` that differ from `base`, what the file held when read)
+// put in. Where both changed a horse to different names, this program's
+// name is written and `conflict` is set: the other version is then kept.
+struct MergedNames {
+  AlternativeNames names;
+  bool conflict = false;
+};
+MergedNames MergeNames(const AlternativeNames& base,
+                       const AlternativeNames& ours,
+                       const AlternativeNames& theirs);
 
 // "HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT" for alternatives 1 to 3.
 std::string NameFile(int alternative);
@@ -58,11 +83,20 @@ void LoadNameFile(NameTable& table, int alternative);
 // LoadNameFile for alternatives 1, 2 and 3, in this order.
 void LoadAllNameFiles(NameTable& table);
 
-// Replaces the alternative's name file by one line of its 40 names. A failed
-// save leaves the old file as it was.
-void SaveNameFile(const NameTable& table, int alternative);
+// Replaces the alternative's name file by one line of its 40 names. When
+// another program has saved the file since it was read, what it holds now is
+// read under the save's lock and merged (MergeNames); on a conflict, or when
+// it does not read as a name file, that version is first kept beside it.
+// The table then holds the names written. A failed save leaves the old file
+// as it was, and the table unchanged.
+void SaveNameFile(NameTable& table, int alternative);
 // SaveNameFile for alternatives 1, 2 and 3, in this order.
-void SaveAllNameFiles(const NameTable& table);
+void SaveAllNameFiles(NameTable& table);
+
+// Writes the alternative's names into the file `path` exactly as a save
+// writes them, without comparing with anything; the table stays as it is.
+void WriteNamesTo(const NameTable& table, int alternative,
+                  const std::string& path);
 
 }  // namespace ravinelo
 

@@ -39,6 +39,16 @@ FieldReader FieldReader::FromBytes(std::string bytes) {
   return FieldReader(InMemory{}, std::move(bytes));
 }
 
+FieldReader::FieldReader(OpenFile, int fd, std::string_view name)
+    : name_(name), fd_(fd), block_size_(kBlockSize), stoppable_(false) {
+  storage_ = std::make_unique_for_overwrite<char[]>(block_size_);
+  buffer_ = storage_.get();
+}
+
+FieldReader FieldReader::OfOpenFile(int fd, std::string_view name) {
+  return FieldReader(OpenFile{}, fd, name);
+}
+
 FieldReader::~FieldReader() { Close(); }
 
 void FieldReader::Close() {
@@ -56,7 +66,9 @@ void FieldReader::Refill(const std::source_location& where) {
   }
   // A long read is a point where the program may stop: an end asked for by
   // a signal ends it before the next block.
-  if (const int end = EndRequested(); end != 0) throw SignalStop{end};
+  if (const int end = EndRequested(); end != 0 && stoppable_) {
+    throw SignalStop{end};
+  }
   const long count = ReadSome(fd_, storage_.get(), block_size_);
   if (count < 0) FileFailure(errno, FileAccess::kRead, name_, where);
   if (count == 0) {

@@ -40,6 +40,10 @@ class FieldReader {
   // A reader over bytes held in memory, for tests and fuzzing: it behaves as
   // a reader opened on a file holding exactly `bytes`.
   static FieldReader FromBytes(std::string bytes);
+  // A reader over the file already open as `fd`, which it owns from now on,
+  // read from its start; `name` names it in a stop. It is part of a save,
+  // which a signal does not cut short: no end is taken between its blocks.
+  static FieldReader OfOpenFile(int fd, std::string_view name);
 
   // True when no byte is left before the end of the file (its physical end
   // or its first 0x1A byte). Takes nothing.
@@ -63,6 +67,8 @@ class FieldReader {
  private:
   struct InMemory {};
   FieldReader(InMemory, std::string bytes);
+  struct OpenFile {};
+  FieldReader(OpenFile, int fd, std::string_view name);
 
   // The next byte without taking it, or -1 at the end of the file.
   int Peek(const std::source_location& where);
@@ -96,6 +102,7 @@ class FieldReader {
   bool at_end_ = false;
   std::string scratch_;
   std::size_t counted_ = 0;  // bytes of the current field toward its limit
+  bool stoppable_ = true;    // an end asked for is taken between blocks
 };
 
 }  // namespace ravinelo

@@ -22,28 +22,8 @@ namespace ravinelo {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-
-// The process whose save of `base` the directory entry `entry` is the
-// temporary file of (".<base>.<pid>-<letters and digits>.tmp"), or 0 when
-// it is no such file.
-ProcessId TemporaryOwner(std::string_view entry, std::string_view base) {
-  if (!entry.starts_with('.') || !entry.ends_with(".tmp")) return 0;
-  entry = entry.substr(1, entry.size() - 5);
-  if (!entry.starts_with(base) || entry.size() <= base.size() ||
-      entry[base.size()] != '.') {
-    return 0;
-  }
-  entry.remove_prefix(base.size() + 1);
-  const auto dash = entry.find('-');
-  if (dash == std::string_view::npos || dash + 1 == entry.size()) return 0;
-  int pid = 0;
-  const char* end = entry.data() + dash;
-  if (std::from_chars(entry.data(), end, pid).ptr != end || pid <= 0) return 0;
-  for (char c : entry.substr(dash + 1)) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
-  }
-  return pid;
-}
+// The most names tried for a kept version: <name>.other to .other-1000.
+constexpr int kMostKeptVersions = 1000;
 
 // Removes the temporary files that saves of `base` in `folder`, killed
 // before they finished, left beside it: those whose process has ended and
@@ -51,7 +31,7 @@ ProcessId TemporaryOwner(std::string_view entry, std::string_view base) {
 // save goes on. Nothing is done in a folder that may not be listed.
 void RemoveStaleTemporaries(int folder, const std::string& base) {
   ForEachEntryIn(folder, [&](std::string_view entry) {
-    const ProcessId owner = TemporaryOwner(entry, base);
+    const ProcessId owner = SaveLeftoverMaker(entry, base, ".tmp");
     if (owner != 0) RemoveIfAbandoned(folder, std::string(entry), owner);
   });
 }
@@ -77,11 +57,14 @@ FieldWriter::FieldWriter(std::string_view file_name,
                          const std::source_location& where) {
   OpenTarget(file_name, where);
   RemoveStaleTemporaries(folder_.get(), name_);
+  MendAfterCutSave(folder_.get(), name_, target_,
+                   old_.valid() ? old_.get() : -1);
   if (old_.valid()) {
-    const std::optional<FileIdentity> seen = RememberedVersion(target_);
-    if (seen.has_value() && *seen != old_status_.identity) {
-      KeepOtherVersion(where);
+    if (!StatusOf(old_.get(), &old_status_)) {
+      Fail(errno, FileAccess::kCreate, where);
     }
+    const std::optional<FileIdentity> seen = RememberedVersion(target_);
+    changed_on_disk_ = seen.has_value() && *seen != old_status_.identity;
     // A rename would give the name a new file: one without the other hard
     // links, the extended attributes and the access control list of the
     // old one, and refused where the sticky folder forbids it.
@@ -100,7 +83,9 @@ FieldWriter::FieldWriter(std::string_view file_name,
 void FieldWriter::OpenTarget(std::string_view file_name,
                              const std::source_location& where) {
   const std::string name = ResolveFileName(file_name);
-  constexpr int kAttempts = 10;
+  // Each attempt after the first follows a save of another program that
+  // went through, so many programs saving at once all get their turn.
+  constexpr int kAttempts = 1000;
   for (int attempt = 1;; ++attempt) {
     GuardedFile found = OpenGuarded(name, OpenTo::kReadAndWrite);
     if (found.refused) RefuseForeignLink(found.link, where);
@@ -132,10 +117,15 @@ void FieldWriter::OpenTarget(std::string_view file_name,
     }
     // While the lock was awaited another program's save may have put a new
     // file under the name: the save works on the file the name holds now.
+    // One that rewrote the file in place meanwhile has changed what it is:
+    // what the save compares is taken now, under the lock.
     FileStatus now;
     if (StatusIn(folder_.get(), name_, &now) &&
         now.identity.device == old_status_.identity.device &&
         now.identity.inode == old_status_.identity.inode) {
+      if (!StatusOf(old_.get(), &old_status_)) {
+        Fail(errno, FileAccess::kCreate, where);
+      }
       return;
     }
     if (attempt == kAttempts) Refuse(error::kPermissionDenied, where);
@@ -175,33 +165,52 @@ bool FieldWriter::PrepareTemporary(const std::source_location& where) {
   return true;
 }
 
+FieldReader FieldWriter::CurrentContent(const std::source_location& where) {
+  Descriptor reading = ReadFromStart(old_.get());
+  if (!reading.valid()) Fail(errno, FileAccess::kRead, where);
+  return FieldReader::OfOpenFile(reading.Release(), target_);
+}
+
 void FieldWriter::KeepOtherVersion(const std::source_location& where) {
-  const std::string kept_name = name_ + ".other";
-  const std::string kept = PathBeside(target_, kept_name);
+  const std::string first_name = name_ + ".other";
   std::string copy_name;
   Descriptor copy =
       CreateUniqueFile(folder_.get(), TemporaryPrefix(), ".tmp", &copy_name);
   if (!copy.valid()) {
     const int cause = errno;
     Abandon();
-    FileFailure(cause, FileAccess::kCreate, kept, where);
+    FileFailure(cause, FileAccess::kCreate, PathBeside(target_, first_name),
+                where);
   }
   LockWhileOpen(copy.get());
-  if (!CopyContent(old_.get(), copy.get()) ||
-      !SetPermissions(copy.get(), old_status_.permissions) ||
-      !SyncToDisk(copy.get()) ||
-      !RenameInFolder(folder_.get(), copy_name, kept_name)) {
+  // The group where the user may give it (one of the user's groups), the
+  // owner only where the user may give files away; the mode after, since a
+  // change of owner clears the set-id bits.
+  GiveOwnership(copy.get(), old_status_.owner, old_status_.group);
+  std::string kept_name = first_name;
+  bool kept = CopyContent(old_.get(), copy.get()) &&
+              SetPermissions(copy.get(), old_status_.permissions) &&
+              SyncToDisk(copy.get());
+  // The first free name; one that something else has is passed over.
+  for (int number = 1; kept; ++number) {
+    kept_name = first_name;
+    if (number > 1) kept_name += "-" + std::to_string(number);
+    if (RenameWithoutReplacing(folder_.get(), copy_name, kept_name)) break;
+    if (errno != EEXIST || number == kMostKeptVersions) kept = false;
+  }
+  const std::string kept_path = PathBeside(target_, kept_name);
+  if (!kept) {
     const int cause = errno;
     copy.Close();
     RemoveFromFolder(folder_.get(), copy_name);
     Abandon();
-    FileFailure(cause, FileAccess::kWrite, kept, where);
+    FileFailure(cause, FileAccess::kWrite, kept_path, where);
   }
-  NoteKeptVersion(target_, kept);
+  NoteKeptVersion(target_, kept_path);
   if (copy.Close() != 0) {
     const int cause = errno;
     Abandon();
-    FileFailure(cause, FileAccess::kWrite, kept, where);
+    FileFailure(cause, FileAccess::kWrite, kept_path, where);
   }
 }
 
@@ -317,9 +326,14 @@ void FieldWriter::CloseInPlace(const std::source_location& where) {
   }
   if (!ReplaceContent(old_.get(), buffer_) || !SyncToDisk(old_.get())) {
     const int cause = errno;
-    // The old bytes back from the copy; the copy stays where that fails.
+    // The old bytes back from the copy; where that fails too, the copy
+    // stays, the shell names it, and the next load or save of the file
+    // puts it back.
     if (CopyContent(copy.get(), old_.get()) && SyncToDisk(old_.get())) {
       RemoveFromFolder(folder_.get(), copy_name);
+    } else {
+      NoteForShell(target_ + " may be damaged by a failed save; its old " +
+                   "content is kept in " + PathBeside(target_, copy_name));
     }
     Fail(cause, FileAccess::kWrite, where);
   }

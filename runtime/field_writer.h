@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/field_reader.h"
 #include "runtime/file_errors.h"
 #include "sys/descriptor.h"
 #include "sys/file_status.h"
@@ -36,9 +37,10 @@ std::string CarriableText(std::string_view text);
 // failure puts the old bytes back. Either way a failure leaves the old file
 // as it was. A symbolic link is written through to the file it names when
 // it is the user's or the folder owner's, and refused with 75 otherwise.
-// When the file is no longer what the program last read or saved (another
-// program has saved it), that version is first kept beside it as
-// <name>.other and noted for the end.
+// Whether the file is still what the program last read or saved is told
+// once the writer holds its lock (changed_on_disk); the caller may then read
+// what it holds now (CurrentContent) and keep that version beside it
+// (KeepOtherVersion) before it writes.
 class FieldWriter {
  public:
   // Creates the file, or prepares to replace the existing one whole. A file
@@ -69,6 +71,21 @@ class FieldWriter {
   // Whether this save goes in place rather than by rename.
   bool in_place() const { return in_place_; }
 
+  // Whether the file, as it is now that this writer holds its lock, is not
+  // what the program last read or saved: another program has saved it
+  // meanwhile. False for a new file and for one the program has not seen.
+  bool changed_on_disk() const { return changed_on_disk_; }
+  // A reader over what the file holds now (the old file, while this writer
+  // holds its lock). Only while the writer is open and the file existed.
+  FieldReader CurrentContent(
+      const std::source_location& where = std::source_location::current());
+  // Keeps what the file holds now beside it, under the first of the names
+  // <name>.other, <name>.other-2, <name>.other-3, ... that nothing has yet
+  // (a kept version is never replaced), with the file's owner and group
+  // where they can be given, and its mode; noted for the end.
+  void KeepOtherVersion(
+      const std::source_location& where = std::source_location::current());
+
  private:
   // Opens the existing target, if any, locked for this save and checked.
   void OpenTarget(std::string_view file_name,
@@ -76,7 +93,6 @@ class FieldWriter {
   // Prepares the temporary file of a save by rename; false when the save
   // must go in place because the target's owner or group cannot be kept.
   bool PrepareTemporary(const std::source_location& where);
-  void KeepOtherVersion(const std::source_location& where);
   void CloseByRename(const std::source_location& where);
   void CloseInPlace(const std::source_location& where);
   // The folder's new names reach the disk. EIO for an I/O error, else 0:
@@ -103,6 +119,7 @@ class FieldWriter {
   Descriptor old_;         // the old file, locked while it is replaced
   FileStatus old_status_;  // what it was when opened
   bool in_place_ = false;
+  bool changed_on_disk_ = false;
   bool open_ = false;
   std::string temporary_;  // the temporary file's name in folder_
   Descriptor temporary_fd_;

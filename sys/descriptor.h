@@ -42,6 +42,11 @@ class Descriptor {
 // An invalid descriptor with errno on failure.
 Descriptor OpenForReading(const std::string& path);
 
+// A second descriptor of the open file `fd`, its position set to the
+// start; it shares that position with `fd`. An invalid descriptor with errno
+// on failure.
+Descriptor ReadFromStart(int fd);
+
 // Reads up to `size` bytes from `fd` into `buffer`; an interrupted read is
 // made again. The number of bytes read, 0 at the end of the file, or -1 with
 // errno on failure.

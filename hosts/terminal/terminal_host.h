@@ -25,8 +25,6 @@
 #ifndef RAVINELO_HOSTS_TERMINAL_TERMINAL_HOST_H_
 #define RAVINELO_HOSTS_TERMINAL_TERMINAL_HOST_H_
 
-#include <termios.h>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -40,6 +38,7 @@
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/picture_renderer.h"
 #include "pc/host.h"
+#include "sys/terminal_restore.h"
 
 // ncurses' SCREEN, without its macros in every includer.
 struct screen;
@@ -98,6 +97,9 @@ class TerminalHost : public Host {
   // hold enough keys already; `known_ready` when a wait has just said that
   // bytes are there.
   void ReadTerminal(const Pc& pc, bool known_ready);
+  // Looks for answers to the start-up queries in what the terminal has sent
+  // since them, `bytes` the latest.
+  void TakeAnswers(std::string_view bytes);
   // Waits until the terminal (when `with_terminal`) or a signal has
   // something, at most `timeout` (for ever when absent). False on time-out.
   bool Poll(bool with_terminal,
@@ -109,7 +111,7 @@ class TerminalHost : public Host {
   int PairFor(std::uint8_t attribute);
 
   int tty_fd_ = -1;
-  termios found_modes_{};
+  TerminalModes found_modes_;
   std::FILE* tty_out_ = nullptr;
   std::FILE* tty_in_ = nullptr;
   screen* screen_ = nullptr;
@@ -122,6 +124,10 @@ class TerminalHost : public Host {
   std::unique_ptr<PictureRenderer> picture_;  // uses pairs_
   std::unique_ptr<KeyDecoder> decoder_;
   std::vector<KeyEvent> pending_keys_;
+  // The start-up queries went out and not all their answers have come: what
+  // the terminal has sent since, up to a bound.
+  bool collecting_answers_ = false;
+  std::string answer_bytes_;
   bool bell_pending_ = false;
   // The last read filled its block: more bytes may be waiting.
   bool more_waiting_ = false;

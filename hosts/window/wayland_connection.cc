@@ -10,7 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "sys/shell_text.h"
+#include "pc/shell_text.h"
+#include "sys/write_all.h"
 
 namespace ravinelo {
 namespace {
@@ -223,7 +224,7 @@ void EndIfCompositorLost(SDL_Window* window) {
   line += " was lost";
   if (error != EAGAIN) line += std::string(" (") + std::strerror(error) + ")";
   // The compositor's name comes from WAYLAND_DISPLAY: shown escaped.
-  WriteShellLine(STDERR_FILENO, line);
+  WriteAll(STDERR_FILENO, ShellLine(line));
   _exit(1);
 }
 

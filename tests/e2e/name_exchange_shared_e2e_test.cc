@@ -1,6 +1,6 @@
 // An import beside other programs on the same name files: a lock that
 // another program holds briefly or for good, and the editor running on the
-// folder while an import changes a file under it.
+// folder while an import changes a file under it, whose save merges.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -45,7 +45,8 @@ TEST(NameExchangeSharedE2eTest, LockHeldByAnotherProgram) {
     std::string output;
   };
   const Case cases[] = {
-      {"released after 0.5 s", milliseconds(500), 0, ""},
+      {"released after 0.5 s", milliseconds(500), 0,
+       "HORSES1.DAT: 1 name changed\n"},
       {"held all along", milliseconds(3000), 1,
        "ravinelo: HORSES1.DAT: Permission denied\n"},
   };
@@ -119,18 +120,15 @@ TEST(NameExchangeSharedE2eTest, ImportWhileTheEditorHasTheFileOpen) {
   tmux.SendKeys({"Enter"});
   ASSERT_EQ(tmux.WaitForExit(kDeadline), 0);
 
-  // The editor's save writes what its user asked for (its own names, read
-  // before the import, with horse 1 renamed), keeps the import's version
-  // beside it, and the shell says so once the editor has ended.
+  // The editor's save merges: its own rename of horse 1 goes into the file
+  // as the import left it, whose horse 2 stays the import's. Nobody renamed
+  // the same horse, so no other version needs keeping.
   const std::string saved = *tmux.ReadFile("HORSES1.DAT");
-  EXPECT_EQ(saved.rfind("\"Muokattu\",\"Pikku Myrsky\",", 0), 0u) << saved;
-  EXPECT_EQ(tmux.ReadFile("HORSES1.DAT.other"), imported_file);
-  std::string shell = tmux.Capture();
-  std::erase(shell, '\n');
-  EXPECT_NE(shell.find("ravinelo: HORSES1.DAT had been changed by another "
-                       "program since it was read; its version is kept in "
-                       "HORSES1.DAT.other"),
-            std::string::npos)
+  EXPECT_EQ(saved.rfind("\"Muokattu\",\"Tuonti\",", 0), 0u) << saved;
+  EXPECT_EQ(saved.substr(saved.find("\"Tuonti\"") + 8),
+            imported_file.substr(imported_file.find("\"Tuonti\"") + 8));
+  EXPECT_FALSE(tmux.ReadFile("HORSES1.DAT.other").has_value());
+  EXPECT_EQ(tmux.Capture().find("another program"), std::string::npos)
       << tmux.Capture();
 }
 

@@ -4,8 +4,11 @@
 // name file stops the program with its report, at the same address in every
 // run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -146,8 +149,81 @@ TEST(FailureLocationE2eTest, FailureLocationIsTheSameInEveryRun) {
   EXPECT_EQ(reports[0], reports[1]);
 }
 
+// Names typed and not saved when the save fails (a read-only name file) or
+// a termination ends the program: the report and the exit status as ever,
+// and the shell names the private folder that holds them, which the program
+// opens like any other.
+TEST_F(NameFilesE2eTest, NamesNotSavedAreKeptAndNamedInTheShell) {
+  struct Case {
+    const char* what;
+    bool terminate;  // else the save fails
+    int status;
+  };
+  const Case cases[] = {{"failed save", false, 1}, {"SIGTERM", true, 143}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxSession tmux;
+    for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                             "ravinelo.pal", "ravinelo.kuv"}) {
+      tmux.CopyDataFile(name);
+    }
+    ::chmod((tmux.work_dir() / "HORSES1.DAT").c_str(), 0444);
+    tmux.Start();
+    ASSERT_TRUE(tmux.WaitForChange(std::vector<std::string>(25), kDeadline))
+        << tmux.Capture();
+    tmux.SendText(" ");
+    ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+    for (std::string_view reply : {"2", "Uusi nimi"}) {
+      tmux.SendText(reply);
+      tmux.SendKeys({"Enter"});
+    }
+    for (int horse = 2; horse <= 8; ++horse) {
+      ASSERT_TRUE(
+          tmux.WaitForText(std::to_string(horse) + ". hevonen", kDeadline))
+          << tmux.Capture();
+      tmux.SendKeys({"Enter"});
+    }
+    ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+    if (c.terminate) {
+      tmux.Signal(SIGTERM);
+    } else {
+      tmux.SendText("8");
+      tmux.SendKeys({"Enter"});
+      ASSERT_TRUE(tmux.WaitForText("Tallenna", kDeadline)) << tmux.Capture();
+      tmux.SendKeys({"Enter"});
+      ASSERT_TRUE(tmux.WaitForText("Hit any key", kDeadline)) << tmux.Capture();
+      tmux.SendText("x");
+    }
+    ASSERT_EQ(tmux.WaitForExit(kDeadline), c.status) << tmux.Capture();
+    const std::filesystem::path home = tmux.state_dir() / "ravinelo/unsaved";
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(home)) {
+      folders.push_back(entry.path());
+    }
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string kept =
+        RunCommand({"cat", (folders[0] / "HORSES1.DAT").string()}).output;
+    EXPECT_TRUE(kept.starts_with("\"Uusi nimi\",")) << kept;
+    std::string shell = tmux.Capture();
+    std::erase(shell, '\n');
+    EXPECT_NE(
+        shell.find("ravinelo: the names not saved are kept in " +
+                   folders[0].string() + ": 'ravinelo " + folders[0].string() +
+                   "' goes on with them, or copy its name files back"),
+        std::string::npos)
+        << tmux.Capture();
+    // The folder is one the program works in.
+    const CommandResult exported =
+        RunCommand({RavineloBinary(), "--export", folders[0].string()});
+    EXPECT_EQ(exported.status, 0) << exported.output;
+    EXPECT_NE(exported.output.find("1,Junttila,1,1,\"Uusi nimi\""),
+              std::string::npos);
+  }
+}
+
 // Two programs in one folder, each renaming a different horse of the same
-// alternative and saving it, in either order: the later save keeps the
+// alternative and saving it, in either order: the later save merges the
+// earlier one's names, and where both renamed the same horse keeps the
 // earlier one's file beside its own and says so in the shell at the end.
 class TwoProgramsE2eTest : public ::testing::TestWithParam<bool> {
  protected:
@@ -192,7 +268,7 @@ class TwoProgramsE2eTest : public ::testing::TestWithParam<bool> {
   }
 };
 
-TEST_P(TwoProgramsE2eTest, BothEditsSurviveAndTheShellSaysWhere) {
+TEST_P(TwoProgramsE2eTest, EditsAreMergedAndAKeptVersionIsNamed) {
   TmuxSession first;
   TmuxSession second;
   for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
@@ -205,20 +281,18 @@ TEST_P(TwoProgramsE2eTest, BothEditsSurviveAndTheShellSaysWhere) {
       RavineloBinary() + " '" + first.work_dir().string() + "'";
   StartAtMenu(second, in_first_folder);
 
-  // Slots 0 and 1 of alternative 1 as the samples have them.
-  const std::string sample =
-      RunCommand({"cat", DataFile("HORSES1.DAT").string()}).output;
-  const auto field = [&sample](int slot) {
-    std::size_t at = 0;
-    for (int i = 0; i < slot; ++i) at = sample.find(',', at) + 1;
-    return sample.substr(at, sample.find(',', at) - at);
-  };
-  const std::string horse1 = field(0), horse2 = field(1);
-
   TmuxSession& earlier = GetParam() ? first : second;
   TmuxSession& later = GetParam() ? second : first;
+  // Different horses: the later save merges the earlier one's rename.
   RenameAndSave(earlier, 1, "Aikainen");
   RenameAndSave(later, 2, "Myohainen");
+  const std::string merged = first.ReadFile("HORSES1.DAT").value_or("");
+  EXPECT_TRUE(merged.starts_with("\"Aikainen\",\"Myohainen\",")) << merged;
+  EXPECT_FALSE(first.ReadFile("HORSES1.DAT.other").has_value());
+  // The same horse: the later save's name wins, the earlier one's version
+  // is kept beside the file.
+  RenameAndSave(earlier, 3, "Eka");
+  RenameAndSave(later, 3, "Toka");
   for (TmuxSession* tmux : {&first, &second}) {
     Answer(*tmux, "9");
     ASSERT_EQ(tmux->WaitForExit(kDeadline), 0) << tmux->Capture();
@@ -226,8 +300,11 @@ TEST_P(TwoProgramsE2eTest, BothEditsSurviveAndTheShellSaysWhere) {
 
   const std::string saved = first.ReadFile("HORSES1.DAT").value_or("");
   const std::string kept = first.ReadFile("HORSES1.DAT.other").value_or("");
-  EXPECT_TRUE(saved.starts_with(horse1 + ",\"Myohainen\",")) << saved;
-  EXPECT_TRUE(kept.starts_with("\"Aikainen\"," + horse2 + ",")) << kept;
+  EXPECT_TRUE(saved.starts_with("\"Aikainen\",\"Myohainen\",\"Toka\","))
+      << saved;
+  EXPECT_TRUE(kept.starts_with("\"Aikainen\",\"Myohainen\",\"Eka\",")) << kept;
+  EXPECT_EQ(saved.substr(saved.find("\"Toka\"") + 6),
+            kept.substr(kept.find("\"Eka\"") + 5));
   EXPECT_NE(Unwrapped(later).find(
                 "ravinelo: HORSES1.DAT had been changed by another program "
                 "since it was read; its version is kept in HORSES1.DAT.other"),

@@ -107,7 +107,8 @@ TEST(NameFileTest, SaveThenLoadGivesTheNamesBack) {
 
 TEST(NameFileTest, EmptyTableIsWrittenAs121Bytes) {
   ScratchDir dir;
-  SaveNameFile(NameTable(), 3);
+  NameTable empty;
+  SaveNameFile(empty, 3);
   EXPECT_EQ(ReadBytes("HORSES3.DAT"),
             OneLineRecord(std::vector<std::string>(kNamesPerAlternative)));
   EXPECT_EQ(ReadBytes("HORSES3.DAT").size(), 121u);

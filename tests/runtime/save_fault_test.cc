@@ -45,6 +45,8 @@ enum class Report {
   // The copy of the old bytes not removed after an in-place save: the save
   // is done, and the copy stays beside the file.
   kNever,
+  // Closing what was only read: nothing can be lost by it.
+  kIgnored,
 };
 
 // The system calls of a save, in order.
@@ -84,8 +86,8 @@ const SaveCall kInPlaceCalls[] = {
     {"fsync", "the copy's fsync", Step::kWriting},
     {"fsync", "the folder's fsync for the copy", Step::kWriting,
      Report::kOnlyInputOutput},
+    {"ftruncate", "the file cut to nothing", Step::kWriting},
     {"pwrite", "the write of the line into the file", Step::kWriting},
-    {"ftruncate", "the file's new length", Step::kWriting},
     {"fsync", "the file's fsync", Step::kWriting},
     {"unlink", "the copy's removal", Step::kWriting, Report::kNever},
     {"close", "the copy's close", Step::kWriting},
@@ -94,14 +96,20 @@ const SaveCall kInPlaceCalls[] = {
     {"close", "the folder's close", Step::kWriting, Report::kOnlyInputOutput},
 };
 
-// A save of a file that another program saved since it was read: its
-// version is kept as HORSES1.DAT.other first, then the save goes by rename.
+// A save of a file that another program saved since it was read, every
+// horse renamed by both: the new file is made, the other version's names
+// are read, it is kept as HORSES1.DAT.other, then the save goes by rename.
 constexpr long kKeptAfter =
-    10;  // the call that gives the kept version its name
+    15;  // the call that gives the kept version its name
 const SaveCall kKeepingCalls[] = {
     {"open", "the folder's open", Step::kCreating,
      Report::kUnlessAccessRefused},
     {"open", "the old file's open, for its lock", Step::kCreating},
+    {"open", "the new file's open", Step::kCreating},
+    {"fchmod", "the new file's mode", Step::kCreating},
+    {"read", "the read of the other version's names", Step::kWriting},
+    {"read", "the read at the other version's end", Step::kWriting},
+    {"close", "the end of that read", Step::kWriting, Report::kIgnored},
     {"open", "the kept version's open", Step::kCreating},
     {"pread", "the read of the other version", Step::kWriting},
     {"pwrite", "the write of the kept version", Step::kWriting},
@@ -111,8 +119,6 @@ const SaveCall kKeepingCalls[] = {
     {"fsync", "the kept version's fsync", Step::kWriting},
     {"rename", "the rename to HORSES1.DAT.other", Step::kWriting},
     {"close", "the kept version's close", Step::kWriting},
-    {"open", "the new file's open", Step::kCreating},
-    {"fchmod", "the new file's mode", Step::kCreating},
     {"write", "the write of the line", Step::kWriting},
     {"fsync", "the new file's fsync", Step::kWriting},
     {"rename", "the rename over the old file", Step::kWriting},
@@ -143,6 +149,7 @@ bool Reported(Report report, int errno_value) {
     case Report::kOnlyInputOutput:
       return errno_value == EIO;
     case Report::kNever:
+    case Report::kIgnored:
       return false;
   }
   return true;

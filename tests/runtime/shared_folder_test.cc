@@ -95,6 +95,12 @@ NameTable TableOf(const std::vector<std::string>& names) {
   return table;
 }
 
+// Saves these names of alternative 1 from a table that has not read them.
+void SaveNames(const std::vector<std::string>& names) {
+  NameTable table = TableOf(names);
+  SaveNameFile(table, 1);
+}
+
 TEST_F(SharedFolderTest, LinkPlantedAfterTheLoadIsFollowedOnlyIfTrusted) {
   struct Case {
     const char* what;
@@ -129,7 +135,7 @@ TEST_F(SharedFolderTest, LinkPlantedAfterTheLoadIsFollowedOnlyIfTrusted) {
              NameTable table;
              LoadNameFile(table, 1);
            }),
-        In(folder, [] { SaveNameFile(TableOf(NumberedNames("Uusi")), 1); }));
+        In(folder, [] { SaveNames(NumberedNames("Uusi")); }));
     ASSERT_EQ(victim.first_result(), 0);
     // The other user replaces the name file by a link to the victim's file.
     ASSERT_EQ(AsOther(In(folder,
@@ -218,9 +224,7 @@ TEST_F(SharedFolderTest, NamesAreNeverReadableByTheOtherUserDuringASave) {
                               // so the saves go in place.
                               ::link("HORSES1.DAT", "KOPIO.DAT");
                             }
-                            SaveNameFile(
-                                TableOf(NumberedNames(std::to_string(round))),
-                                1);
+                            SaveNames(NumberedNames(std::to_string(round)));
                           }
                         })),
             0);
@@ -252,10 +256,8 @@ TEST_F(SharedFolderTest, SaveKeepsOwnerGroupAndMode) {
     File(name, OneLineRecord(NumberedNames("Vanha")), owner, c.file_mode);
     struct stat before, after;
     ASSERT_EQ(::stat(name.c_str(), &before), 0);
-    EXPECT_EQ(
-        AsVictim(In(folder,
-                    [] { SaveNameFile(TableOf(NumberedNames("Uusi")), 1); })),
-        0);
+    EXPECT_EQ(AsVictim(In(folder, [] { SaveNames(NumberedNames("Uusi")); })),
+              0);
     ASSERT_EQ(::stat(name.c_str(), &after), 0);
     EXPECT_EQ(ReadBytes(name), OneLineRecord(NumberedNames("Uusi")));
     EXPECT_EQ(after.st_uid, owner.uid);
@@ -280,10 +282,8 @@ TEST_F(SharedFolderTest, SaveSucceedsWhereTheFolderLimitsTheSave) {
        Of(users_.victim), 0644);
   for (const std::string& folder : {sticky, unlisted}) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(
-        AsVictim(In(folder,
-                    [] { SaveNameFile(TableOf(NumberedNames("Uusi")), 1); })),
-        0);
+    EXPECT_EQ(AsVictim(In(folder, [] { SaveNames(NumberedNames("Uusi")); })),
+              0);
     EXPECT_EQ(ReadBytes(folder + "/HORSES1.DAT"),
               OneLineRecord(NumberedNames("Uusi")));
   }

@@ -304,10 +304,9 @@ bool WindowSession::StartCompositor(const CompositorOptions& options) {
     return true;
   });
   if (!up) throw std::runtime_error("weston did not start: " + Slurp(log));
-  // The pointer in the corner, off the text.
-  RunCommand(
-      XCommand({"xdotool", "mousemove", std::to_string(options.width - 1),
-                std::to_string(options.height - 1)}));
+  compositor_width_ = options.width;
+  compositor_height_ = options.height;
+  ParkPointer();
   return true;
 }
 
@@ -316,11 +315,20 @@ void WindowSession::KillCompositor() {
   compositor_ = -1;
 }
 
+void WindowSession::ParkPointer() const {
+  RunCommand(
+      XCommand({"xdotool", "mousemove", std::to_string(compositor_width_ - 1),
+                std::to_string(compositor_height_ - 1)}));
+}
+
 unsigned long WindowSession::WaitForWindow(std::chrono::milliseconds deadline) {
   WaitFor(
       [&] {
+        // By its class: in a UTF-8 locale Xlib gives the window's WM_NAME
+        // the locale's encoding as its type, which xdotool cannot read (the
+        // name itself is in _NET_WM_NAME).
         const CommandResult found = RunCommand(XCommand(
-            {"xdotool", "search", "--onlyvisible", "--name", "^Ravinelo$"}));
+            {"xdotool", "search", "--onlyvisible", "--class", "^ravinelo$"}));
         if (found.status != 0) return false;
         window_ = std::stoul(found.output);
         return true;

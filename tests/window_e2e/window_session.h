@@ -127,6 +127,12 @@ class WindowSession {
   // Ends the compositor at once, as a crash of it would.
   void KillCompositor();
 
+  // Moves the compositor's pointer to the bottom right corner of its
+  // output, off the text. weston follows a move only once it reads its X
+  // events: one made while it starts up may be lost, and its pointer, and a
+  // window's cursor with it, then stays at the top left.
+  void ParkPointer() const;
+
   // Ends the X server at once.
   void KillDisplay() { server_.Kill(); }
 
@@ -167,6 +173,8 @@ class WindowSession {
 
   XServer server_;
   pid_t compositor_ = -1;
+  int compositor_width_ = 0;
+  int compositor_height_ = 0;
   std::string wayland_display_;
   std::filesystem::path root_;
   std::filesystem::path work_dir_;

@@ -1,0 +1,51 @@
+// The resources every Windows program carries: the manifest's UTF-8 code
+// page, which makes the narrow file names and argv UTF-8, and the version.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace ravinelo {
+namespace {
+
+TEST(WindowsResources, ManifestMakesTheCodePageUtf8) {
+  EXPECT_EQ(GetACP(), CP_UTF8);
+  // A narrow name is taken as UTF-8: the file made through it is the one
+  // the wide name finds.
+  const char* narrow = "k\xc3\xa4rryt-\xc3\xb6.txt";  // kärryt-ö.txt
+  std::FILE* file = std::fopen(narrow, "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_NE(GetFileAttributesW(L"k\u00e4rryt-\u00f6.txt"),
+            INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(DeleteFileW(L"k\u00e4rryt-\u00f6.txt"));
+}
+
+TEST(WindowsResources, VersionIsTheProgramsOwn) {
+  wchar_t path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\",
+                             reinterpret_cast<void**>(&fixed), &length));
+  // "1.02" is the file version 1.2.
+  const std::string version = RAVINELO_VERSION;
+  const size_t dot = version.find('.');
+  EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), std::stoi(version.substr(0, dot)));
+  EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), std::stoi(version.substr(dot + 1)));
+  wchar_t* text = nullptr;
+  ASSERT_TRUE(VerQueryValueW(info.data(),
+                             L"\\StringFileInfo\\040904B0\\ProductVersion",
+                             reinterpret_cast<void**>(&text), &length));
+  EXPECT_EQ(std::wstring(text), std::wstring(version.begin(), version.end()));
+}
+
+}  // namespace
+}  // namespace ravinelo

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine64 in the wine prefix of the build
+# folder it was built in (made at first use), with wine's own messages off.
+# The first run leaves a persistent wineserver behind, so that later runs
+# start warm (about 60 ms instead of half a second); `wine-run.sh --stop BUILD_DIR` ends it.
+set -euo pipefail
+
+wine64=/usr/lib/wine/wine64
+if [[ "${1:-}" == "--stop" ]]; then
+  export WINEPREFIX=$(cd "$2" && pwd)/wine-prefix
+  [[ -d "$WINEPREFIX" ]] && wineserver -k 2>/dev/null || true
+  exit 0
+fi
+program=$1
+shift
+# The build folder is the one with CMakeCache.txt above the program.
+dir=$(cd "$(dirname "$program")" && pwd)
+while [[ "$dir" != / && ! -f "$dir/CMakeCache.txt" ]]; do dir=$(dirname "$dir"); done
+if [[ ! -f "$dir/CMakeCache.txt" ]]; then
+  echo "wine-run: $program is not in a build folder" >&2
+  exit 1
+fi
+export WINEPREFIX=$dir/wine-prefix
+export WINEDEBUG=-all
+# No Mono or Gecko installer dialogues when the prefix is made.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+# No X display: console programs only; a window test gives its own.
+[[ -n "${RAVINELO_WINE_DISPLAY:-}" ]] && export DISPLAY=$RAVINELO_WINE_DISPLAY || unset DISPLAY
+(
+  flock 9
+  # A persistent server (started here, or by an earlier run) and the
+  # prefix's services: all of them away from the caller's output and the
+  # lock, which they would otherwise hold open for as long as they live.
+  started=false
+  if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then started=true; fi
+  if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    wineboot -i </dev/null >/dev/null 2>&1 9>&-
+  elif [[ $started == true ]]; then
+    wineboot </dev/null >/dev/null 2>&1 9>&-
+  fi
+) 9>"$dir/wine-prefix.lock"
+exec "$wine64" "$program" "$@"
