@@ -7,6 +7,7 @@
 #include "app/spreadsheet_values.h"
 #include "app/table_encoding.h"
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 #include "runtime/file_versions.h"
 #include "runtime/program_end.h"
 #include "runtime/reply_editor.h"
