@@ -5,17 +5,10 @@
 #ifndef RAVINELO_APP_TABLE_ENCODING_H_
 #define RAVINELO_APP_TABLE_ENCODING_H_
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace ravinelo {
-
-// The next character of UTF-8 `text` at `i`, moving `i` past it; nothing
-// for a byte sequence that is not UTF-8 (an overlong form, a surrogate, a
-// sequence cut short).
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i);
 
 enum class TableEncoding { kUtf8, kWindows1252, kUtf16 };
 
