@@ -101,8 +101,12 @@ class SpreadsheetTest : public ::testing::Test {
       const fs::path locales = root() / "locales";
       fs::create_directories(locales);
       const std::string source = locale.substr(0, locale.find('.'));
-      RunCommand({"localedef", "-i", source, "-f", "UTF-8",
-                  (locales / locale).string()});
+      if (!fs::exists(locales / locale)) {
+        const CommandResult made =
+            RunCommand({"localedef", "-i", source, "-f", "UTF-8",
+                        (locales / locale).string()});
+        EXPECT_TRUE(fs::exists(locales / locale)) << made.output;
+      }
       argv.push_back("LOCPATH=" + locales.string());
       argv.push_back("LC_ALL=" + locale);
     }
