@@ -238,9 +238,10 @@ TEST_F(SpreadsheetTest, NameColumnAsTextChangesNothing) {
   }
 }
 
-TEST_F(SpreadsheetTest, SpreadsheetExportOpensInGnumericWithoutOptions) {
+TEST_F(SpreadsheetTest, SpreadsheetExportOpensWithEveryName) {
   // UTF-16 with tabs, named .txt: Gnumeric finds the encoding and the
-  // separator itself, in English and in Finnish.
+  // separator itself, in English and in Finnish; Calc takes them from its
+  // filter options.
   WriteNameFiles(false);
   const CommandResult exported =
       Run("\"$R\" --export --format=spreadsheet work > names.txt");
@@ -255,6 +256,17 @@ TEST_F(SpreadsheetTest, SpreadsheetExportOpensInGnumericWithoutOptions) {
     EXPECT_EQ(err, "no name changed: nothing written\n");
     EXPECT_EQ(Contents(), before_);
   }
+  const CommandResult converted =
+      Run("timeout 120 soffice -env:UserInstallation=file://" +
+          (root() / "profile").string() +
+          " --headless --norestore --infilter='Text - txt - csv "
+          "(StarCalc):9,34,65535,1,5/2,1035' "
+          "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,1035' "
+          "--outdir calc names.txt >/dev/null && mv calc/names.csv sheet.csv");
+  ASSERT_EQ(converted.status, 0) << converted.output;
+  std::string err;
+  EXPECT_EQ(Import(err), 0) << err;
+  EXPECT_EQ(err, "no name changed: nothing written\n");
 }
 
 // Alternative 1's horse 2 of race 1 and alternative 2's horse 4 of race 1,
