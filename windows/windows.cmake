@@ -24,6 +24,10 @@ ravinelo_windows_library(ravinelo_runtime runtime
 ravinelo_windows_library(ravinelo_title title SOURCES picture_format.cc
   LINK ravinelo_runtime)
 
+# The console host, on the Win32 console API.
+ravinelo_library(ravinelo_windows_console hosts/windows_console ravinelo_pc
+                 ravinelo_sys)
+
 # What every program of the Windows build carries: the manifest (the UTF-8
 # code page for the program's narrow strings and argv, the common controls,
 # long paths, the Windows versions it was made for) and the version.
