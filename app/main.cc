@@ -91,7 +91,7 @@ int RunExchange(const ravinelo::CommandLine& command_line,
           ? ravinelo::ExportNames(command_line.format)
           : ravinelo::ImportNames(
                 table, ravinelo::TableLabel(command_line.import_file),
-                command_line.dry_run);
+                command_line.dry_run, command_line.as_is);
   int status = outcome.exit_status;
   if (!ravinelo::WriteAll(ravinelo::kStandardOutput, outcome.out)) {
     const int error = errno;

@@ -10,12 +10,15 @@
 #include <tuple>
 #include <utility>
 
+#include "app/spreadsheet_values.h"
+#include "app/table_encoding.h"
 #include "pc/cp437.h"
 #include "runtime/file_versions.h"
 #include "runtime/program_end.h"
 #include "runtime/reply_editor.h"
 #include "runtime/stops.h"
 #include "sys/descriptor.h"
+#include "sys/messages.h"
 #include "sys/process.h"
 
 namespace ravinelo {
@@ -177,37 +180,6 @@ std::optional<int> NumberIn(std::string_view field, int highest) {
   return value;
 }
 
-// The next character of UTF-8 `text` at `i`, moving `i` past it; nothing
-// for a byte sequence that is not UTF-8 (an overlong form, a surrogate, a
-// sequence cut short).
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra;
-  char32_t code_point;
-  char32_t lowest;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, code_point = lead & 0x1F, lowest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, code_point = lead & 0x0F, lowest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, code_point = lead & 0x07, lowest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  for (int k = 0; k < extra; ++k, ++i) {
-    if (i == text.size()) return std::nullopt;
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return std::nullopt;
-    code_point = (code_point << 6) | (byte & 0x3F);
-  }
-  if (code_point < lowest || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return code_point;
-}
-
 // The code-page-437 bytes of the UTF-8 name `field`, or why it cannot be a
 // name: a name file has no way to carry a double quote, 0x1A or NUL.
 std::optional<std::string> NameBytes(std::string_view field,
@@ -340,6 +312,35 @@ std::string Place(int alternative, int race, int horse) {
          std::to_string(race) + ", horse " + std::to_string(horse);
 }
 
+// The fault of a name `before` that a spreadsheet turned into a value and
+// wrote back as `after`.
+std::string ConversionReason(SpreadsheetValue value, std::string_view before,
+                             std::string_view after) {
+  switch (value) {
+    case SpreadsheetValue::kNumber:
+      return Message(
+          "{1} became {2}, as a spreadsheet does with a number: set the "
+          "column to Text",
+          {before, after});
+    case SpreadsheetValue::kDate:
+      return Message(
+          "{1} became {2}, as a spreadsheet does with a date: set the column "
+          "to Text",
+          {before, after});
+    case SpreadsheetValue::kTime:
+      return Message(
+          "{1} became {2}, as a spreadsheet does with a time: set the column "
+          "to Text",
+          {before, after});
+    case SpreadsheetValue::kPercentage:
+      break;
+  }
+  return Message(
+      "{1} became {2}, as a spreadsheet does with a percentage: set the "
+      "column to Text",
+      {before, after});
+}
+
 // ---- Running without a screen ---------------------------------------------
 
 // Runs `work`; a fatal stop in it becomes "ravinelo: FILE: reason" and exit
@@ -363,7 +364,7 @@ bool RunStopping(ExchangeOutcome& outcome, Work&& work) {
 std::string NameTableText(const NameTable& names, TableFormat format) {
   const bool csv = format == TableFormat::kCsv;
   const char separator = csv ? ',' : '\t';
-  const std::string_view line_end = csv ? "\r\n" : "\n";
+  const std::string_view line_end = format == TableFormat::kTsv ? "\n" : "\r\n";
   std::string text;
   for (int column = 0; column < kColumns; ++column) {
     if (column > 0) text += separator;
@@ -390,7 +391,7 @@ std::string NameTableText(const NameTable& names, TableFormat format) {
       }
     }
   }
-  return text;
+  return format == TableFormat::kSpreadsheet ? Utf16LittleEndian(text) : text;
 }
 
 ParsedTable ParseNameTable(std::string_view text) {
@@ -451,10 +452,30 @@ ExchangeOutcome ExportNames(TableFormat format) {
 }
 
 ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
-                            bool dry_run) {
+                            bool dry_run, bool as_is) {
   ForgetFileVersions();
   ExchangeOutcome outcome;
-  ParsedTable parsed = ParseNameTable(table);
+  const DecodedTable decoded = DecodeTable(table);
+  if (decoded.bad_line != 0) {
+    const std::string line = std::to_string(decoded.bad_line);
+    outcome.err +=
+        (decoded.encoding == TableEncoding::kUtf16
+             ? Message("{1}:{2}: the table begins as UTF-16 but this line is "
+                       "not UTF-16: save it as UTF-8",
+                       {label, line})
+             : Message("{1}:{2}: the table is neither UTF-8 nor Windows-1252 "
+                       "(this line is not UTF-8): save it as UTF-8",
+                       {label, line})) +
+        "\n";
+    outcome.exit_status = 1;
+    return outcome;
+  }
+  if (decoded.encoding == TableEncoding::kWindows1252) {
+    outcome.err +=
+        Message("ravinelo: {1} is not UTF-8: read as Windows-1252", {label}) +
+        "\n";
+  }
+  ParsedTable parsed = ParseNameTable(decoded.text);
   NameTable names;
   if (!RunStopping(outcome, [&names] { LoadAllNameFiles(names); })) {
     return outcome;
@@ -470,6 +491,15 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
                          " characters, more than " +
                          std::to_string(ReplyEditor::kMaxLength)});
       continue;
+    }
+    if (!as_is) {
+      const std::string before = Cp437ToUtf8(old_name);
+      const std::string after = Cp437ToUtf8(row.name);
+      if (const auto value = SpreadsheetRewrite(before, after)) {
+        parsed.problems.push_back(
+            {row.line, ConversionReason(*value, Shown(before), Shown(after))});
+        continue;
+      }
     }
     changes.push_back({row.alternative, slot, old_name, row.name});
   }
@@ -490,7 +520,7 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
               return std::pair(a.alternative, a.slot) <
                      std::pair(b.alternative, b.slot);
             });
-  std::array<bool, kAlternatives> touched{};
+  std::array<int, kAlternatives> changed{};
   for (const NameChange& change : changes) {
     if (dry_run) {
       outcome.out += NameFile(change.alternative) + " " +
@@ -502,15 +532,28 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
                      "\"\n";
     } else {
       names.Replace(change.alternative, change.slot, change.new_name);
-      touched[change.alternative - 1] = true;
+      ++changed[change.alternative - 1];
     }
   }
-  // An import that has begun to save writes every file it changes before a
-  // signal that asks to end ends it, as the editor's save does.
+  if (dry_run) return outcome;
+  if (changes.empty()) {
+    outcome.err += Message("no name changed: nothing written") + "\n";
+    return outcome;
+  }
+  // The save: each file that the table changes, and a line for each one
+  // written. An import that has begun to save writes every file it changes
+  // before a signal that asks to end ends it, as the editor's save does.
   const EndSignalsHeld held;
-  RunStopping(outcome, [&names, &touched] {
+  RunStopping(outcome, [&names, &changed, &outcome] {
     for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
-      if (touched[alternative - 1]) SaveNameFile(names, alternative);
+      const int count = changed[alternative - 1];
+      if (count == 0) continue;
+      SaveNameFile(names, alternative);
+      outcome.err +=
+          PluralMessage("{1}: {2} name changed", "{1}: {2} names changed",
+                        static_cast<unsigned long>(count),
+                        {NameFile(alternative), std::to_string(count)}) +
+          "\n";
     }
   });
   // A file another program changed between the load and the save: its

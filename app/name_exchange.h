@@ -15,7 +15,10 @@
 
 namespace ravinelo {
 
-enum class TableFormat { kCsv, kTsv };
+// kSpreadsheet: tab-separated, CR LF, UTF-16 (little-endian) after its
+// byte order mark, as spreadsheets take a table in any language without
+// asking for its separator or its encoding.
+enum class TableFormat { kCsv, kTsv, kSpreadsheet };
 
 // The header line and the 120 rows, in alternative, race and horse order.
 // CSV: comma-separated, the names in double quotes, CR LF line ends. TSV:
@@ -68,17 +71,21 @@ struct ExchangeOutcome {
 // exit status 1.
 ExchangeOutcome ExportNames(TableFormat format);
 
-// Reads the three name files, checks `table` (the text of the file that
-// `label` names) against them, and saves, with the editor's save, each
-// alternative whose names the table changes; a table that changes nothing
-// writes nothing. A new name may be at most as long as a reply (255 bytes);
-// a longer one that is already the name there passes, so that any file
-// exported reads back. Every fault of the table is reported as
-// "LABEL:LINE: reason" with exit status 1 before anything is written.
-// `dry_run` prints the changes ("old" → "new", one line each) instead of
-// saving.
+// Reads the three name files, checks `table` (the bytes of the file that
+// `label` names: UTF-8, UTF-16 with its byte order mark, or Windows-1252
+// with a line that says so) against them, and saves, with the editor's
+// save, each alternative whose names the table changes, with a line for
+// each file written ("HORSES1.DAT: 2 names changed"); a table that changes
+// nothing writes nothing and says so. A new name may be at most as long as
+// a reply (255 bytes); a longer one that is already the name there passes,
+// so that any file exported reads back. A new name that is the old one as
+// a spreadsheet writes it back after reading it as a number, a date, a
+// time or a percentage is a fault, unless `as_is`. Every fault of the
+// table is reported as "LABEL:LINE: reason" with exit status 1 before
+// anything is written. `dry_run` prints the changes ("old" → "new", one
+// line each) instead of saving.
 ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
-                            bool dry_run);
+                            bool dry_run, bool as_is = false);
 
 // The largest table read: far more than 120 rows of 255-character names.
 inline constexpr std::size_t kTableByteLimit = 1024 * 1024;

@@ -51,9 +51,9 @@ enum class OpenTo { kRead, kReadAndWrite };
 GuardedFile OpenGuarded(const std::string& path, OpenTo use);
 
 // Creates a new empty file in `folder` named `prefix`, random letters and
-// digits, `suffix`, with mode 0600 and O_EXCL, so that no file or link
-// planted beforehand is ever used. Its name in `name`. An invalid
-// descriptor with errno on failure.
+// digits, `suffix`, open to read and write, for the user alone (0600), and
+// made anew, so that no file or link planted beforehand is ever used. Its
+// name in `name`. An invalid descriptor with errno on failure.
 Descriptor CreateUniqueFile(int folder, std::string_view prefix,
                             std::string_view suffix, std::string* name);
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -217,7 +218,7 @@ bool InSilhouette(Point p) {
   if (std::abs(r - 19) <= 1.3) return true;
   if (r < 19) {
     const double angle = std::atan2(dy, dx);
-    constexpr double kSpoke = 2 * M_PI / 12;
+    constexpr double kSpoke = 2 * std::numbers::pi / 12;
     const double off = std::remainder(angle + 0.2, kSpoke);
     if (std::abs(off) * r <= 0.55) return true;
   }

@@ -31,8 +31,7 @@ void AppendSequence(std::string& out, Emit emit) {
 
 }  // namespace
 
-PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs,
-                                 const TerminalAnswers& answers)
+PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs)
     : tty_fd_(tty_fd), pairs_(pairs) {
   // One thread: chafa chooses the symbols once per picture, and for a
   // screen or two one thread is sooner than a pool the size of the machine
@@ -40,22 +39,37 @@ PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs,
   // comes about three times as soon) and spares a thread, with its stack
   // and memory arena, per processor.
   chafa_set_n_threads(1);
-  TerminalAbilities abilities;
-  term_info_ = DetectTerminal(abilities);
-  const TerminalAbilities detected = abilities;
-  ApplyTerminalAnswers(answers, abilities);
-  output_ = ChoosePictureOutput(abilities);
+  term_info_ = DetectTerminal(detected_);
   const char* term = std::getenv("TERM");
   console_glyphs_ =
       term != nullptr && (std::string_view(term) == "linux" ||
                           std::string_view(term).starts_with("linux-"));
-  // Its 16 foreground colours, though terminfo names only 8.
-  if (console_glyphs_ && output_ == PictureOutput::kColours8) {
-    output_ = PictureOutput::kColours16;
+  output_ = OutputFor(detected_);
+  if (output_ != ChoosePictureOutput(detected_)) SupplementSequences();
+}
+
+PictureOutput PictureRenderer::OutputFor(
+    const TerminalAbilities& abilities) const {
+  const PictureOutput output = ChoosePictureOutput(abilities);
+  // The Linux console has 16 foreground colours, though terminfo names 8
+  // (chafa's default sequences give them).
+  if (console_glyphs_ && output == PictureOutput::kColours8) {
+    return PictureOutput::kColours16;
   }
+  return output;
+}
+
+void PictureRenderer::TakeAnswers(const TerminalAnswers& answers) {
+  if (output_chosen_) return;
+  TerminalAbilities abilities = detected_;
+  ApplyTerminalAnswers(answers, abilities);
+  const PictureOutput output = OutputFor(abilities);
+  if (output == output_) return;
   // An output that only the answers offer uses chafa's default sequences
   // for it, which its database has not given this terminal.
-  if (output_ != ChoosePictureOutput(detected)) SupplementSequences();
+  SupplementSequences();
+  output_ = output;
+  Invalidate();
 }
 
 PictureRenderer::~PictureRenderer() { chafa_term_info_unref(term_info_); }
@@ -73,13 +87,11 @@ void PictureRenderer::CellSize(int& width, int& height) const {
   }
 }
 
-void PictureRenderer::Present(const Pc& pc) {
+void PictureRenderer::Present(const Pc& pc, int columns, int rows) {
   const int mode = pc.display.current.mode;
   if (mode != 13 && mode != 9) return;
   // The whole screen is drawn anew: its pairs start afresh.
   if (shown_mode_ < 0) pairs_.Reset();
-  int rows = 0, columns = 0;
-  getmaxyx(stdscr, rows, columns);
   int cell_width = 0, cell_height = 0;
   CellSize(cell_width, cell_height);
   const bool same_size = columns == shown_columns_ && rows == shown_rows_ &&
@@ -177,6 +189,8 @@ void PictureRenderer::WritePicture(std::string_view bytes) {
 }
 
 void PictureRenderer::SupplementSequences() {
+  if (sequences_supplemented_) return;
+  sequences_supplemented_ = true;
   ChafaTermInfo* fallback =
       chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   chafa_term_info_supplement(term_info_, fallback);
@@ -186,6 +200,7 @@ void PictureRenderer::SupplementSequences() {
 void PictureRenderer::set_output(PictureOutput output) {
   SupplementSequences();
   output_ = output;
+  output_chosen_ = true;
   Invalidate();
 }
 

@@ -37,18 +37,16 @@ class PictureRenderer {
   // `tty_fd`, whose pixel size is asked for the cell size. The black around
   // the picture is drawn through ncurses in a pair from `pairs`, which the
   // text screen shares.
-  // `answers` are what the terminal said of itself when asked; they add to
-  // what the environment tells.
-  PictureRenderer(int tty_fd, ColourPairs& pairs,
-                  const TerminalAnswers& answers = {});
+  PictureRenderer(int tty_fd, ColourPairs& pairs);
   PictureRenderer(const PictureRenderer&) = delete;
   PictureRenderer& operator=(const PictureRenderer&) = delete;
   ~PictureRenderer();
 
-  // Shows mode 13 or 9 as `pc` holds it now; does nothing when neither the
-  // picture, the colours, the mode nor the terminal size changed since the
-  // last call. Other modes are left alone.
-  void Present(const Pc& pc);
+  // Shows mode 13 or 9 as `pc` holds it now on the `columns` x `rows` cells
+  // at the top left of the screen; does nothing when neither the picture,
+  // the colours, the mode, the area nor the output changed since the last
+  // call. Other modes are left alone.
+  void Present(const Pc& pc, int columns, int rows);
 
   // Text comes back; call before the text is put into stdscr. Removes the
   // picture, blanks stdscr and makes the next refresh repaint the whole
@@ -61,9 +59,14 @@ class PictureRenderer {
 
   PictureOutput output() const { return output_; }
   // The output to use from now on (a choice of the user's over the
-  // detected one). The sequences it needs that the detected terminal lacks
-  // come from chafa's defaults.
+  // detected one, which answers no longer change). The sequences it needs
+  // that the detected terminal lacks come from chafa's defaults.
   void set_output(PictureOutput output);
+
+  // What the terminal has said of itself so far, added to what the
+  // environment told: a better output than the one in use (or another cell
+  // size) is drawn from the next Present on.
+  void TakeAnswers(const TerminalAnswers& answers);
 
  private:
   // Works out where the picture goes and lays it out there.
@@ -73,6 +76,8 @@ class PictureRenderer {
   // The pixel size of a cell, the default where the terminal does not
   // report it.
   void CellSize(int& width, int& height) const;
+  // The output for a terminal of `abilities`.
+  PictureOutput OutputFor(const TerminalAbilities& abilities) const;
   // Adds chafa's default sequences where the detected terminal has none.
   void SupplementSequences();
   // Writes bytes of the picture, adding the time the terminal took to
@@ -80,7 +85,11 @@ class PictureRenderer {
   void WritePicture(std::string_view bytes);
 
   int tty_fd_;
+  // What the environment and ncurses tell of the terminal.
+  TerminalAbilities detected_;
   PictureOutput output_ = PictureOutput::kMonochrome;
+  bool output_chosen_ = false;  // by set_output
+  bool sequences_supplemented_ = false;
   // The Linux console: symbols only from the glyphs its fonts have, and
   // backgrounds of its 8 colours.
   bool console_glyphs_ = false;

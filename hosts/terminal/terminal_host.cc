@@ -77,9 +77,8 @@ constexpr short kCursesColour[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                     COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                     COLOR_YELLOW, COLOR_WHITE};
 
-// The longest wait for the terminal's answers at start, and the most bytes
-// taken as answers.
-constexpr milliseconds kAnswerWait(100);
+// The most bytes read as possible answers to the start-up queries; keys
+// typed meanwhile count too.
 constexpr std::size_t kMaxAnswerBytes = 4096;
 
 // Where the start-up queries go, by the environment.
@@ -92,31 +91,6 @@ QueryTarget QueryTargetOf(std::string_view term) {
     return QueryTarget::kLinuxConsole;
   }
   return QueryTarget::kTerminal;
-}
-
-// Sends the queries and reads the answers until the device attributes'
-// answer has come, at most kAnswerWait. The terminal must be in raw mode
-// without echo. What is not an answer comes back as keys.
-AnswerScan AskTerminal(int fd, QueryTarget target) {
-  AnswerScan scan;
-  if (!WriteOutput(fd, TerminalQueries(target))) return scan;
-  std::string bytes;
-  const auto deadline = Clock::now() + kAnswerWait;
-  while (!scan.answers.answered && bytes.size() < kMaxAnswerBytes) {
-    const auto left =
-        std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd ready{fd, POLLIN, 0};
-    const int result = poll(&ready, 1, static_cast<int>(left));
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0 || !(ready.revents & POLLIN)) break;
-    char block[1024];
-    const ssize_t n = read(fd, block, sizeof block);
-    if (n <= 0) break;
-    bytes.append(block, static_cast<std::size_t>(n));
-    scan = ScanTerminalAnswers(bytes);
-  }
-  return scan;
 }
 
 constexpr int kUnderlineCursor = 4;  // Ss: steady underline
@@ -218,20 +192,23 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   // input is waiting.
   typeahead(-1);
   if (has_colors()) start_color();
-  // Asked before anything is drawn: the answers decide the picture output.
-  // Keys typed meanwhile are decoded once the decoder is there.
-  const AnswerScan asked =
-      AskTerminal(tty_fd_, QueryTargetOf(term != nullptr ? term : ""));
-  picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_, asked.answers);
-  if (picture) picture_->set_output(*picture);
+  // The picture is drawn at once in the best output the environment and
+  // terminfo tell of; the terminal is asked what it has beside it, and what
+  // it answers while the picture is shown improves the picture from then
+  // on. Where the user named the output there is nothing to ask.
+  picture_ = std::make_unique<PictureRenderer>(tty_fd_, pairs_);
+  if (picture) {
+    picture_->set_output(*picture);
+  } else {
+    collecting_answers_ = WriteOutput(
+        tty_fd_, TerminalQueries(QueryTargetOf(term != nullptr ? term : "")));
+  }
   curs_set(0);
   cursor_visibility_ = 0;
 
   cursor_style_ = Capability("Ss");
   cursor_style_reset_ = Capability("Se");
   decoder_ = std::make_unique<KeyDecoder>(TerminfoKeySequences());
-  decoder_->Feed(asked.keys, pending_keys_);
-  decoder_->EndOfBurst(pending_keys_);
 
   // ncurses has installed its own handlers by now. What an end by a signal
   // writes before the process dies is prepared here.
@@ -303,7 +280,9 @@ void TerminalHost::Present(const Pc& pc) {
       DrawText(pc);
       break;
     default:
-      picture_->Present(pc);
+      // Answers that have come since the last picture show in this one.
+      if (collecting_answers_) ReadTerminal(pc, false);
+      picture_->Present(pc, COLS, LINES);
       break;
   }
   ShowCursor(pc);
@@ -486,13 +465,29 @@ void TerminalHost::ReadTerminal(const Pc& pc, bool known_ready) {
     // In raw mode a read returns nothing only when the terminal is gone.
     if (n == 0 || (n < 0 && errno == EIO)) EndAsHangUp();
   }
-  if (n > 0)
+  if (n > 0) {
+    // The decoder drops the answers; the scan finds them among the keys.
+    if (collecting_answers_) TakeAnswers({bytes, static_cast<std::size_t>(n)});
     decoder_->Feed({bytes, static_cast<std::size_t>(n)}, pending_keys_);
+  }
   more_waiting_ = n == static_cast<ssize_t>(sizeof bytes);
   // A full block: more may be waiting, and the character it ends with may
   // still get a combining mark.
   if (n < static_cast<ssize_t>(sizeof bytes))
     decoder_->EndOfBurst(pending_keys_);
+}
+
+void TerminalHost::TakeAnswers(std::string_view bytes) {
+  answer_bytes_.append(bytes.substr(
+      0, std::min(bytes.size(), kMaxAnswerBytes - answer_bytes_.size())));
+  const AnswerScan scan = ScanTerminalAnswers(answer_bytes_);
+  picture_->TakeAnswers(scan.answers);
+  // The device attributes are answered last; past the bound, what comes is
+  // keys.
+  if (scan.answers.answered || answer_bytes_.size() >= kMaxAnswerBytes) {
+    collecting_answers_ = false;
+    answer_bytes_ = std::string();
+  }
 }
 
 void TerminalHost::Pump(const Pc& pc) {
@@ -536,6 +531,8 @@ void TerminalHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
   const auto deadline = timeout ? Now() + *timeout : Clock::time_point{};
   while (true) {
     Present(pc);
+    // Presenting the picture reads what the terminal has sent.
+    if (pc.keys.TakeAll(pending_keys_)) return;
     std::optional<milliseconds> left;
     if (timeout) {
       left = std::chrono::ceil<milliseconds>(deadline - Now());

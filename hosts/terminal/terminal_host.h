@@ -98,6 +98,9 @@ class TerminalHost : public Host {
   // hold enough keys already; `known_ready` when a wait has just said that
   // bytes are there.
   void ReadTerminal(const Pc& pc, bool known_ready);
+  // Looks for answers to the start-up queries in what the terminal has sent
+  // since them, `bytes` the latest.
+  void TakeAnswers(std::string_view bytes);
   // Waits until the terminal (when `with_terminal`) or a signal has
   // something, at most `timeout` (for ever when absent). False on time-out.
   bool Poll(bool with_terminal,
@@ -122,6 +125,10 @@ class TerminalHost : public Host {
   std::unique_ptr<PictureRenderer> picture_;  // uses pairs_
   std::unique_ptr<KeyDecoder> decoder_;
   std::vector<KeyEvent> pending_keys_;
+  // The start-up queries went out and not all their answers have come: what
+  // the terminal has sent since, up to a bound.
+  bool collecting_answers_ = false;
+  std::string answer_bytes_;
   bool bell_pending_ = false;
   // The last read filled its block: more bytes may be waiting.
   bool more_waiting_ = false;

@@ -102,7 +102,7 @@ TEST_F(RendererTest, SymbolsGoToTheTerminalAtFourToThreeOnBlack) {
   ASSERT_EQ(renderer_->output(), PictureOutput::kColours240);
   pc_.frame_buffer.fill(4);
   pc_.colours.SetRegister(4, {63, 0, 0});
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   std::string out = Output();
   // Columns 7 to 73 of every row hold the picture, pure red (196 of the 256
   // colours); ncurses holds a black screen around and under it.
@@ -116,22 +116,22 @@ TEST_F(RendererTest, SymbolsGoToTheTerminalAtFourToThreeOnBlack) {
   // A register change alone: the new colour, and the cells again.
   std::size_t before = out.size();
   pc_.colours.SetRegister(4, {0, 63, 0});
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   out = Output();
   EXPECT_NE(out.find("48;5;46m", before), std::string::npos);
   EXPECT_NE(out.find("\x1b[13;7H", before), std::string::npos);
   // The same colours again: nothing is sent.
   before = out.size();
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   EXPECT_EQ(Output().size(), before);
   // A frame buffer change alone shows too.
   pc_.frame_buffer.fill(5);
   pc_.colours.SetRegister(5, {0, 0, 63});
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   EXPECT_NE(Output().find("48;5;21m", before), std::string::npos);
 
   pc_.display.current = {9, 80, 25};
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   EXPECT_EQ(Shown(12, 40), 16);
   EXPECT_EQ(Shown(0, 0), 16);
 
@@ -144,7 +144,7 @@ TEST_F(RendererTest, TrueColourSymbolsAreDirectColourSequences) {
   ASSERT_EQ(renderer_->output(), PictureOutput::kTrueColour);
   pc_.frame_buffer.fill(4);
   pc_.colours.SetRegister(4, {63, 32, 0});
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   const std::string out = Output();
   EXPECT_NE(out.find("48;2;255;129;0m"), std::string::npos);
   // No colour pair was defined for the picture's colours: only the black.
@@ -174,7 +174,7 @@ TEST_F(RendererTest, TextColoursComeBackAfterAPictureOnFewPairs) {
     pc_.colours.SetRegister(k, {static_cast<std::uint8_t>(k % 8 * 9),
                                 static_cast<std::uint8_t>(k / 8 * 9), 30});
   }
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   int redefined = 0;
   for (int k = 1; k < 64; ++k) {
     redefined += colours_of(text_pairs[k]) != std::pair(k % 8, k / 8);
@@ -195,7 +195,7 @@ TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
   ASSERT_EQ(renderer_->output(), PictureOutput::kSixel);
   pc_.frame_buffer.fill(1);
   pc_.colours.SetRegister(1, {63, 63, 0});
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   std::string out = Output();
   // 24 rows of 16 pixels give 512 x 384 pixels: 64 columns from column 8.
   const auto sixel = out.find("\x1bP");
@@ -206,17 +206,17 @@ TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
 
   // The same picture again: nothing is sent.
   const auto before = out.size();
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   EXPECT_EQ(Output().size(), before);
   // After ncurses was told to clear the screen (a resize), the picture is
   // sent again although it did not change.
   renderer_->Invalidate();
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   const auto redrawn = Output().size();
   EXPECT_NE(Output().find("\x1bP", before), std::string::npos);
   // A fade step: a new picture.
   pc_.colours.SetRegister(1, {62, 62, 0});
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   out = Output();
   EXPECT_NE(out.find("\x1bP", redrawn), std::string::npos);
 
@@ -227,6 +227,32 @@ TEST_F(RendererTest, SixelPictureGoesToTheTerminalAndTextRepaintsAll) {
   wrefresh(stdscr);
   // The whole screen is cleared, not only the changed cells sent.
   EXPECT_NE(Output().find("\x1b[H\x1b[2J", after_picture), std::string::npos);
+}
+
+TEST_F(RendererTest, AnswersMoveThePictureOnUnlessTheUserChose) {
+  Start("tmux-256color");
+  ASSERT_EQ(renderer_->output(), PictureOutput::kColours240);
+  pc_.frame_buffer.fill(1);
+  pc_.colours.SetRegister(1, {63, 63, 0});
+  renderer_->Present(pc_, COLS, LINES);
+  // Answers that offer nothing better leave the picture as it is.
+  TerminalAnswers answers;
+  answers.answered = true;
+  renderer_->TakeAnswers(answers);
+  std::size_t before = Output().size();
+  renderer_->Present(pc_, COLS, LINES);
+  EXPECT_EQ(Output().size(), before);
+  // Sixel, told late: the same picture again, as sixel.
+  answers.sixel = true;
+  renderer_->TakeAnswers(answers);
+  EXPECT_EQ(renderer_->output(), PictureOutput::kSixel);
+  renderer_->Present(pc_, COLS, LINES);
+  EXPECT_NE(Output().find("\x1bP", before), std::string::npos);
+  // The user's choice stands whatever the terminal says.
+  renderer_->set_output(PictureOutput::kColours16);
+  answers.kitty = true;
+  renderer_->TakeAnswers(answers);
+  EXPECT_EQ(renderer_->output(), PictureOutput::kColours16);
 }
 
 TEST_F(RendererTest, SlowTerminalHasPicturesOfTheFadeLeftOut) {
@@ -258,7 +284,7 @@ TEST_F(RendererTest, SlowTerminalHasPicturesOfTheFadeLeftOut) {
     const auto timed_pass = [&](int pass) {
       colour_pass(pass);
       const auto started = std::chrono::steady_clock::now();
-      slow.Present(pc_);
+      slow.Present(pc_, COLS, LINES);
       return std::chrono::steady_clock::now() - started;
     };
     // Each picture takes its time to go: the terminal takes bytes slowly.
@@ -296,7 +322,7 @@ TEST_F(RendererTest, LinuxConsoleGetsOnlyTheGlyphsAndColoursItHas) {
                                 static_cast<std::uint8_t>(k & 2 ? level : 0),
                                 static_cast<std::uint8_t>(k & 4 ? level : 0)});
   }
-  renderer_->Present(pc_);
+  renderer_->Present(pc_, COLS, LINES);
   const std::string out = Output();
   // Every character outside the escape sequences, and every colour set.
   std::u32string glyphs;
