@@ -16,7 +16,9 @@ endfunction()
 # The portable pieces: pure state and text, no system calls.
 ravinelo_library(ravinelo_pc pc)
 ravinelo_windows_library(ravinelo_sys sys
-  SOURCES retry.cc shell_text.cc write_all.cc)
+  SOURCES retry.cc shell_text.cc write_all.cc win32/c_numbers.cc
+          win32/errors.cc win32/paths.cc win32/process.cc win32/signals.cc
+          win32/text.cc)
 ravinelo_windows_library(ravinelo_runtime runtime
   SOURCES console_numbers.cc display.cc number_lexer.cc reply_editor.cc
           stops.cc text_console.cc

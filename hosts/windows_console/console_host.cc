@@ -37,7 +37,10 @@ ConsoleColours ColoursOf(HANDLE output) {
       RGB(0, 0, 255),    RGB(0, 255, 0),     RGB(0, 255, 255),
       RGB(255, 0, 0),    RGB(255, 0, 255),   RGB(255, 255, 0),
       RGB(255, 255, 255)};
-  if (GetConsoleScreenBufferInfoEx(output, &info)) {
+  // A table of one colour (as wine's console gives) tells nothing.
+  if (GetConsoleScreenBufferInfoEx(output, &info) &&
+      std::any_of(std::begin(info.ColorTable), std::end(info.ColorTable),
+                  [&](COLORREF c) { return c != info.ColorTable[0]; })) {
     std::copy(std::begin(info.ColorTable), std::end(info.ColorTable),
               colours.begin());
   }

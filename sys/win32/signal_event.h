@@ -11,8 +11,6 @@
 #ifndef RAVINELO_SYS_WIN32_SIGNAL_EVENT_H_
 #define RAVINELO_SYS_WIN32_SIGNAL_EVENT_H_
 
-#include <windows.h>
-
 namespace ravinelo {
 
 // The numbers of the signals whose end the control events ask for, as the
@@ -20,9 +18,10 @@ namespace ravinelo {
 inline constexpr int kHangUpSignal = 1;
 inline constexpr int kTerminateSignal = 15;
 
-// Signalled once a control event has been noted since the last
-// ResetSignalEvent, for a wait beside the console's input.
-HANDLE SignalEvent();
+// The handle (a HANDLE) of an event that is signalled once a control event
+// has been noted since the last ResetSignalEvent, for a wait beside the
+// console's input.
+void* SignalEvent();
 void ResetSignalEvent();
 
 }  // namespace ravinelo

@@ -88,7 +88,7 @@ void RemoveSignalHandlers() {
   ForgetNotes();
 }
 
-HANDLE SignalEvent() { return g_state->event; }
+void* SignalEvent() { return g_state->event; }
 
 void ResetSignalEvent() {
   if (g_state->event != nullptr) ResetEvent(g_state->event);

@@ -43,6 +43,7 @@ const Layer kLayers[] = {
     {"sys", {}},
     {"hosts/terminal", {"pc", "sys"}},
     {"hosts/window", {"pc", "sys"}},
+    {"hosts/windows_console", {"pc", "sys"}},
     {"tools", {"app", "title", "runtime", "pc", "sys"}},
 };
 
