@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "app/name_exchange.h"
+#include "app/table_format.h"
 #include "hosts/terminal/picture_modes.h"
 
 namespace ravinelo {

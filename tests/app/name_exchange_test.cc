@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/spreadsheet_values.h"
 #include "support/name_records.h"
 #include "support/scratch_dir.h"
 
@@ -553,68 +552,6 @@ TEST(ImportNamesTest, NamesASpreadsheetConvertedAreFaultsUnlessAsIs) {
   EXPECT_EQ(taken.err, "HORSES1.DAT: 12 names changed\n");
 }
 
-TEST(SpreadsheetRewriteTest, ValuesInTheirOtherFormsAndRealRenames) {
-  using enum SpreadsheetValue;
-  struct Case {
-    const char* before;
-    const char* after;
-    std::optional<SpreadsheetValue> value;
-  };
-  const Case cases[] = {
-      // Numbers: zeros, signs, exponents, decimals, thousands, either mark.
-      {"007", "7", kNumber},
-      {"+358", "358", kNumber},
-      {"1e5", "100000", kNumber},
-      {"1E+05", "1.00E+05", kNumber},
-      {"0.50", "0.5", kNumber},
-      {"2", "2.00", kNumber},
-      {"1,5", "1.5", kNumber},
-      {"1000000", "1,000,000", kNumber},
-      {"1000",
-       "1\xC2\xA0"
-       "000",
-       kNumber},
-      {"-0012", "-12", kNumber},
-      {"12345678901234567890", "1.23456789012346E+19", kNumber},
-      {" 7 ", "7", kNumber},
-      // Percentages, as such or as their hundredth.
-      {"5%", "5.00%", kPercentage},
-      {"5 %", "0.05", kPercentage},
-      {"12,5%", "0,125", kPercentage},
-      // Dates in any order of day and month, with or without the year.
-      {"3/4", "03/04/27", kDate},
-      {"3/4", "2027/04/03", kDate},
-      {"3-4-2027", "2027-03-04", kDate},
-      {"4.3.", "04.03.2027", kDate},
-      {"Jan 5", "01/05/27", kDate},
-      {"5-jan", "2027/01/05", kDate},
-      {"january 5, 2027", "1/5/2027", kDate},
-      // Times with seconds, the 12-hour clock, or points.
-      {"12:30", "12:30:00 PM", kTime},
-      {"7:05", "07:05:00 AM", kTime},
-      {"19:05", "7:05:00 PM", kTime},
-      {"12.30", "12:30:00", kTime},
-      // Renames: another value, another text, or no value at all.
-      {"007", "008", std::nullopt},
-      {"007", "Bond", std::nullopt},
-      {"3/4", "3/5", std::nullopt},
-      {"12:30", "12:31:00", std::nullopt},
-      {"12:30", "12:30:00 AM", std::nullopt},
-      {"5%", "5", std::nullopt},
-      {"Jan 5", "Jan 6", std::nullopt},
-      {"Tähti 1", "Tähti 01", std::nullopt},
-      {"", "0", std::nullopt},
-      {"7", "7", std::nullopt},
-      {"1,000", "1.000", kNumber},  // 1.0 in Finnish, 1000 in English
-      {"1.2.3.4", "1.2.3", std::nullopt},
-      {"Mayday", "05/01/27", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(SpreadsheetRewrite(c.before, c.after), c.value)
-        << "'" << c.before << "' -> '" << c.after << "'";
-  }
-}
-
 TEST(ImportNamesTest, EveryByteThroughExportAndImport) {
   ScratchDir dir;
   WriteNameFiles();
@@ -740,21 +677,6 @@ TEST(ExchangeTest, FileTheEditorStopsOnStopsBoth) {
     EXPECT_EQ(imported.err, c.err);
     EXPECT_EQ(ReadBytes(kFiles[0]), before);
   }
-}
-
-TEST(ReadTableFileTest, BoundedAndNamed) {
-  ScratchDir dir;
-  std::string text, error;
-  WriteBytes("limit.csv", std::string(kTableByteLimit, 'x'));
-  EXPECT_TRUE(ReadTableFile("limit.csv", text, error)) << error;
-  EXPECT_EQ(text.size(), kTableByteLimit);
-  WriteBytes("over.csv", std::string(kTableByteLimit + 1, 'x'));
-  EXPECT_FALSE(ReadTableFile("over.csv", text, error));
-  EXPECT_EQ(error, "over.csv: larger than 1024 KiB: not a table of names");
-  EXPECT_FALSE(ReadTableFile(".", text, error));
-  EXPECT_EQ(error, ".: Is a directory");
-  EXPECT_FALSE(ReadTableFile("missing.csv", text, error));
-  EXPECT_EQ(error, "missing.csv: No such file or directory");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The layers of the source tree, checked on every #include "..." line: a
 // folder uses only itself and the folders below it. app is over names and
 // title, both over runtime, runtime over pc and sys; the hosts use pc and
-// sys only; pc and sys use nothing else of the project; tools may use app
-// (the programs' shared command-line pieces), title, runtime, pc and sys.
-// The program's top (app) also starts the hosts.
+// sys only, and the port to their modules (hosts/module, itself over pc and
+// sys); pc and sys use nothing else of the project; tools may use app (the
+// programs' shared command-line pieces), title, runtime, pc and sys. The
+// program's top (app) also starts the hosts.
 //
 // The system's own calls are made in sys and the hosts only: elsewhere an
 // #include <...> names a header of the C++ standard library (or one of the
@@ -35,14 +36,15 @@ struct Layer {
 const Layer kLayers[] = {
     {"app",
      {"names", "title", "runtime", "pc", "sys", "hosts/terminal",
-      "hosts/window"}},
+      "hosts/window", "hosts/module"}},
     {"names", {"runtime", "pc", "sys"}},
     {"title", {"runtime", "pc", "sys"}},
     {"runtime", {"pc", "sys"}},
     {"pc", {}},
     {"sys", {}},
-    {"hosts/terminal", {"pc", "sys"}},
-    {"hosts/window", {"pc", "sys"}},
+    {"hosts/terminal", {"pc", "sys", "hosts/module"}},
+    {"hosts/window", {"pc", "sys", "hosts/module"}},
+    {"hosts/module", {"pc", "sys"}},
     {"hosts/windows_console", {"pc", "sys"}},
     {"tools", {"app", "title", "runtime", "pc", "sys"}},
 };

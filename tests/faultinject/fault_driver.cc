@@ -29,6 +29,7 @@
 #include <string>
 
 #include "app/name_exchange.h"
+#include "app/table_file.h"
 #include "names/name_table.h"
 #include "pc/pc.h"
 #include "runtime/field_reader.h"
