@@ -1,9 +1,13 @@
 #include "sys/paths.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
+#include <cerrno>
 #include <vector>
 
+#include "sys/win32/errors.h"
 #include "sys/win32/text.h"
 
 namespace ravinelo {
@@ -56,6 +60,80 @@ bool DirectoryExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+namespace {
+
+// Makes the folder `path` and its missing parents, each with the rights it
+// inherits from its parent.
+bool MakeFolders(const std::string& path) {
+  if (CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr) ||
+      GetLastError() == ERROR_ALREADY_EXISTS) {
+    return true;
+  }
+  const DWORD error = GetLastError();
+  const std::string parent = DirectoryOf(path);
+  if (error != ERROR_PATH_NOT_FOUND || parent == path || !MakeFolders(parent)) {
+    errno = ErrnoFromWindowsError(error);
+    return false;
+  }
+  return CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr) ||
+         GetLastError() == ERROR_ALREADY_EXISTS || FailWithLastError();
+}
+
+// The security of a folder for the user alone (and the system, which
+// Windows' own services need): full rights for both, none inherited from
+// the parent. Null when the user cannot be told.
+PSECURITY_DESCRIPTOR PrivateSecurity() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    return nullptr;
+  }
+  std::vector<unsigned char> user(256);
+  DWORD size = 0;
+  const bool known = GetTokenInformation(
+      token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size);
+  CloseHandle(token);
+  if (!known) return nullptr;
+  wchar_t* sid = nullptr;
+  if (!ConvertSidToStringSidW(
+          reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+    return nullptr;
+  }
+  const std::wstring sddl =
+      std::wstring(L"D:P(A;OICI;FA;;;") + sid + L")(A;OICI;FA;;;SY)";
+  LocalFree(sid);
+  PSECURITY_DESCRIPTOR security = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          sddl.c_str(), SDDL_REVISION_1, &security, nullptr)) {
+    return nullptr;
+  }
+  return security;
+}
+
+bool MakeFolder(const std::string& path, PSECURITY_DESCRIPTOR security) {
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, security, FALSE};
+  return CreateDirectoryW(WideFromUtf8(path).c_str(), &attributes);
+}
+
+}  // namespace
+
+bool MakePrivateFolder(const std::string& path) {
+  const PSECURITY_DESCRIPTOR security = PrivateSecurity();
+  if (security == nullptr) return FailWithLastError();
+  bool made = MakeFolder(path, security);
+  DWORD error = made ? ERROR_SUCCESS : GetLastError();
+  if (error == ERROR_PATH_NOT_FOUND && DirectoryOf(path) != path) {
+    if (MakeFolders(DirectoryOf(path))) {
+      made = MakeFolder(path, security);
+      error = made ? ERROR_SUCCESS : GetLastError();
+    } else {
+      error = ERROR_SUCCESS;  // errno tells why the parent was not made
+    }
+  }
+  LocalFree(security);
+  if (error != ERROR_SUCCESS) errno = ErrnoFromWindowsError(error);
+  return made;
 }
 
 std::string ExecutableDirectory() {

@@ -150,8 +150,12 @@ TEST_F(ConsoleHostTest, KeysComeAsPcKeyEventsCtrlCIncluded) {
   Type({Key(VK_F1, 0), Key(VK_F1, 0, 0, false), Key('A', 0xE4),
         Key(VK_SHIFT, 0, SHIFT_PRESSED), Key('C', 3, LEFT_CTRL_PRESSED),
         Key(VK_RETURN, L'\r')});
-  host.WaitInput(pc, milliseconds(1000));
-  const std::vector<KeyEvent> keys = Drain(pc);
+  // A loaded machine's console may take its time to pass the keys on.
+  std::vector<KeyEvent> keys;
+  for (int tries = 0; tries < 10 && keys.size() < 4; ++tries) {
+    host.WaitInput(pc, milliseconds(1000));
+    for (const KeyEvent& key : Drain(pc)) keys.push_back(key);
+  }
   const std::vector<KeyEvent> expected = {
       {0, 0x3B}, {0x84, 0}, {0x03, 0x2E}, {0x0D, 0x1C}};
   EXPECT_EQ(keys, expected);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
+#include <cerrno>
 #include <string>
 
 #include "sys/win32/text.h"
@@ -51,6 +54,56 @@ TEST(WindowsPathsTest, FoldersAndTheProgramsOwnByUtf8Names) {
   EXPECT_EQ(ExecutableDirectory() + "\\" + std::string(BaseNameOf(program)),
             program);
   EXPECT_TRUE(DirectoryExists(ExecutableDirectory()));
+}
+
+// The user folder: made with its missing parents, for the user alone.
+TEST(WindowsPathsTest, PrivateFolderIsTheUsersAlone) {
+  const std::string top = "k\xc3\xa4ytt\xc3\xa4j\xc3\xa4";  // käyttäjä
+  const std::string folder = top + "\\AppData\\Ravinelo";
+  ASSERT_TRUE(MakePrivateFolder(folder));
+  EXPECT_TRUE(DirectoryExists(folder));
+  errno = 0;
+  EXPECT_FALSE(MakePrivateFolder(folder));
+  EXPECT_EQ(errno, EEXIST);
+
+  PSECURITY_DESCRIPTOR security = nullptr;
+  PACL dacl = nullptr;
+  ASSERT_EQ(GetNamedSecurityInfoW(WideFromUtf8(folder).c_str(), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                  &dacl, nullptr, &security),
+            ERROR_SUCCESS);
+  // Full rights for the user and the system, and no one else. (Wine keeps
+  // the rights but not the mark that they are not inherited, so that mark
+  // is not checked.)
+  ASSERT_NE(dacl, nullptr);
+  ASSERT_EQ(dacl->AceCount, 2);
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  unsigned char user[256];
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user, sizeof user, &size));
+  CloseHandle(token);
+  const PSID user_sid = reinterpret_cast<TOKEN_USER*>(user)->User.Sid;
+  unsigned char system[SECURITY_MAX_SID_SIZE];
+  size = sizeof system;
+  ASSERT_TRUE(CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &size));
+  bool user_allowed = false;
+  bool system_allowed = false;
+  for (DWORD k = 0; k < 2; ++k) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    ASSERT_TRUE(GetAce(dacl, k, reinterpret_cast<void**>(&ace)));
+    EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(ace->Mask & FILE_ALL_ACCESS, FILE_ALL_ACCESS);
+    user_allowed |= EqualSid(&ace->SidStart, user_sid) != 0;
+    system_allowed |= EqualSid(&ace->SidStart, system) != 0;
+  }
+  EXPECT_TRUE(user_allowed);
+  EXPECT_TRUE(system_allowed);
+  LocalFree(security);
+
+  RemoveDirectoryW(WideFromUtf8(folder).c_str());
+  RemoveDirectoryW(WideFromUtf8(top + "\\AppData").c_str());
+  RemoveDirectoryW(WideFromUtf8(top).c_str());
 }
 
 TEST(WindowsTextTest, Utf8AndUtf16BothWays) {
