@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sys/win32/text.h"
+#include "windows/tests/scratch_folder.h"
 
 namespace ravinelo {
 namespace {
@@ -39,9 +40,9 @@ TEST(WindowsPathsTest, FolderAndNameByEitherSlashAndTheDrive) {
 }
 
 TEST(WindowsPathsTest, FoldersAndTheProgramsOwnByUtf8Names) {
-  const std::string folder = "ravit-\xc3\xa4\xc3\xb6";  // ravit-äö
-  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr) ||
-              GetLastError() == ERROR_ALREADY_EXISTS);
+  const testing::ScratchFolder scratch;
+  const std::string folder = scratch.Path("ravit-\xc3\xa4\xc3\xb6");
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr));
   EXPECT_TRUE(DirectoryExists(folder));
   EXPECT_FALSE(DirectoryExists(folder + "\\missing"));
   RemoveDirectoryW(WideFromUtf8(folder).c_str());
@@ -58,7 +59,8 @@ TEST(WindowsPathsTest, FoldersAndTheProgramsOwnByUtf8Names) {
 
 // The user folder: made with its missing parents, for the user alone.
 TEST(WindowsPathsTest, PrivateFolderIsTheUsersAlone) {
-  const std::string top = "k\xc3\xa4ytt\xc3\xa4j\xc3\xa4";  // käyttäjä
+  const testing::ScratchFolder scratch;
+  const std::string top = scratch.Path("k\xc3\xa4ytt\xc3\xa4j\xc3\xa4");
   const std::string folder = top + "\\AppData\\Ravinelo";
   ASSERT_TRUE(MakePrivateFolder(folder));
   EXPECT_TRUE(DirectoryExists(folder));
@@ -100,10 +102,6 @@ TEST(WindowsPathsTest, PrivateFolderIsTheUsersAlone) {
   EXPECT_TRUE(user_allowed);
   EXPECT_TRUE(system_allowed);
   LocalFree(security);
-
-  RemoveDirectoryW(WideFromUtf8(folder).c_str());
-  RemoveDirectoryW(WideFromUtf8(top + "\\AppData").c_str());
-  RemoveDirectoryW(WideFromUtf8(top).c_str());
 }
 
 TEST(WindowsTextTest, Utf8AndUtf16BothWays) {
