@@ -19,11 +19,11 @@
 #include "app/table_file.h"
 #include "app/user_folder.h"
 #include "hosts/module/host_module.h"
+#include "pc/shell_text.h"
 #include "sys/loaded_module.h"
 #include "sys/messages.h"
 #include "sys/paths.h"
 #include "sys/process.h"
-#include "sys/shell_text.h"
 #include "sys/signals.h"
 #include "sys/write_all.h"
 
@@ -35,7 +35,7 @@ constexpr int kExitUsage = 2;
 // terminal type) may hold any bytes: they are shown escaped, so that they
 // cannot drive the terminal.
 void Complain(std::string_view line) {
-  ravinelo::WriteShellLine(ravinelo::kStandardError, line);
+  ravinelo::WriteAll(ravinelo::kStandardError, ravinelo::ShellLine(line));
 }
 
 // An installed folder of share/, relative to the program's own directory.

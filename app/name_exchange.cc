@@ -7,6 +7,7 @@
 #include "app/spreadsheet_values.h"
 #include "app/table_encoding.h"
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 #include "runtime/file_versions.h"
 #include "runtime/program_end.h"
 #include "runtime/reply_editor.h"
@@ -80,6 +81,10 @@ ExchangeOutcome ExportNames(TableFormat format) {
   NameTable names;
   if (RunStopping(outcome, [&names] { LoadAllNameFiles(names); })) {
     outcome.out = NameTableText(names, format);
+  }
+  // A file that a killed save had left cut was mended by the load.
+  for (const std::string& note : KeptVersionNotes()) {
+    outcome.err += "ravinelo: " + note + "\n";
   }
   return outcome;
 }

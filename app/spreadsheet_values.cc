@@ -110,8 +110,9 @@ std::optional<double> NumberWith(std::string_view text, char decimal_mark,
   if (whole.empty() && decimals.empty()) return std::nullopt;
   if (!whole.empty() && !AllDigits(whole)) {
     bool grouped = false;
-    for (const char separator : separators)
+    for (const char separator : separators) {
       grouped |= Grouped(whole, separator);
+    }
     if (!grouped) return std::nullopt;
   }
   for (const char c : whole) {
@@ -144,10 +145,12 @@ void ReadNumber(std::string_view text, Readings& readings) {
       readings.numbers.push_back(*value * scale);
     }
   }
-  // A fraction: "3/4".
+  // A fraction: "3/4" (of at most nine digits each, so that no number
+  // overflows).
   const std::size_t slash = text.find('/');
-  if (!readings.percentage && slash != std::string_view::npos &&
-      AllDigits(text.substr(0, slash)) && AllDigits(text.substr(slash + 1))) {
+  if (!readings.percentage && slash != std::string_view::npos && slash <= 9 &&
+      text.size() - slash - 1 <= 9 && AllDigits(text.substr(0, slash)) &&
+      AllDigits(text.substr(slash + 1))) {
     const int denominator = NumberOf(text.substr(slash + 1));
     if (denominator != 0) {
       readings.numbers.push_back(

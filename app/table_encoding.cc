@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
-#include "pc/cp437.h"
+#include "pc/utf8.h"
 
 namespace ravinelo {
 namespace {
@@ -86,6 +87,9 @@ DecodedTable FromUtf16(std::string_view bytes, bool big_endian) {
       }
     }
     if (c >= 0xD800 && c <= 0xDFFF) break;
+    // A writer that converts block by block (Gnumeric) puts the byte order
+    // mark again before each block; no name can hold it.
+    if (c == 0xFEFF) continue;
     lines.Take(c);
     AppendUtf8(c, decoded.text);
   }
@@ -97,34 +101,6 @@ DecodedTable FromUtf16(std::string_view bytes, bool big_endian) {
 }
 
 }  // namespace
-
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra;
-  char32_t code_point;
-  char32_t lowest;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, code_point = lead & 0x1F, lowest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, code_point = lead & 0x0F, lowest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, code_point = lead & 0x07, lowest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  for (int k = 0; k < extra; ++k, ++i) {
-    if (i == text.size()) return std::nullopt;
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return std::nullopt;
-    code_point = (code_point << 6) | (byte & 0x3F);
-  }
-  if (code_point < lowest || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return code_point;
-}
 
 DecodedTable DecodeTable(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE")) return FromUtf16(bytes, false);

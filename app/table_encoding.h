@@ -5,17 +5,10 @@
 #ifndef RAVINELO_APP_TABLE_ENCODING_H_
 #define RAVINELO_APP_TABLE_ENCODING_H_
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace ravinelo {
-
-// The next character of UTF-8 `text` at `i`, moving `i` past it; nothing
-// for a byte sequence that is not UTF-8 (an overlong form, a surrogate, a
-// sequence cut short).
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i);
 
 enum class TableEncoding { kUtf8, kWindows1252, kUtf16 };
 
@@ -28,9 +21,9 @@ struct DecodedTable {
 };
 
 // The table `bytes` as UTF-8: UTF-16 (little- or big-endian) when it starts
-// with that byte order mark, as it is when it is UTF-8 (a UTF-8 byte order
-// mark stays), otherwise Windows-1252 when every byte is one of its
-// characters.
+// with that byte order mark (each byte order mark left out), as it is when
+// it is UTF-8 (a UTF-8 byte order mark stays), otherwise Windows-1252 when
+// every byte is one of its characters.
 DecodedTable DecodeTable(std::string_view bytes);
 
 // UTF-8 `text` as UTF-16, little-endian, after its byte order mark.

@@ -34,6 +34,9 @@ if [[ "${1:-}" == "--test" ]]; then
     man-db         # man --warnings on the manual pages
     nano           # the start-up benchmark's peer
     attr acl passwd util-linux  # saves that keep attributes; two users in a shared folder
+    # tables through real spreadsheets: Calc headless and its scripting
+    # interface, Gnumeric's ssconvert, the locales' sources for localedef
+    libreoffice-calc-nogui python3-uno gnumeric locales
     g++-mingw-w64-x86-64-posix wine wine64  # the Windows build and its tests under wine
   )
 elif [[ $# -gt 0 ]]; then

@@ -403,10 +403,12 @@ TEST(ImportNamesTest, WindowsEncodingsGiveTheBytesOfTheUtf8Table) {
       "alternative;race;horse;name\r\n"
       "1;1;1;T\xE4hti \x83\r\n"
       "2;3;4;\"\xA0\xBD \xC9\"\r\n";
+  // In UTF-16, with the byte order mark again inside a line, as a writer
+  // that converts block by block puts it.
   const std::u16string utf16 =
       u"alternative;race;horse;name\r\n"
       u"1;1;1;Tähti ƒ\r\n"
-      u"2;3;4;\"\u00A0½ É\"\r\n";
+      u"2;3;\uFEFF4;\"\u00A0½ É\"\r\n";
   struct Case {
     std::string table;
     std::string note;

@@ -65,6 +65,9 @@ TEST(SpreadsheetRewriteTest, ValuesInTheirOtherFormsAndRealRenames) {
       {"1,000", "1.000", kNumber},  // 1.0 in Finnish, 1000 in English
       {"1.2.3.4", "1.2.3", std::nullopt},
       {"Mayday", "05/01/27", std::nullopt},
+      // Digits far beyond any number's: no overflow, and no value.
+      {"3/99999999999999999999", "0", std::nullopt},
+      {"99999999999999999999/3", "3/4", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SpreadsheetRewrite(c.before, c.after), c.value)

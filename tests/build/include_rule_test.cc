@@ -178,18 +178,8 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-// What breaks the rules until it moves into sys: the terminal modes that
-// sys/signals.h takes for the restore after a crash, and the loading of the
-// host modules in app/main.cc.
-bool NotYetMoved(const std::string& broken) {
-  return broken.starts_with("sys/signals.h:") ||
-         (broken.starts_with("app/main.cc:") &&
-          broken.find("#include <dlfcn.h>") != std::string::npos);
-}
-
 TEST(IncludeRuleTest, TheTreeKeepsIt) {
-  std::vector<std::string> broken = BrokenIncludes(RAVINELO_SOURCE_DIR);
-  std::erase_if(broken, NotYetMoved);
+  const std::vector<std::string> broken = BrokenIncludes(RAVINELO_SOURCE_DIR);
   EXPECT_TRUE(broken.empty()) << Lines(broken);
 }
 

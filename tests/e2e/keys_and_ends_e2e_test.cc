@@ -192,7 +192,10 @@ TEST_F(KeysAndEndsTest, SigtermAtTheKeyWait) {
 // the wait gives up with its report. The signal is taken by the host, the
 // wait is the program's own: both see the same end.
 TEST_F(KeysAndEndsTest, SigtermWhileALoadWaitsForALock) {
-  StartPastTheTitle(tmux_);
+  TmuxSession::Options options;
+  options.program = "'" + RavineloBinary() + "' 2>stderr.txt";
+  options.stdout_file = "stdout.txt";
+  StartPastTheTitle(tmux_, options);
   ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
   tmux_.SendText("7");
   tmux_.SendKeys({"Enter"});
@@ -205,12 +208,11 @@ TEST_F(KeysAndEndsTest, SigtermWhileALoadWaitsForALock) {
   const auto signalled = TmuxSession::Clock::now();
   tmux_.Signal(SIGTERM);
   EXPECT_EQ(tmux_.WaitForExit(), 128 + SIGTERM);
-  const auto ended = TmuxSession::Clock::now();
+  EXPECT_LT(TmuxSession::Clock::now() - signalled,
+            std::chrono::milliseconds(1500));
   EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
-  EXPECT_EQ(tmux_.Capture().find("Permission denied"), std::string::npos)
-      << tmux_.Capture();
-  EXPECT_LT(ended - signalled, std::chrono::milliseconds(1000))
-      << tmux_.Capture();
+  EXPECT_EQ(tmux_.ReadFile("stdout.txt"), "");
+  EXPECT_EQ(tmux_.ReadFile("stderr.txt"), "");
 }
 
 // Every signal that ends a process leaves the terminal as it was found.

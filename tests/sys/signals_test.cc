@@ -1,5 +1,6 @@
 #include "sys/signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -64,7 +65,7 @@ TEST_F(SignalsTest, TheFirstEndWakesWhoWaitsForIt) {
     RemoveSignalHandlers();
     InstallSignalHandlers();
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
     WakeAtEnd(fds[1]);
     EXPECT_FALSE(Readable(fds[0]));
     raise(SIGINT);

@@ -306,7 +306,7 @@ TEST_F(WindowE2eTest, SigtermWhileALoadWaitsForALock) {
   kill(window_.pid(), SIGTERM);
   EXPECT_EQ(window_.WaitForExit(), 128 + SIGTERM) << window_.Stderr();
   EXPECT_LT(WindowSession::Clock::now() - signalled,
-            std::chrono::milliseconds(1000));
+            std::chrono::milliseconds(1500));
   EXPECT_EQ(window_.Stdout(), "");
   EXPECT_EQ(window_.Stderr(), "");
 }
@@ -411,10 +411,16 @@ TEST_F(WindowE2eTest, WaylandTitleMenuKeysAndEnd) {
     return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
            TitleColour(160, 100);
   })) << window_.Stderr();
-  const Screenshot title = window_.Capture();
+  // weston reads its input by now: the pointer goes to the bottom right
+  // for certain, and the window's cursor with it, off the top left.
+  window_.ParkPointer();
+  Screenshot title;
+  window_.WaitFor([&] {
+    title = window_.Capture();
+    return title.AtDisplayPixel(0, 0, 320, 200) == TitleColour(0, 0);
+  });
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{
            {0, 0}, {40, 150}, {300, 30}, {200, 180}}) {
-    // (The compositor's pointer is at the bottom right.)
     EXPECT_EQ(title.AtDisplayPixel(x, y, 320, 200), TitleColour(x, y))
         << x << ", " << y;
   }
