@@ -303,8 +303,11 @@ void WindowSession::ParkPointer() const {
 unsigned long WindowSession::WaitForWindow(std::chrono::milliseconds deadline) {
   WaitFor(
       [&] {
+        // By its class: in a UTF-8 locale Xlib gives the window's WM_NAME
+        // the locale's encoding as its type, which xdotool cannot read (the
+        // name itself is in _NET_WM_NAME).
         const CommandResult found = RunCommand(XCommand(
-            {"xdotool", "search", "--onlyvisible", "--name", "^Ravinelo$"}));
+            {"xdotool", "search", "--onlyvisible", "--class", "^ravinelo$"}));
         if (found.status != 0) return false;
         window_ = std::stoul(found.output);
         return true;
