@@ -13,8 +13,9 @@ FUZZ_SECONDS ?= 10
 # The project's own builds treat warnings as errors; a user's build does not.
 CHECKS := -DRAVINELO_TESTS=ON -DRAVINELO_WERROR=ON
 
-.PHONY: all deps test-deps build build-all run test format-check test-fast \
-        test-asan fuzz test-windows release-clang bench deb format clean
+.PHONY: all deps test-deps windows-deps build build-all run test format-check \
+        test-fast test-asan fuzz windows test-windows release-clang bench deb \
+        format clean
 
 all: build
 
@@ -23,6 +24,9 @@ deps:
 
 test-deps:
 	@bash scripts/install-deps.sh --test
+
+windows-deps:
+	@bash scripts/install-deps.sh --windows
 
 # The editor alone, in build/ as a user builds it; everything else in
 # build-all/. Each folder has its own cache, and build/ is given its options
@@ -63,9 +67,18 @@ fuzz: test-deps
 	@cmake --build build-fuzz -j $(JOBS)
 	@bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
-# The Windows build, cross-built by mingw-w64 in its own folder, and its
-# tests run under wine; the wine server they share is ended afterwards.
+# The Windows program as a user builds it, cross-built by mingw-w64, with
+# its zip and installer: build-windows-release/ravinelo-VERSION-windows-x64.zip
+# and ravinelo-VERSION-windows-x64-setup.exe.
 WINDOWS_TOOLCHAIN := -DCMAKE_TOOLCHAIN_FILE=windows/toolchain-mingw-w64.cmake
+windows: windows-deps
+	@$(call configure,build-windows-release) $(WINDOWS_TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=Release -DRAVINELO_TESTS=OFF -DRAVINELO_WERROR=OFF >/dev/null
+	@cmake --build build-windows-release -j $(JOBS)
+	@ls -1d build-windows-release/ravinelo-*-windows-x64.zip
+
+# The Windows build with its tests in a folder of its own, the tests run
+# under wine; the wine server they share is ended afterwards.
 test-windows: test-deps
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
 	  $(CHECKS) >/dev/null
@@ -91,4 +104,5 @@ format:
 	@git ls-files '*.cc' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-all build-asan build-fuzz build-clang build-deb build-windows
+	rm -rf build build-all build-asan build-fuzz build-clang build-deb build-windows \
+	  build-windows-release

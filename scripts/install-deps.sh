@@ -5,6 +5,8 @@
 #                           the package build and its checkers, formatting;
 #                           then whatever else debian/control's
 #                           Build-Depends names (apt-get build-dep)
+#   install-deps.sh --windows  what cross-building the Windows program, its
+#                           zip and its installer needs
 set -euo pipefail
 
 packages=(
@@ -39,9 +41,12 @@ if [[ "${1:-}" == "--test" ]]; then
     # interface, Gnumeric's ssconvert, the locales' sources for localedef
     libreoffice-calc-nogui python3-uno gnumeric locales
     g++-mingw-w64-x86-64-posix wine wine64  # the Windows build and its tests under wine
+    nsis  # the Windows installer (makensis)
   )
+elif [[ "${1:-}" == "--windows" ]]; then
+  packages=(cmake ninja-build make g++-mingw-w64-x86-64-posix nsis)
 elif [[ $# -gt 0 ]]; then
-  echo "usage: install-deps.sh [--test]" >&2
+  echo "usage: install-deps.sh [--test | --windows]" >&2
   exit 2
 fi
 

@@ -13,6 +13,12 @@ function(ravinelo_windows_library name dir)
   ravinelo_export(${name} ${dir})
 endfunction()
 
+# The zip and the installer, made of the programs this file defines: the
+# layout they share (RAVINELO_PICTURE_FROM_BIN, RAVINELO_SAMPLES_FROM_BIN:
+# where a program finds the title picture and the samples, relative to its
+# own folder).
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
+
 # The layers above sys build as they are. sys has a Windows side of its own
 # in sys/win32 for what it has so far; the system-independent files of sys
 # build as they are too.
