@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace ravinelo {
@@ -16,8 +17,8 @@ struct Lab {
   float l, a, b;
 };
 
-// The linear light of each component value, worked out once: a table is
-// made of 32,768 colours.
+// The linear light of each component value, worked out once: a table has
+// 32,768 colours to convert.
 float Linear(int component) {
   static const std::array<float, 256> linear = [] {
     std::array<float, 256> values{};
@@ -106,64 +107,80 @@ int Index(const Rgb8& colour) {
          Level(colour.blue);
 }
 
-using Table = std::vector<std::uint8_t>;
+// The nearest colours of one palette by table entry, each worked out the
+// first time a colour of its entry is looked up: a picture meets a few
+// thousand of the 32,768, and the first frame need not wait for the rest.
+class NearestTable {
+ public:
+  // `palette[k]` is the colour of number `numbers[k]`.
+  NearestTable(const std::vector<Rgb8>& palette,
+               std::vector<std::uint8_t> numbers, float hue_weight)
+      : numbers_(std::move(numbers)), hue_weight_(hue_weight) {
+    points_.reserve(palette.size());
+    for (const Rgb8& colour : palette) points_.push_back(ToPoint(colour));
+  }
 
-// `palette[k]` is the colour of number `numbers[k]`.
-Table MakeTable(const std::vector<Rgb8>& palette,
-                const std::vector<std::uint8_t>& numbers, float hue_weight) {
-  std::vector<Point> points;
-  points.reserve(palette.size());
-  for (const Rgb8& colour : palette) points.push_back(ToPoint(colour));
-  Table table(kSide * kSide * kSide);
-  for (int r = 0; r < kSide; ++r) {
-    for (int g = 0; g < kSide; ++g) {
-      for (int b = 0; b < kSide; ++b) {
-        const Rgb8 colour{LevelValue(r), LevelValue(g), LevelValue(b)};
-        const Point point = ToPoint(colour);
-        std::size_t best = 0;
-        float best_distance = Distance(point, points[0], hue_weight, INFINITY);
-        for (std::size_t k = 1; k < points.size(); ++k) {
-          const float d = Distance(point, points[k], hue_weight, best_distance);
-          if (d < best_distance) {
-            best = k;
-            best_distance = d;
-          }
-        }
-        table[Index(colour)] = numbers[best];
+  int Nearest(const Rgb8& colour) {
+    const int index = Index(colour);
+    std::uint8_t& entry = entries_[index];
+    if (entry == 0) entry = static_cast<std::uint8_t>(1 + Search(index));
+    return numbers_[entry - 1];
+  }
+
+ private:
+  // The palette colour nearest the colour of entry `index`.
+  std::size_t Search(int index) const {
+    const Point point =
+        ToPoint({LevelValue(index / (kSide * kSide)),
+                 LevelValue(index / kSide % kSide), LevelValue(index % kSide)});
+    std::size_t best = 0;
+    float best_distance = Distance(point, points_[0], hue_weight_, INFINITY);
+    for (std::size_t k = 1; k < points_.size(); ++k) {
+      const float d = Distance(point, points_[k], hue_weight_, best_distance);
+      if (d < best_distance) {
+        best = k;
+        best_distance = d;
       }
     }
+    return best;
   }
-  return table;
-}
 
-const Table& Table240() {
-  static const Table table = [] {
+  std::vector<Point> points_;
+  std::vector<std::uint8_t> numbers_;
+  float hue_weight_;
+  // 1 + the palette position of each entry's nearest colour; 0 while it is
+  // not worked out.
+  std::array<std::uint8_t, kSide * kSide * kSide> entries_{};
+};
+
+NearestTable& Table240() {
+  static NearestTable table = [] {
     std::vector<Rgb8> palette;
     std::vector<std::uint8_t> numbers;
     for (int k = 16; k < 256; ++k) {
       numbers.push_back(static_cast<std::uint8_t>(k));
       palette.push_back(Colour256(k));
     }
-    return MakeTable(palette, numbers, kHueWeight240);
+    return NearestTable(palette, std::move(numbers), kHueWeight240);
   }();
   return table;
 }
 
-const Table& TableStandard(int count) {
+NearestTable& TableStandard(int count) {
   const auto make = [](int n) {
     std::vector<Rgb8> palette(kStandardColours, kStandardColours + n);
     std::vector<std::uint8_t> numbers;
     for (int k = 0; k < n; ++k) numbers.push_back(static_cast<std::uint8_t>(k));
-    return MakeTable(palette, numbers, kHueWeightStandard);
+    return NearestTable(palette, std::move(numbers), kHueWeightStandard);
   };
-  static const Table table8 = make(8);
-  static const Table table16 = make(16);
+  static NearestTable table8 = make(8);
+  static NearestTable table16 = make(16);
   return count <= 8 ? table8 : table16;
 }
 
 }  // namespace
 
-int Nearest240(const Rgb8& colour) { return Table240()[Index(colour)]; }
+int Nearest240(const Rgb8& colour) { return Table240().Nearest(colour); }
 
 Rgb8 Colour256(int number) {
   if (number < 16) return kStandardColours[number];
@@ -179,7 +196,7 @@ Rgb8 Colour256(int number) {
 }
 
 int NearestStandard(const Rgb8& colour, int count) {
-  return TableStandard(count)[Index(colour)];
+  return TableStandard(count).Nearest(colour);
 }
 
 }  // namespace ravinelo

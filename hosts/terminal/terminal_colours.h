@@ -17,7 +17,9 @@ inline constexpr Rgb8 kStandardColours[16] = {
 // The nearest colour of the 240 (the 6 x 6 x 6 cube from 16, the grey ramp
 // from 232), and of the first `count` (8 or 16) standard colours: nearest in
 // the components, with a colour held to its hue in OKLab (a brown stays
-// brown, a green green). Each is a look-up in a table made at the first call.
+// brown, a green green). Each is a look-up in a table of 32 levels a
+// component, whose entries are worked out as they are first looked up; not
+// for use from more than one thread at once.
 int Nearest240(const Rgb8& colour);
 // The colour of number `number` (0 to 255) as xterm shows it: the standard
 // colours, the cube of levels 0, 95, 135, 175, 215, 255, the grey ramp.
