@@ -24,9 +24,12 @@ deps:
 test-deps:
 	@bash scripts/install-deps.sh --test
 
-# The editor alone.
+# The editor alone, in build/ as a user builds it; everything else in
+# build-all/. Each folder has its own cache, and build/ is given its options
+# outright, so that a cache of another make target's options is not used.
 build: deps
-	@$(call configure,build) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(call configure,build) -DCMAKE_BUILD_TYPE=Release -DRAVINELO_TESTS=OFF \
+	  -DRAVINELO_WERROR=OFF >/dev/null
 	@cmake --build build -j $(JOBS) --target ravinelo
 
 run: build
@@ -34,8 +37,8 @@ run: build
 
 # Everything: the editor, the picture tools, the tests and benchmarks.
 build-all: test-deps
-	@$(call configure,build) -DCMAKE_BUILD_TYPE=Release $(CHECKS) >/dev/null
-	@cmake --build build -j $(JOBS)
+	@$(call configure,build-all) -DCMAKE_BUILD_TYPE=Release $(CHECKS) >/dev/null
+	@cmake --build build-all -j $(JOBS)
 
 # Every test: the source format, the normal build, the unit and screen tests
 # again under ASan and UBSan, a short run of each fuzz target, and the
@@ -46,7 +49,7 @@ format-check: test-deps
 	@git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 
 test-fast: build-all
-	@RAVINELO_JOBS=$(JOBS) ctest --test-dir build -j $(JOBS) --output-on-failure
+	@RAVINELO_JOBS=$(JOBS) ctest --test-dir build-all -j $(JOBS) --output-on-failure
 
 test-asan: test-deps
 	@$(call configure,build-asan) -DCMAKE_BUILD_TYPE=Debug -DRAVINELO_SANITIZE=ON \
@@ -77,7 +80,7 @@ release-clang: test-deps
 	@cmake --build build-clang -j $(JOBS)
 
 bench: build-all
-	@for b in build/tests/*_bench; do echo "== $$b"; "$$b" || exit 1; done
+	@for b in build-all/tests/*_bench; do echo "== $$b"; "$$b" || exit 1; done
 
 # The Debian packages, built by dpkg-buildpackage from a copy of the tree:
 # build-deb/ravinelo_VERSION_ARCH.deb and its -dbgsym package.
@@ -88,4 +91,4 @@ format:
 	@git ls-files '*.cc' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz build-clang build-deb build-windows
+	rm -rf build build-all build-asan build-fuzz build-clang build-deb build-windows

@@ -21,6 +21,7 @@ enum : int {
   kFormat,
   kImport,
   kDryRun,
+  kAsIs,
 };
 
 constexpr option kLongOptions[] = {
@@ -33,6 +34,7 @@ constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
     {"import", required_argument, nullptr, kImport},
     {"dry-run", no_argument, nullptr, kDryRun},
+    {"as-is", no_argument, nullptr, kAsIs},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -95,9 +97,12 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
           line.format = TableFormat::kCsv;
         } else if (argument == "tsv") {
           line.format = TableFormat::kTsv;
+        } else if (argument == "spreadsheet") {
+          line.format = TableFormat::kSpreadsheet;
         } else {
           return UsageError(
-              Message("unknown table format '{1}' (csv or tsv)", {argument}));
+              Message("unknown table format '{1}' (csv, tsv or spreadsheet)",
+                      {argument}));
         }
         format_given = true;
         break;
@@ -110,6 +115,9 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
         break;
       case kDryRun:
         line.dry_run = true;
+        break;
+      case kAsIs:
+        line.as_is = true;
         break;
     }
   }
@@ -138,6 +146,9 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   if (line.dry_run && !importing) {
     return UsageError(Message("--dry-run goes with --import"));
   }
+  if (line.as_is && !importing) {
+    return UsageError(Message("--as-is goes with --import"));
+  }
   if (format_given && !exporting) {
     return UsageError(
         Message("--format goes with --export (an import tells by the header)"));
@@ -155,8 +166,8 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
 std::string HelpText() {
   std::string text = Message(
       R"(Usage: ravinelo [--window] [--picture=MODE] [--user-folder | DIR]
-  or:  ravinelo --export [--format=tsv] [--user-folder | DIR]
-  or:  ravinelo --import=FILE [--dry-run] [--user-folder | DIR]
+  or:  ravinelo --export [--format=FORMAT] [--user-folder | DIR]
+  or:  ravinelo --import=FILE [--dry-run] [--as-is] [--user-folder | DIR]
   or:  ravinelo --help | --version
 Edits the horse names in HORSES1.DAT, HORSES2.DAT and HORSES3.DAT of the
 folder DIR (the current folder without it), after the title picture.
@@ -180,14 +191,20 @@ folder DIR (the current folder without it), after the title picture.
                           table: a header line, then one name a line with
                           its alternative (number and name), race and
                           horse; CSV
-      --format=tsv      the table tab-separated instead of CSV
-      --import=FILE     read such a table (CSV or TSV, any rows in any
-                          order; - for standard input), check every row,
-                          and save the alternatives whose names it
-                          changes; a fault is reported as FILE:LINE:
-                          reason and nothing is written
+      --format=FORMAT   the table as FORMAT: csv (the default), tsv
+                          (tab-separated), or spreadsheet (tab-separated
+                          UTF-16, which spreadsheets open in any language)
+      --import=FILE     read such a table (CSV or TSV in UTF-8, UTF-16 or
+                          Windows-1252, any rows in any order; - for
+                          standard input), check every row, and save the
+                          alternatives whose names it changes; a fault is
+                          reported as FILE:LINE: reason and nothing is
+                          written
       --dry-run         with --import: show each change (old -> new), save
                           nothing
+      --as-is           with --import: take the names that a spreadsheet
+                          seems to have read as numbers, dates, times or
+                          percentages (007 -> 7) as they are
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
@@ -198,7 +215,8 @@ wrong command line, 128 + the signal's number when a signal ended it. An
 export or import: 0 when done, 1 after a fault of the table or a file.
 
 Example, a round trip through a spreadsheet:
-  ravinelo --export races > names.csv     (edit names.csv, save it as CSV)
+  ravinelo --export races > names.csv     (edit names.csv with the name
+                                           column as Text, save it as CSV)
   ravinelo --import=names.csv --dry-run races
   ravinelo --import=names.csv races
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "app/name_exchange.h"
+#include "app/table_format.h"
 #include "hosts/terminal/picture_modes.h"
 
 namespace ravinelo {
@@ -29,10 +29,12 @@ struct CommandLine {
   bool window = false;  // --window: in a desktop window, not the terminal
   // --user-folder: in the user's own folder (UserFolder()), not DIR.
   bool user_folder = false;
-  TableFormat format = TableFormat::kCsv;  // --format=tsv: of the export
+  TableFormat format = TableFormat::kCsv;  // --format: of the export
   std::string import_file;                 // --import=FILE; "-": stdin
   bool dry_run = false;  // --dry-run: the import's changes shown, not saved
-  std::string error;     // kUsageError: what was wrong, one line
+  // --as-is: the import takes names a spreadsheet seems to have converted.
+  bool as_is = false;
+  std::string error;  // kUsageError: what was wrong, one line
 };
 
 // Parses the arguments after the program name. Any fault makes

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/unsaved_names.h"
 #include "pc/cp437.h"
 #include "runtime/field_writer.h"
 #include "runtime/program_end.h"
@@ -115,18 +116,42 @@ void Editor::RestoreCommand() {
 }
 
 void Editor::SaveCommand() {
-  if (ScopeQuestion("Tallenna k[A]ikki/[V]ain tämä vaihtoehto"_cp437)) {
-    SaveAllNameFiles(names_);
-  } else {
-    SaveNameFile(names_, alternative_number_);
+  const bool all =
+      ScopeQuestion("Tallenna k[A]ikki/[V]ain tämä vaihtoehto"_cp437);
+  try {
+    if (all) {
+      SaveAllNameFiles(names_);
+    } else {
+      SaveNameFile(names_, alternative_number_);
+    }
+  } catch (const Stop&) {
+    // The failure stops the program with its report as before; what was
+    // typed is kept first.
+    KeepUnsaved();
+    throw;
   }
+}
+
+void Editor::KeepUnsaved() {
+  if (unsaved_note_.empty()) unsaved_note_ = KeepUnsavedNames(names_);
 }
 
 RunOutcome RunRavinelo(Pc& pc, Host& host,
                        std::string_view installed_picture_dir) {
   TextConsole console(pc, host);
   Editor editor(console, std::string(installed_picture_dir));
-  return RunUntilStop(console, [&editor] { editor.StartUp(); });
+  RunOutcome outcome = RunUntilStop(console, [&editor] {
+    try {
+      editor.StartUp();
+    } catch (const SignalStop&) {
+      // A hang-up, a termination or a closed window ends the run at once;
+      // what was typed and not saved is kept first.
+      editor.KeepUnsaved();
+      throw;
+    }
+  });
+  outcome.unsaved_names = editor.unsaved_note();
+  return outcome;
 }
 
 }  // namespace ravinelo

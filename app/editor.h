@@ -32,8 +32,13 @@ class Editor {
   void RaceEditor(int race);
   // Reads one or all name files again.
   void RestoreCommand();
-  // Writes one or all name files.
+  // Writes one or all name files. When that fails, the names not saved
+  // are kept (KeepUnsaved) before the stop goes on.
   void SaveCommand();
+  // Keeps the names typed and not saved in a folder of their own, once;
+  // the line for the shell that says where.
+  void KeepUnsaved();
+  const std::string& unsaved_note() const { return unsaved_note_; }
 
  private:
   // Asks `question`; true for all three alternatives ("a" or "A").
@@ -43,6 +48,7 @@ class Editor {
   std::string installed_picture_dir_;
   NameTable names_;
   int alternative_number_ = 1;
+  std::string unsaved_note_;
 };
 
 // The whole program on `pc` and `host`, in the current directory.

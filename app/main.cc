@@ -1,8 +1,6 @@
 // Ravinelo: the full-screen editor of the horse names of a harness-racing
 // program, on the terminal it was started from, or with --window in a
 // desktop window that looks like the PC.
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +16,15 @@
 #include "app/name_exchange.h"
 #include "app/options.h"
 #include "app/program_info.h"
+#include "app/table_file.h"
 #include "app/user_folder.h"
+#include "hosts/module/host_module.h"
+#include "pc/shell_text.h"
+#include "sys/loaded_module.h"
 #include "sys/messages.h"
 #include "sys/paths.h"
 #include "sys/process.h"
-#include "sys/shell_text.h"
+#include "sys/signals.h"
 #include "sys/write_all.h"
 
 namespace {
@@ -33,7 +35,7 @@ constexpr int kExitUsage = 2;
 // terminal type) may hold any bytes: they are shown escaped, so that they
 // cannot drive the terminal.
 void Complain(std::string_view line) {
-  ravinelo::WriteShellLine(ravinelo::kStandardError, line);
+  ravinelo::WriteAll(ravinelo::kStandardError, ravinelo::ShellLine(line));
 }
 
 // An installed folder of share/, relative to the program's own directory.
@@ -48,7 +50,7 @@ std::string Installed(const char* from_bin) {
 // neither's. It is looked for where it is installed relative to the
 // program, then beside the program (a build tree). Throws
 // std::runtime_error with a one-line message when it is missing.
-void* OpenHostModule(const std::string& name) {
+ravinelo::LoadedModule OpenHostModule(const std::string& name) {
   const std::string bin = ravinelo::ExecutableDirectory();
   if (bin.empty()) {
     throw std::runtime_error(ravinelo::Message(
@@ -58,25 +60,30 @@ void* OpenHostModule(const std::string& name) {
   for (const std::string& path :
        {bin + "/" + RAVINELO_MODULE_DIR_FROM_BIN + "/" + name,
         bin + "/" + name}) {
-    if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-      return module;
+    std::string error;
+    if (auto module = ravinelo::LoadedModule::Load(path, error)) {
+      return *module;
     }
-    if (first_error.empty()) first_error = ::dlerror();
+    if (first_error.empty()) first_error = error;
   }
   throw std::runtime_error(
       ravinelo::Message("cannot load a host module: {1}", {first_error}));
 }
 
-// The function `symbol` of a host module, of the type F.
-template <typename F>
-F* HostFunction(void* module, const char* symbol) {
-  auto* function = reinterpret_cast<F*>(::dlsym(module, symbol));
+// The function `name` of a host module, of the type Function, or
+// std::runtime_error when the module has none. RAVINELO_HOST_FUNCTION takes
+// both from the function's declaration in the port.
+template <typename Function>
+Function* HostFunction(const ravinelo::LoadedModule& module, const char* name) {
+  Function* function = module.Find<Function>(name);
   if (function == nullptr) {
     throw std::runtime_error(
-        ravinelo::Message("a host module without {1}", {symbol}));
+        ravinelo::Message("a host module without {1}", {name}));
   }
   return function;
 }
+#define RAVINELO_HOST_FUNCTION(module, function) \
+  HostFunction<decltype(function)>(module, #function)
 
 // --export or --import in the current folder, without a terminal or a
 // window: the table or the changes on standard output, faults on standard
@@ -91,7 +98,7 @@ int RunExchange(const ravinelo::CommandLine& command_line,
           ? ravinelo::ExportNames(command_line.format)
           : ravinelo::ImportNames(
                 table, ravinelo::TableLabel(command_line.import_file),
-                command_line.dry_run);
+                command_line.dry_run, command_line.as_is);
   int status = outcome.exit_status;
   if (!ravinelo::WriteAll(ravinelo::kStandardOutput, outcome.out)) {
     const int error = errno;
@@ -169,20 +176,22 @@ int main(int argc, char** argv) {
   std::string end_note;
   try {
     ravinelo::Pc pc;
+    // The module notes the signals into the program's own state.
+    ravinelo::SignalState& signals = ravinelo::CurrentSignalState();
     if (command_line.window) {
-      void* module = OpenHostModule("ravinelo-window.so");
-      const std::unique_ptr<ravinelo::Host> host(
-          HostFunction<ravinelo::Host*()>(module, "RavineloNewWindowHost")());
+      const auto module = OpenHostModule("ravinelo-window.so");
+      auto* new_host = RAVINELO_HOST_FUNCTION(module, RavineloNewWindowHost);
+      const std::unique_ptr<ravinelo::Host> host(new_host(&signals));
       outcome = ravinelo::RunRavinelo(pc, *host, pictures);
     } else {
-      void* module = OpenHostModule("ravinelo-terminal.so");
+      const auto module = OpenHostModule("ravinelo-terminal.so");
+      auto* new_host = RAVINELO_HOST_FUNCTION(module, RavineloNewTerminalHost);
+      auto* end_note_of =
+          RAVINELO_HOST_FUNCTION(module, RavineloTerminalEndNote);
       const std::unique_ptr<ravinelo::Host> host(
-          HostFunction<ravinelo::Host*(
-              const std::optional<ravinelo::PictureOutput>*)>(
-              module, "RavineloNewTerminalHost")(&command_line.picture));
+          new_host(&signals, &command_line.picture));
       outcome = ravinelo::RunRavinelo(pc, *host, pictures);
-      HostFunction<void(const ravinelo::Host*, std::string*)>(
-          module, "RavineloTerminalEndNote")(host.get(), &end_note);
+      end_note_of(host.get(), &end_note);
     }
   } catch (const std::runtime_error& e) {
     Complain(std::string("ravinelo: ") + e.what());
@@ -192,6 +201,9 @@ int main(int argc, char** argv) {
   // in the shell.
   if (!outcome.failure.empty()) {
     Complain("ravinelo: " + outcome.failure);
+  }
+  if (!outcome.unsaved_names.empty()) {
+    Complain("ravinelo: " + outcome.unsaved_names);
   }
   for (const std::string& note : outcome.kept_versions) {
     Complain("ravinelo: " + note);

@@ -2,330 +2,21 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <optional>
-#include <tuple>
 #include <utility>
 
+#include "app/spreadsheet_values.h"
+#include "app/table_encoding.h"
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 #include "runtime/file_versions.h"
 #include "runtime/program_end.h"
 #include "runtime/reply_editor.h"
 #include "runtime/stops.h"
-#include "sys/descriptor.h"
+#include "sys/messages.h"
 #include "sys/process.h"
 
 namespace ravinelo {
 namespace {
-
-// The columns of a table, by their header names.
-enum Column { kAlternative, kAlternativeName, kRace, kHorse, kName, kColumns };
-constexpr std::array<std::string_view, kColumns> kColumnNames = {
-    "alternative", "alternative name", "race", "horse", "name"};
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// The glyph of 0x1A: a name file ends at that byte.
-constexpr char32_t kEndOfFileGlyph = 0x2192;
-
-// ---- Reading records -------------------------------------------------------
-
-// One line of a table (more than one when a quoted field holds line ends),
-// split into its fields.
-struct Record {
-  int line = 0;
-  std::vector<std::string> fields;
-  std::string problem;  // a fault of its syntax; empty if none
-};
-
-// Splits a table into records: fields apart by `separator`, a field that
-// begins with a double quote runs to the next lone double quote (a doubled
-// one is a double quote of the value) and may hold separators and line ends.
-// CR LF, LF and a CR alone end a line; blank lines are skipped.
-class RecordReader {
- public:
-  RecordReader(std::string_view text, char separator)
-      : text_(text), separator_(separator) {}
-
-  bool Next(Record& record) {
-    while (pos_ < text_.size() && IsLineEnd(text_[pos_])) TakeLineEnd();
-    if (pos_ == text_.size()) return false;
-    record = Record{line_, {}, {}};
-    for (;;) {
-      std::string field;
-      // A separator may be the last byte of the text: an empty field ends it.
-      if (pos_ < text_.size() && text_[pos_] == '"') {
-        if (!TakeQuoted(field)) {
-          record.problem = "a double quote is opened and never closed";
-          return true;
-        }
-        if (pos_ < text_.size() && text_[pos_] != separator_ &&
-            !IsLineEnd(text_[pos_])) {
-          record.problem = "text after the closing double quote of a field";
-          while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
-          TakeLineEnd();
-          return true;
-        }
-      } else {
-        while (pos_ < text_.size() && text_[pos_] != separator_ &&
-               !IsLineEnd(text_[pos_])) {
-          field += text_[pos_++];
-        }
-      }
-      record.fields.push_back(std::move(field));
-      if (pos_ < text_.size() && text_[pos_] == separator_) {
-        ++pos_;
-        continue;
-      }
-      TakeLineEnd();
-      return true;
-    }
-  }
-
- private:
-  static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-  // Takes CR LF, LF or CR, if one is next.
-  void TakeLineEnd() {
-    if (pos_ == text_.size()) return;
-    if (text_[pos_] == '\r') {
-      ++pos_;
-      if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-      ++line_;
-    } else if (text_[pos_] == '\n') {
-      ++pos_;
-      ++line_;
-    }
-  }
-
-  // Takes a quoted field from its opening quote; false when it is never
-  // closed (the rest of the text is taken).
-  bool TakeQuoted(std::string& field) {
-    ++pos_;
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c == '"') {
-        ++pos_;
-        if (pos_ < text_.size() && text_[pos_] == '"') {
-          field += '"';
-          ++pos_;
-          continue;
-        }
-        return true;
-      }
-      if (IsLineEnd(c)) {
-        const std::size_t start = pos_;
-        TakeLineEnd();
-        field.append(text_.substr(start, pos_ - start));
-        continue;
-      }
-      field += c;
-      ++pos_;
-    }
-    return false;
-  }
-
-  std::string_view text_;
-  char separator_;
-  std::size_t pos_ = 0;
-  int line_ = 1;
-};
-
-// ---- Checking fields -------------------------------------------------------
-
-std::string_view TrimSpaces(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
-// A field shown in a report: at most 20 characters of it, in quotes. (The
-// program's shell lines escape control bytes.)
-std::string Shown(std::string_view field) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const bool continuation =
-        (static_cast<unsigned char>(field[i]) & 0xC0) == 0x80;
-    if (!continuation && ++characters > 20) {
-      return "'" + std::string(field.substr(0, i)) + "...'";
-    }
-  }
-  return "'" + std::string(field) + "'";
-}
-
-// The number of `field` (spaces around it allowed) if it is a whole number
-// from 1 to `highest`.
-std::optional<int> NumberIn(std::string_view field, int highest) {
-  field = TrimSpaces(field);
-  if (field.empty() || field.size() > 2) return std::nullopt;
-  int value = 0;
-  for (char c : field) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > highest) return std::nullopt;
-  return value;
-}
-
-// The next character of UTF-8 `text` at `i`, moving `i` past it; nothing
-// for a byte sequence that is not UTF-8 (an overlong form, a surrogate, a
-// sequence cut short).
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra;
-  char32_t code_point;
-  char32_t lowest;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, code_point = lead & 0x1F, lowest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, code_point = lead & 0x0F, lowest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, code_point = lead & 0x07, lowest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  for (int k = 0; k < extra; ++k, ++i) {
-    if (i == text.size()) return std::nullopt;
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return std::nullopt;
-    code_point = (code_point << 6) | (byte & 0x3F);
-  }
-  if (code_point < lowest || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return code_point;
-}
-
-// The code-page-437 bytes of the UTF-8 name `field`, or why it cannot be a
-// name: a name file has no way to carry a double quote, 0x1A or NUL.
-std::optional<std::string> NameBytes(std::string_view field,
-                                     std::string& reason) {
-  std::string bytes;
-  std::size_t i = 0;
-  while (i < field.size()) {
-    const std::optional<char32_t> code_point = NextUtf8(field, i);
-    if (!code_point) {
-      reason = "the name is not UTF-8";
-      return std::nullopt;
-    }
-    char text[64];
-    if (*code_point == '"') {
-      reason = "a name cannot hold a double quote";
-    } else if (*code_point == 0) {
-      reason = "a name cannot hold a NUL character";
-    } else if (*code_point == kEndOfFileGlyph) {
-      reason =
-          "a name cannot hold \xE2\x86\x92 (byte 0x1A, the end of a name file)";
-    } else if (*code_point == '\r' || *code_point == '\n') {
-      reason = "a name cannot hold a line break";
-    } else if (const auto byte = Cp437FromCodePoint(*code_point)) {
-      bytes += static_cast<char>(*byte);
-      continue;
-    } else {
-      std::snprintf(text, sizeof text,
-                    "character U+%04X is not in code page 437",
-                    static_cast<unsigned>(*code_point));
-      reason = text;
-    }
-    return std::nullopt;
-  }
-  return bytes;
-}
-
-// Which column each header field names; a fault of the header otherwise.
-std::optional<std::vector<Column>> HeaderColumns(const Record& header,
-                                                 std::string& reason) {
-  std::vector<Column> columns;
-  std::array<bool, kColumns> seen{};
-  for (const std::string& field : header.fields) {
-    const std::string name = AsciiLower(TrimSpaces(field));
-    const auto found =
-        std::find(kColumnNames.begin(), kColumnNames.end(), name);
-    if (found == kColumnNames.end()) {
-      reason = "unknown column " + Shown(field) +
-               " in the header (alternative, alternative name, race, horse, "
-               "name)";
-      return std::nullopt;
-    }
-    const auto column = static_cast<Column>(found - kColumnNames.begin());
-    if (seen[column]) {
-      reason = "column '" + std::string(*found) + "' twice in the header";
-      return std::nullopt;
-    }
-    seen[column] = true;
-    columns.push_back(column);
-  }
-  for (int column = 0; column < kColumns; ++column) {
-    if (!seen[column] && column != kAlternativeName) {
-      reason = "the header has no column '" +
-               std::string(kColumnNames[column]) + "'";
-      return std::nullopt;
-    }
-  }
-  return columns;
-}
-
-// The row of `record`, or why it is none.
-std::optional<NameRow> RowOf(const Record& record,
-                             const std::vector<Column>& columns,
-                             std::string& reason) {
-  if (record.fields.size() != columns.size()) {
-    reason = std::to_string(record.fields.size()) + " field" +
-             (record.fields.size() == 1 ? "" : "s") + " where the header has " +
-             std::to_string(columns.size());
-    return std::nullopt;
-  }
-  std::array<const std::string*, kColumns> fields{};
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    fields[columns[i]] = &record.fields[i];
-  }
-  NameRow row;
-  row.line = record.line;
-  const auto alternative = NumberIn(*fields[kAlternative], kAlternatives);
-  if (!alternative) {
-    reason =
-        "unknown alternative " + Shown(*fields[kAlternative]) + " (1 to 3)";
-    return std::nullopt;
-  }
-  row.alternative = *alternative;
-  if (fields[kAlternativeName] != nullptr) {
-    const std::string_view given = TrimSpaces(*fields[kAlternativeName]);
-    const std::string_view own = AlternativeName(row.alternative);
-    if (!given.empty() && given != own) {
-      reason = "alternative " + std::to_string(row.alternative) + " is " +
-               std::string(own) + ", not " + Shown(given);
-      return std::nullopt;
-    }
-  }
-  const auto race = NumberIn(*fields[kRace], kRaces);
-  if (!race) {
-    reason = "unknown race " + Shown(*fields[kRace]) + " (1 to 5)";
-    return std::nullopt;
-  }
-  row.race = *race;
-  const auto horse = NumberIn(*fields[kHorse], kHorsesPerRace);
-  if (!horse) {
-    reason = "unknown horse " + Shown(*fields[kHorse]) + " (1 to 8)";
-    return std::nullopt;
-  }
-  row.horse = *horse;
-  std::optional<std::string> name = NameBytes(*fields[kName], reason);
-  if (!name) return std::nullopt;
-  row.name = std::move(*name);
-  return row;
-}
 
 // A name an import puts in place of another.
 struct NameChange {
@@ -335,9 +26,33 @@ struct NameChange {
   std::string new_name;
 };
 
-std::string Place(int alternative, int race, int horse) {
-  return "alternative " + std::to_string(alternative) + ", race " +
-         std::to_string(race) + ", horse " + std::to_string(horse);
+// The fault of a name `before` that a spreadsheet turned into a value and
+// wrote back as `after`.
+std::string ConversionReason(SpreadsheetValue value, std::string_view before,
+                             std::string_view after) {
+  switch (value) {
+    case SpreadsheetValue::kNumber:
+      return Message(
+          "{1} became {2}, as a spreadsheet does with a number: set the "
+          "column to Text",
+          {before, after});
+    case SpreadsheetValue::kDate:
+      return Message(
+          "{1} became {2}, as a spreadsheet does with a date: set the column "
+          "to Text",
+          {before, after});
+    case SpreadsheetValue::kTime:
+      return Message(
+          "{1} became {2}, as a spreadsheet does with a time: set the column "
+          "to Text",
+          {before, after});
+    case SpreadsheetValue::kPercentage:
+      break;
+  }
+  return Message(
+      "{1} became {2}, as a spreadsheet does with a percentage: set the "
+      "column to Text",
+      {before, after});
 }
 
 // ---- Running without a screen ---------------------------------------------
@@ -360,86 +75,6 @@ bool RunStopping(ExchangeOutcome& outcome, Work&& work) {
 
 }  // namespace
 
-std::string NameTableText(const NameTable& names, TableFormat format) {
-  const bool csv = format == TableFormat::kCsv;
-  const char separator = csv ? ',' : '\t';
-  const std::string_view line_end = csv ? "\r\n" : "\n";
-  std::string text;
-  for (int column = 0; column < kColumns; ++column) {
-    if (column > 0) text += separator;
-    text += kColumnNames[column];
-  }
-  text += line_end;
-  for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
-    for (int race = 1; race <= kRaces; ++race) {
-      for (int horse = 1; horse <= kHorsesPerRace; ++horse) {
-        text += std::to_string(alternative);
-        text += separator;
-        text += AlternativeName(alternative);
-        text += separator;
-        text += std::to_string(race);
-        text += separator;
-        text += std::to_string(horse);
-        text += separator;
-        // No glyph is a double quote but that of the double quote itself,
-        // which no name read from a file holds.
-        if (csv) text += '"';
-        text += Cp437ToUtf8(names.Get(alternative, NameSlot(race, horse)));
-        if (csv) text += '"';
-        text += line_end;
-      }
-    }
-  }
-  return text;
-}
-
-ParsedTable ParseNameTable(std::string_view text) {
-  ParsedTable table;
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
-  const std::string_view first_line =
-      text.substr(0, text.find_first_of("\r\n"));
-  // A spreadsheet set to a language whose decimal mark is the comma (Finnish
-  // among them) saves its CSV with semicolons.
-  const bool tabs = first_line.find('\t') != std::string_view::npos;
-  const bool semicolons = first_line.find(';') != std::string_view::npos &&
-                          first_line.find(',') == std::string_view::npos;
-  const char separator = tabs ? '\t' : semicolons ? ';' : ',';
-  RecordReader reader(text, separator);
-  Record record;
-  if (!reader.Next(record)) {
-    table.problems.push_back({1, "the table is empty: no header line"});
-    return table;
-  }
-  std::string reason = record.problem;
-  std::optional<std::vector<Column>> columns;
-  if (reason.empty()) columns = HeaderColumns(record, reason);
-  if (!columns) {
-    table.problems.push_back({record.line, reason});
-    return table;
-  }
-  std::map<std::tuple<int, int, int>, int> first_lines;
-  while (reader.Next(record)) {
-    reason = record.problem;
-    std::optional<NameRow> row;
-    if (reason.empty()) row = RowOf(record, *columns, reason);
-    if (!row) {
-      table.problems.push_back({record.line, reason});
-      continue;
-    }
-    const auto [first, inserted] = first_lines.try_emplace(
-        std::tuple(row->alternative, row->race, row->horse), row->line);
-    if (!inserted) {
-      table.problems.push_back(
-          {row->line, Place(row->alternative, row->race, row->horse) +
-                          " again (first on line " +
-                          std::to_string(first->second) + ")"});
-      continue;
-    }
-    table.rows.push_back(std::move(*row));
-  }
-  return table;
-}
-
 ExchangeOutcome ExportNames(TableFormat format) {
   ForgetFileVersions();
   ExchangeOutcome outcome;
@@ -447,14 +82,38 @@ ExchangeOutcome ExportNames(TableFormat format) {
   if (RunStopping(outcome, [&names] { LoadAllNameFiles(names); })) {
     outcome.out = NameTableText(names, format);
   }
+  // A file that a killed save had left cut was mended by the load.
+  for (const std::string& note : KeptVersionNotes()) {
+    outcome.err += "ravinelo: " + note + "\n";
+  }
   return outcome;
 }
 
 ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
-                            bool dry_run) {
+                            bool dry_run, bool as_is) {
   ForgetFileVersions();
   ExchangeOutcome outcome;
-  ParsedTable parsed = ParseNameTable(table);
+  const DecodedTable decoded = DecodeTable(table);
+  if (decoded.bad_line != 0) {
+    const std::string line = std::to_string(decoded.bad_line);
+    outcome.err +=
+        (decoded.encoding == TableEncoding::kUtf16
+             ? Message("{1}:{2}: the table begins as UTF-16 but this line is "
+                       "not UTF-16: save it as UTF-8",
+                       {label, line})
+             : Message("{1}:{2}: the table is neither UTF-8 nor Windows-1252 "
+                       "(this line is not UTF-8): save it as UTF-8",
+                       {label, line})) +
+        "\n";
+    outcome.exit_status = 1;
+    return outcome;
+  }
+  if (decoded.encoding == TableEncoding::kWindows1252) {
+    outcome.err +=
+        Message("ravinelo: {1} is not UTF-8: read as Windows-1252", {label}) +
+        "\n";
+  }
+  ParsedTable parsed = ParseNameTable(decoded.text);
   NameTable names;
   if (!RunStopping(outcome, [&names] { LoadAllNameFiles(names); })) {
     return outcome;
@@ -470,6 +129,15 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
                          " characters, more than " +
                          std::to_string(ReplyEditor::kMaxLength)});
       continue;
+    }
+    if (!as_is) {
+      const std::string before = Cp437ToUtf8(old_name);
+      const std::string after = Cp437ToUtf8(row.name);
+      if (const auto value = SpreadsheetRewrite(before, after)) {
+        parsed.problems.push_back(
+            {row.line, ConversionReason(*value, Shown(before), Shown(after))});
+        continue;
+      }
     }
     changes.push_back({row.alternative, slot, old_name, row.name});
   }
@@ -490,7 +158,7 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
               return std::pair(a.alternative, a.slot) <
                      std::pair(b.alternative, b.slot);
             });
-  std::array<bool, kAlternatives> touched{};
+  std::array<int, kAlternatives> changed{};
   for (const NameChange& change : changes) {
     if (dry_run) {
       outcome.out += NameFile(change.alternative) + " " +
@@ -502,15 +170,28 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
                      "\"\n";
     } else {
       names.Replace(change.alternative, change.slot, change.new_name);
-      touched[change.alternative - 1] = true;
+      ++changed[change.alternative - 1];
     }
   }
-  // An import that has begun to save writes every file it changes before a
-  // signal that asks to end ends it, as the editor's save does.
+  if (dry_run) return outcome;
+  if (changes.empty()) {
+    outcome.err += Message("no name changed: nothing written") + "\n";
+    return outcome;
+  }
+  // The save: each file that the table changes, and a line for each one
+  // written. An import that has begun to save writes every file it changes
+  // before a signal that asks to end ends it, as the editor's save does.
   const EndSignalsHeld held;
-  RunStopping(outcome, [&names, &touched] {
+  RunStopping(outcome, [&names, &changed, &outcome] {
     for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
-      if (touched[alternative - 1]) SaveNameFile(names, alternative);
+      const int count = changed[alternative - 1];
+      if (count == 0) continue;
+      SaveNameFile(names, alternative);
+      outcome.err +=
+          PluralMessage("{1}: {2} name changed", "{1}: {2} names changed",
+                        static_cast<unsigned long>(count),
+                        {NameFile(alternative), std::to_string(count)}) +
+          "\n";
     }
   });
   // A file another program changed between the load and the save: its
@@ -519,36 +200,6 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
     outcome.err += "ravinelo: " + note + "\n";
   }
   return outcome;
-}
-
-std::string TableLabel(const std::string& path) {
-  return path == "-" ? "(standard input)" : path;
-}
-
-bool ReadTableFile(const std::string& path, std::string& text,
-                   std::string& error) {
-  const bool standard_input = path == "-";
-  Descriptor file;
-  if (!standard_input) file = OpenForReading(path);
-  const int fd = standard_input ? kStandardInput : file.get();
-  const auto fail = [&](const std::string& reason) {
-    error = TableLabel(path) + ": " + reason;
-    return false;
-  };
-  if (fd < 0) return fail(std::strerror(errno));
-  text.clear();
-  char block[64 * 1024];
-  for (;;) {
-    const long count = ReadSome(fd, block, sizeof block);
-    if (count < 0) return fail(std::strerror(errno));
-    if (count == 0) break;
-    if (text.size() + static_cast<std::size_t>(count) > kTableByteLimit) {
-      return fail("larger than " + std::to_string(kTableByteLimit / 1024) +
-                  " KiB: not a table of names");
-    }
-    text.append(block, static_cast<std::size_t>(count));
-  }
-  return true;
 }
 
 }  // namespace ravinelo

@@ -27,9 +27,16 @@ void LoadNameFile(NameTable& table, int alternative) {
   auto& names = table.names_.at(alternative - 1);
   FieldReader reader(NameFile(alternative));
   bool read_any = false;
-  while (!reader.AtEnd()) {
-    reader.ReadFieldsInto(names);
-    read_any = true;
+  try {
+    while (!reader.AtEnd()) {
+      reader.ReadFieldsInto(names);
+      read_any = true;
+    }
+  } catch (...) {
+    // A load cut short (a stop, or an end asked for by a signal) leaves
+    // names read from the file, not names typed.
+    table.on_disk_.at(alternative - 1) = names;
+    throw;
   }
   reader.Close();
   // A file without a record leaves the names, and what they are compared
@@ -94,6 +101,13 @@ void SaveNameFile(NameTable& table, int alternative) {
   writer.Close();
   names = written;
   on_disk = std::move(written);
+}
+
+void WriteNamesTo(const NameTable& table, int alternative,
+                  const std::string& path) {
+  FieldWriter writer(path);
+  writer.WriteRecord(table.names_.at(alternative - 1));
+  writer.Close();
 }
 
 void SaveAllNameFiles(NameTable& table) {

@@ -51,6 +51,8 @@ class NameTable {
  private:
   friend void LoadNameFile(NameTable& table, int alternative);
   friend void SaveNameFile(NameTable& table, int alternative);
+  friend void WriteNamesTo(const NameTable& table, int alternative,
+                           const std::string& path);
 
   std::array<AlternativeNames, kAlternatives> names_;
   // The names each file held when last read or written: what a save
@@ -90,6 +92,11 @@ void LoadAllNameFiles(NameTable& table);
 void SaveNameFile(NameTable& table, int alternative);
 // SaveNameFile for alternatives 1, 2 and 3, in this order.
 void SaveAllNameFiles(NameTable& table);
+
+// Writes the alternative's names into the file `path` exactly as a save
+// writes them, without comparing with anything; the table stays as it is.
+void WriteNamesTo(const NameTable& table, int alternative,
+                  const std::string& path);
 
 }  // namespace ravinelo
 

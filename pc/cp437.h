@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc/utf8.h"
+
 namespace ravinelo {
 
 // Unicode code point of the glyph that the PC shows for each byte. Bytes 0x00
@@ -46,39 +48,16 @@ inline constexpr std::array<char32_t, 256> kCp437Glyphs = {
 };
 
 // The byte whose glyph is `code_point`, if code page 437 has it. ASCII 0x20
-// to 0x7E map to themselves.
+// to 0x7E map to themselves; the blank glyph is 0x20's, not 0x00's.
 constexpr std::optional<unsigned char> Cp437FromCodePoint(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) {
     return static_cast<unsigned char>(code_point);
   }
   for (std::size_t b = 0; b < kCp437Glyphs.size(); ++b) {
-    if (b == 0x20) continue;  // 0x00 and 0x20 share the blank glyph.
-    if (kCp437Glyphs[b] == code_point && b != 0x00) {
-      return static_cast<unsigned char>(b);
-    }
+    if (kCp437Glyphs[b] == code_point) return static_cast<unsigned char>(b);
   }
   return std::nullopt;
 }
-
-// Decodes the UTF-8 character that starts at `text[i]` and moves `i` past it.
-// A sequence cut short by the end of `text` takes the bytes there are; a
-// byte that cannot start a sequence stands for itself.
-constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  const int extra = lead < 0xC0             ? 0
-                    : (lead & 0xE0) == 0xC0 ? 1
-                    : (lead & 0xF0) == 0xE0 ? 2
-                                            : 3;
-  char32_t code_point = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int k = 0; k < extra && i < text.size(); ++k, ++i) {
-    code_point =
-        (code_point << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-  }
-  return code_point;
-}
-
-// Appends the UTF-8 form of `code_point` to `out`.
-void AppendUtf8(char32_t code_point, std::string& out);
 
 // The glyphs of `bytes` as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view bytes);
@@ -94,7 +73,8 @@ struct Utf8Literal {
 };
 
 // Decodes the UTF-8 literal and maps each character to its code-page-437
-// byte; a character the code page lacks fails the compilation.
+// byte; a literal that is not UTF-8, or a character the code page lacks,
+// fails the compilation.
 template <Utf8Literal S>
 consteval auto Convert() {
   struct Result {
@@ -105,8 +85,9 @@ consteval auto Convert() {
   const std::string_view text(S.chars, sizeof(S.chars) - 1);
   std::size_t i = 0;
   while (i < text.size()) {
-    const char32_t cp = DecodeUtf8(text, i);
-    const auto byte = Cp437FromCodePoint(cp);
+    const std::optional<char32_t> cp = NextUtf8(text, i);
+    if (!cp) throw "text not UTF-8";
+    const auto byte = Cp437FromCodePoint(*cp);
     if (!byte) throw "character not in code page 437";
     result.bytes[result.size++] = static_cast<char>(*byte);
   }

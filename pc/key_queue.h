@@ -12,7 +12,6 @@ namespace ravinelo {
 
 class KeyQueue {
  public:
-  void Push(KeyEvent key) { keys_.push_back(key); }
   // Moves every key of `keys` in, in order, and empties it. True when there
   // was any.
   bool TakeAll(std::vector<KeyEvent>& keys) {

@@ -25,35 +25,13 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // The most names tried for a kept version: <name>.other to .other-1000.
 constexpr int kMostKeptVersions = 1000;
 
-// The process whose save of `base` the directory entry `entry` is the
-// temporary file of (".<base>.<pid>-<letters and digits>.tmp"), or 0 when
-// it is no such file.
-ProcessId TemporaryOwner(std::string_view entry, std::string_view base) {
-  if (!entry.starts_with('.') || !entry.ends_with(".tmp")) return 0;
-  entry = entry.substr(1, entry.size() - 5);
-  if (!entry.starts_with(base) || entry.size() <= base.size() ||
-      entry[base.size()] != '.') {
-    return 0;
-  }
-  entry.remove_prefix(base.size() + 1);
-  const auto dash = entry.find('-');
-  if (dash == std::string_view::npos || dash + 1 == entry.size()) return 0;
-  int pid = 0;
-  const char* end = entry.data() + dash;
-  if (std::from_chars(entry.data(), end, pid).ptr != end || pid <= 0) return 0;
-  for (char c : entry.substr(dash + 1)) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
-  }
-  return pid;
-}
-
 // Removes the temporary files that saves of `base` in `folder`, killed
 // before they finished, left beside it: those whose process has ended and
 // that no live process holds locked. Whatever cannot be removed stays; the
 // save goes on. Nothing is done in a folder that may not be listed.
 void RemoveStaleTemporaries(int folder, const std::string& base) {
   ForEachEntryIn(folder, [&](std::string_view entry) {
-    const ProcessId owner = TemporaryOwner(entry, base);
+    const ProcessId owner = SaveLeftoverMaker(entry, base, ".tmp");
     if (owner != 0) RemoveIfAbandoned(folder, std::string(entry), owner);
   });
 }
@@ -79,7 +57,12 @@ FieldWriter::FieldWriter(std::string_view file_name,
                          const std::source_location& where) {
   OpenTarget(file_name, where);
   RemoveStaleTemporaries(folder_.get(), name_);
+  MendAfterCutSave(folder_.get(), name_, target_,
+                   old_.valid() ? old_.get() : -1);
   if (old_.valid()) {
+    if (!StatusOf(old_.get(), &old_status_)) {
+      Fail(errno, FileAccess::kCreate, where);
+    }
     const std::optional<FileIdentity> seen = RememberedVersion(target_);
     changed_on_disk_ = seen.has_value() && *seen != old_status_.identity;
     // A rename would give the name a new file: one without the other hard
@@ -343,9 +326,14 @@ void FieldWriter::CloseInPlace(const std::source_location& where) {
   }
   if (!ReplaceContent(old_.get(), buffer_) || !SyncToDisk(old_.get())) {
     const int cause = errno;
-    // The old bytes back from the copy; the copy stays where that fails.
+    // The old bytes back from the copy; where that fails too, the copy
+    // stays, the shell names it, and the next load or save of the file
+    // puts it back.
     if (CopyContent(copy.get(), old_.get()) && SyncToDisk(old_.get())) {
       RemoveFromFolder(folder_.get(), copy_name);
+    } else {
+      NoteForShell(target_ + " may be damaged by a failed save; its old " +
+                   "content is kept in " + PathBeside(target_, copy_name));
     }
     Fail(cause, FileAccess::kWrite, where);
   }

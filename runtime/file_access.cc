@@ -2,8 +2,11 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "pc/host.h"
 #include "runtime/file_versions.h"
@@ -72,6 +75,63 @@ bool LockedAfterWaiting(int fd, bool for_writing) {
   return false;
 }
 
+ProcessId SaveLeftoverMaker(std::string_view entry, std::string_view base,
+                            std::string_view suffix) {
+  if (!entry.starts_with('.') || !entry.ends_with(suffix)) return 0;
+  entry = entry.substr(1, entry.size() - 1 - suffix.size());
+  if (!entry.starts_with(base) || entry.size() <= base.size() ||
+      entry[base.size()] != '.') {
+    return 0;
+  }
+  entry.remove_prefix(base.size() + 1);
+  const auto dash = entry.find('-');
+  if (dash == std::string_view::npos || dash + 1 == entry.size()) return 0;
+  ProcessId pid = 0;
+  const char* end = entry.data() + dash;
+  if (std::from_chars(entry.data(), end, pid).ptr != end || pid <= 0) return 0;
+  for (char c : entry.substr(dash + 1)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+  }
+  return pid;
+}
+
+void MendAfterCutSave(int folder, const std::string& name,
+                      const std::string& path, int file) {
+  std::vector<std::pair<std::string, ProcessId>> copies;
+  ForEachEntryIn(folder, [&](std::string_view entry) {
+    if (const ProcessId maker = SaveLeftoverMaker(entry, name, ".bak")) {
+      copies.emplace_back(entry, maker);
+    }
+  });
+  for (const auto& [copy_name, maker] : copies) {
+    const Descriptor copy = TakeAbandoned(folder, copy_name, maker);
+    if (!copy.valid()) continue;
+    Descriptor opened;
+    int target = file;
+    if (target < 0) {
+      // Opened and locked here, as a save would, for the moment of the
+      // mending.
+      opened = OpenInFolder(folder, name, OpenTo::kReadAndWrite);
+      if (!opened.valid() || LockedByAnotherProgram(opened.get(), true)) {
+        continue;
+      }
+      target = opened.get();
+    }
+    FileStatus now, old;
+    if (!StatusOf(target, &now) || !StatusOf(copy.get(), &old)) continue;
+    // A save in place cuts the file to nothing, then writes the new content
+    // in one go: an empty file beside a copy that is not is one such save
+    // cut short. Old or new content is whole.
+    if (now.identity.size == 0 && old.identity.size > 0) {
+      if (!CopyContent(copy.get(), target) || !SyncToDisk(target)) continue;
+      NoteForShell(path +
+                   " had been left empty by a save that was cut short; its "
+                   "old content is put back");
+    }
+    RemoveFromFolder(folder, copy_name);
+  }
+}
+
 int OpenFileToRead(const std::string& name, const std::source_location& where) {
   GuardedFile found = OpenGuarded(name, OpenTo::kRead);
   if (found.refused) RefuseForeignLink(found.link, where);
@@ -88,8 +148,14 @@ int OpenFileToRead(const std::string& name, const std::source_location& where) {
     system_error = EISDIR;
   } else if (status.kind != FileKind::kRegular) {
     refusal = error::kPathFileAccessError;
-  } else if (LockedAfterWaiting(fd, false)) {
-    refusal = error::kPermissionDenied;
+  } else {
+    // Before the file is locked for reading: mending takes it for writing.
+    MendAfterCutSave(found.folder.get(), found.name, found.path);
+    if (!StatusOf(fd, &status)) {
+      system_error = errno;
+    } else if (LockedAfterWaiting(fd, false)) {
+      refusal = error::kPermissionDenied;
+    }
   }
   if (system_error != 0) {
     FileFailure(system_error, FileAccess::kOpenRead, found.path, where);

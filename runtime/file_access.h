@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "runtime/file_errors.h"
+#include "sys/process.h"
 
 namespace ravinelo {
 
@@ -26,6 +27,23 @@ bool FileExists(std::string_view name);
 // program's save, is waited for.
 bool LockedAfterWaiting(int fd, bool for_writing);
 
+// The process whose save of `base` left the directory entry `entry` behind
+// (".<base>.<pid>-<letters and digits><suffix>": ".tmp" for a new file or
+// a kept version being written, ".bak" for the copy of the old bytes of a
+// save in place), or 0 when it is no such entry.
+ProcessId SaveLeftoverMaker(std::string_view entry, std::string_view base,
+                            std::string_view suffix);
+
+// Finds the copies of old bytes that saves in place of `name` (the file
+// `path`, open as `file` when `file` is not -1, else opened here) made in
+// `folder` and left when they were killed. The file such a save had cut to
+// nothing gets the old bytes back, which the shell is told at the end; any
+// other file is whole (old or new), and the copy is removed. A copy of
+// another user's, one that a live process holds, or one that cannot be
+// written back stays.
+void MendAfterCutSave(int folder, const std::string& name,
+                      const std::string& path, int file = -1);
+
 // Opens the existing file `name` to read and gives its descriptor. It never
 // blocks, so a FIFO cannot hang the program; what is not a regular file (a
 // FIFO, a device, a directory) is refused with 75, a file that another
@@ -33,7 +51,8 @@ bool LockedAfterWaiting(int fd, bool for_writing);
 // symbolic link is followed only when it is the user's or the owner's of the
 // folder it stands in; any other is refused with 75. The file's identity is
 // remembered, so that a later save can tell whether another program has
-// changed it meanwhile.
+// changed it meanwhile. A file that a killed save left cut is mended first
+// (MendAfterCutSave).
 int OpenFileToRead(
     const std::string& name,
     const std::source_location& where = std::source_location::current());

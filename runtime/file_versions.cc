@@ -1,15 +1,14 @@
 #include "runtime/file_versions.h"
 
 #include <map>
-#include <utility>
 
 namespace ravinelo {
 namespace {
 
 struct Versions {
   std::map<std::string, FileIdentity> seen;
-  // Each version kept, in order: the file and where that version is.
-  std::vector<std::pair<std::string, std::string>> kept;
+  // A line for each version kept and each file mended, in order.
+  std::vector<std::string> notes;
 };
 
 Versions& State() {
@@ -30,17 +29,14 @@ std::optional<FileIdentity> RememberedVersion(const std::string& path) {
 }
 
 void NoteKeptVersion(const std::string& file, const std::string& kept) {
-  State().kept.emplace_back(file, kept);
+  State().notes.push_back(file +
+                          " had been changed by another program since it " +
+                          "was read; its version is kept in " + kept);
 }
 
-std::vector<std::string> KeptVersionNotes() {
-  std::vector<std::string> notes;
-  for (const auto& [file, kept] : State().kept) {
-    notes.push_back(file + " had been changed by another program since it " +
-                    "was read; its version is kept in " + kept);
-  }
-  return notes;
-}
+void NoteForShell(const std::string& line) { State().notes.push_back(line); }
+
+std::vector<std::string> KeptVersionNotes() { return State().notes; }
 
 void ForgetFileVersions() { State() = Versions(); }
 

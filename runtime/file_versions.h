@@ -1,7 +1,8 @@
 // What the program knows of the files it has read and saved: the identity
 // each had on disk when it last read or saved it, so that a save can tell
 // when another program has changed the file since; and the versions of
-// other programs that saves kept aside, told in the shell at the end.
+// other programs that saves kept aside and the files mended, told in the
+// shell at the end.
 #ifndef RAVINELO_RUNTIME_FILE_VERSIONS_H_
 #define RAVINELO_RUNTIME_FILE_VERSIONS_H_
 
@@ -21,8 +22,12 @@ std::optional<FileIdentity> RememberedVersion(const std::string& path);
 
 // A save of `file` kept the version another program had written as `kept`.
 void NoteKeptVersion(const std::string& file, const std::string& kept);
-// One line for each version of another program that was kept, in the order
-// they were kept: which file it was and where that version is.
+// A line for the shell at the end about a file: one that was mended, or a
+// copy of its old content that a failed save had to leave.
+void NoteForShell(const std::string& line);
+// The lines for the shell, in the order they were noted: for each version
+// of another program that was kept, which file it was and where that
+// version is; and those of NoteForShell.
 std::vector<std::string> KeptVersionNotes();
 
 // Forgets everything above, as at the start of a run.

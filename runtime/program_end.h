@@ -32,6 +32,9 @@ struct RunOutcome {
   // One line for each file of which a save kept another program's version:
   // which file and where that version is.
   std::vector<std::string> kept_versions;
+  // Where the names typed and not saved were kept (or why they could not
+  // be), when a failed save or a signal ended the run; empty otherwise.
+  std::string unsaved_names;
 };
 
 // "<file>: <reason>" for a fatal error of a file, as RunOutcome has it.

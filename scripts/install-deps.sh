@@ -22,6 +22,9 @@ if [[ "${1:-}" == "--test" ]]; then
     libbenchmark-dev
     tmux
     xvfb xterm x11-apps imagemagick  # the picture in a real terminal: Xvfb, xterm, xwd, convert
+    kitty mlterm stterm xfce4-terminal alacritty rxvt-unicode  # the other terminals tried
+    libgl1-mesa-dri  # OpenGL in software for kitty and alacritty under Xvfb
+    locales  # localedef: the Latin-1 locale of the character-set test
     xdotool x11-xkb-utils  # the window's tests: keys and the keyboard layout
     weston  # the window on Wayland: a compositor nested in Xvfb
     clang-16 libclang-rt-16-dev  # std::source_location needs clang 15 or later
@@ -31,6 +34,9 @@ if [[ "${1:-}" == "--test" ]]; then
     man-db         # man --warnings on the manual pages
     nano chafa     # the start-up benchmark's peers
     attr acl passwd util-linux  # saves that keep attributes; two users in a shared folder
+    # tables through real spreadsheets: Calc headless and its scripting
+    # interface, Gnumeric's ssconvert, the locales' sources for localedef
+    libreoffice-calc-nogui python3-uno gnumeric locales
     g++-mingw-w64-x86-64-posix wine wine64  # the Windows build and its tests under wine
   )
 elif [[ $# -gt 0 ]]; then

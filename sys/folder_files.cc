@@ -80,22 +80,47 @@ bool RemoveFromFolder(int folder, const std::string& name) {
              [&] { return ::unlinkat(folder, name.c_str(), 0); }) == 0;
 }
 
-void RemoveIfAbandoned(int folder, const std::string& name, ProcessId maker) {
-  if (maker <= 0 || maker > std::numeric_limits<pid_t>::max() ||
-      ::kill(static_cast<pid_t>(maker), 0) == 0 || errno != ESRCH) {
-    return;
-  }
-  const Descriptor fd(RetryOnInterrupt([&] {
+namespace {
+
+// Whether the process `maker` has ended.
+bool Ended(ProcessId maker) {
+  return maker > 0 && maker <= std::numeric_limits<pid_t>::max() &&
+         ::kill(static_cast<pid_t>(maker), 0) != 0 && errno == ESRCH;
+}
+
+// The entry `name` of `folder` opened to read and locked, when it is a
+// regular file that no live process holds locked and `owned` allows its
+// owner.
+Descriptor OpenUnlocked(int folder, const std::string& name,
+                        bool (*owned)(uid_t owner)) {
+  Descriptor fd(RetryOnInterrupt([&] {
     return ::openat(folder, name.c_str(),
                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   }));
-  if (!fd.valid()) return;
+  if (!fd.valid()) return fd;
   struct stat st;
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-      RetryOnInterrupt([&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) ==
-          0) {
-    ::unlinkat(folder, name.c_str(), 0);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      !owned(st.st_uid) || RetryOnInterrupt([&] {
+                             return ::flock(fd.get(), LOCK_EX | LOCK_NB);
+                           }) != 0) {
+    fd.Close();
   }
+  return fd;
+}
+
+}  // namespace
+
+void RemoveIfAbandoned(int folder, const std::string& name, ProcessId maker) {
+  if (!Ended(maker)) return;
+  if (OpenUnlocked(folder, name, [](uid_t) { return true; }).valid()) {
+    RemoveFromFolder(folder, name);
+  }
+}
+
+Descriptor TakeAbandoned(int folder, const std::string& name, ProcessId maker) {
+  if (!Ended(maker)) return Descriptor();
+  return OpenUnlocked(folder, name,
+                      [](uid_t owner) { return owner == ::geteuid(); });
 }
 
 }  // namespace ravinelo

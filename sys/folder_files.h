@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "sys/descriptor.h"
 #include "sys/process.h"
 
 namespace ravinelo {
@@ -40,6 +41,12 @@ bool RemoveFromFolder(int folder, const std::string& name);
 // `maker` left behind: `maker` has ended, it is a regular file, and no live
 // process holds a lock on it. Whatever cannot be removed stays.
 void RemoveIfAbandoned(int folder, const std::string& name, ProcessId maker);
+
+// The entry `name` of `folder`, opened to read and locked, when it is a
+// file of the user's that the process `maker` left behind: `maker` has
+// ended, it is a regular file owned by the user, and no live process holds
+// a lock on it. An invalid descriptor otherwise.
+Descriptor TakeAbandoned(int folder, const std::string& name, ProcessId maker);
 
 }  // namespace ravinelo
 

@@ -198,10 +198,14 @@ bool CopyContent(int from, int to) {
 }
 
 bool ReplaceContent(int fd, std::string_view bytes) {
-  return WriteAllAt(fd, bytes, 0) &&
-         RetryOnInterrupt([&] {
-           return ::ftruncate(fd, static_cast<off_t>(bytes.size()));
-         }) == 0;
+  return RetryOnInterrupt([&] { return ::ftruncate(fd, 0); }) == 0 &&
+         WriteAllAt(fd, bytes, 0);
+}
+
+Descriptor OpenInFolder(int folder, const std::string& name, OpenTo use) {
+  return Descriptor(OpenAt(folder, name,
+                           (use == OpenTo::kRead ? O_RDONLY : O_RDWR) |
+                               O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
 }
 
 }  // namespace ravinelo

@@ -51,9 +51,9 @@ enum class OpenTo { kRead, kReadAndWrite };
 GuardedFile OpenGuarded(const std::string& path, OpenTo use);
 
 // Creates a new empty file in `folder` named `prefix`, random letters and
-// digits, `suffix`, with mode 0600 and O_EXCL, so that no file or link
-// planted beforehand is ever used. Its name in `name`. An invalid
-// descriptor with errno on failure.
+// digits, `suffix`, open to read and write, for the user alone (0600), and
+// made anew, so that no file or link planted beforehand is ever used. Its
+// name in `name`. An invalid descriptor with errno on failure.
 Descriptor CreateUniqueFile(int folder, std::string_view prefix,
                             std::string_view suffix, std::string* name);
 
@@ -86,9 +86,15 @@ bool SyncToDisk(int fd);
 // their start, `to` cut to their length. False with errno on failure.
 bool CopyContent(int from, int to);
 
-// Writes `bytes` at the start of `fd` and cuts it to their length. False
-// with errno on failure.
+// Makes `bytes` the content of `fd`: it is cut to nothing first, then they
+// are written in one go, so that a process killed in between leaves either
+// the old content, an empty file or the new content. False with errno on
+// failure.
 bool ReplaceContent(int fd, std::string_view bytes);
+
+// Opens the entry `name` of `folder`, not through a symbolic link, without
+// waiting. An invalid descriptor with errno on failure.
+Descriptor OpenInFolder(int folder, const std::string& name, OpenTo use);
 
 }  // namespace ravinelo
 

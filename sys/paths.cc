@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <vector>
 
@@ -29,6 +30,25 @@ std::string PathBeside(std::string_view path, std::string_view name) {
 bool DirectoryExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// Makes the folder `path` and its missing parents with the usual mode.
+bool MakeFolders(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
+  const std::string parent = DirectoryOf(path);
+  if (errno != ENOENT || parent == path || !MakeFolders(parent)) return false;
+  return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+}  // namespace
+
+bool MakePrivateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) == 0) return true;
+  const std::string parent = DirectoryOf(path);
+  if (errno != ENOENT || parent == path || !MakeFolders(parent)) return false;
+  return ::mkdir(path.c_str(), 0700) == 0;
 }
 
 std::string ExecutableDirectory() {

@@ -20,6 +20,11 @@ std::string PathBeside(std::string_view path, std::string_view name);
 // Whether `path` names a directory (through links).
 bool DirectoryExists(const std::string& path);
 
+// Makes the folder `path` with only the user allowed in (mode 0700), its
+// parent folders where they are missing with the usual mode. False with
+// errno on failure: EEXIST when something has that name already.
+bool MakePrivateFolder(const std::string& path);
+
 // The directory that holds the running program (through /proc/self/exe),
 // empty when the system does not tell.
 std::string ExecutableDirectory();

@@ -8,19 +8,28 @@
 //   or time, or the next block of a long read. A save in progress has no
 //   such point, so it is finished first.
 // - Every other signal that ends a process first gives the terminal back
-//   (bytes and modes the terminal host prepares in advance), then ends the
-//   process as the signal would have.
+//   (the crash restore of sys/terminal_restore.h), then ends the process as
+//   the signal would have.
 // - SIGPIPE and SIGXFSZ are ignored: a write to a closed pipe or beyond the
 //   file-size limit is a failed write.
 #ifndef RAVINELO_SYS_SIGNALS_H_
 #define RAVINELO_SYS_SIGNALS_H_
 
-#include <termios.h>
-
-#include <chrono>
-#include <string_view>
-
 namespace ravinelo {
+
+// What this module keeps: the notes, the pipe and the handlers found at
+// installation. A process has one. A host module loaded at run time has a
+// copy of this module's code of its own: the program hands it the
+// program's state (UseSignalState), so that the end a signal or a closed
+// window asks for in the host is the end the program sees.
+struct SignalState;
+
+// The state this copy of the module works on: its own, until
+// UseSignalState.
+SignalState& CurrentSignalState();
+// From now on this copy of the module works on `state`, which lives as long
+// as the process. Called before any other function of the module.
+void UseSignalState(SignalState& state);
 
 // Makes the pipe. Throws std::runtime_error when it cannot be made.
 void OpenSignalPipe();
@@ -33,13 +42,6 @@ void InstallSignalHandlers();
 // Puts back the handlers found at installation, closes the pipe and forgets
 // what was noted and the terminal to restore.
 void RemoveSignalHandlers();
-
-// What an end by any other ending signal writes to `tty_fd` (at most 512
-// bytes) and the modes it sets back, before the process dies.
-void SetCrashRestore(int tty_fd, const termios& found_modes,
-                     std::string_view restore);
-// The terminal has been given back: an ending signal now leaves it alone.
-void ForgetCrashRestore();
 
 // The end of the pipe to wait on: readable once a signal has been noted
 // since the last DrainSignalFd.
@@ -60,39 +62,9 @@ NotedSignals TakeNotedSignals();
 int EndRequested();
 // Notes an end as its signal would (a closed window is SIGHUP's end).
 void NoteEnd(int signal_number);
-
-// Once an end is noted, how long a write may wait for a descriptor that
-// takes nothing before it gives up.
-inline constexpr std::chrono::milliseconds kWriteGraceAtEnd{500};
-
-// Writes all of `bytes` to `fd` (the terminal, standard output): a short or
-// interrupted write is carried on until done, as WriteAll does, but the
-// program never hangs on a reader that stopped reading once an end has been
-// asked for: after kWriteGraceAtEnd without progress the write gives up, and
-// so do later writes to the same descriptor at once. False when the write
-// failed or gave up.
-bool WriteOutput(int fd, std::string_view bytes);
-
-// A library that writes to `fd` in its own loop, retrying for ever (ncurses'
-// flushes), cannot give up as WriteOutput does. Once this is called and an
-// end has been asked for, output of that library that has not finished
-// after kWriteGraceAtEnd is cut off: `fd` is made to lead to /dev/null and
-// the thread that called this is woken, so the write ends there, and so does
-// every later one. Only writes inside a LibraryOutput are cut off. A thread
-// of this module watches for that; RemoveSignalHandlers ends it. Throws
-// std::runtime_error when the thread or /dev/null cannot be had.
-void CutOffStuckOutput(int fd);
-// Whether output was cut off.
-bool OutputCutOff();
-
-// Marks the library's output (an ncurses update, its end) while it lives.
-class LibraryOutput {
- public:
-  LibraryOutput();
-  ~LibraryOutput();
-  LibraryOutput(const LibraryOutput&) = delete;
-  LibraryOutput& operator=(const LibraryOutput&) = delete;
-};
+// When the end is noted (by a handler or NoteEnd), a byte is also written to
+// `fd`, for a thread that waits for the end; -1 for none.
+void WakeAtEnd(int fd);
 
 }  // namespace ravinelo
 

@@ -11,14 +11,16 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "app/language.h"
+#include "pc/shell_text.h"
 #include "sys/file_status.h"
 #include "sys/messages.h"
 #include "sys/process.h"
-#include "sys/shell_text.h"
+#include "sys/write_all.h"
 #include "tools/picture_io.h"
 #include "tools/tool_command_line.h"
 
@@ -217,7 +219,7 @@ bool InSilhouette(Point p) {
   if (std::abs(r - 19) <= 1.3) return true;
   if (r < 19) {
     const double angle = std::atan2(dy, dx);
-    constexpr double kSpoke = 2 * M_PI / 12;
+    constexpr double kSpoke = 2 * std::numbers::pi / 12;
     const double off = std::remainder(angle + 0.2, kSpoke);
     if (std::abs(off) * r <= 0.55) return true;
   }
@@ -523,7 +525,8 @@ int main(int argc, char** argv) {
     }
   } catch (const ToolError& error) {
     // The message names files, which may hold any bytes.
-    WriteShellLine(kStandardError, std::string(kProgram) + ": " + error.what());
+    WriteAll(kStandardError,
+             ShellLine(std::string(kProgram) + ": " + error.what()));
     return 1;
   }
   return 0;

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "app/language.h"
+#include "pc/shell_text.h"
 #include "sys/messages.h"
 #include "sys/process.h"
-#include "sys/shell_text.h"
+#include "sys/write_all.h"
 #include "tools/picture_io.h"
 #include "tools/tool_command_line.h"
 
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
     }
   } catch (const ToolError& error) {
     // The message names files, which may hold any bytes.
-    WriteShellLine(kStandardError, std::string(kProgram) + ": " + error.what());
+    WriteAll(kStandardError,
+             ShellLine(std::string(kProgram) + ": " + error.what()));
     return 1;
   }
   return 0;

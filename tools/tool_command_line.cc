@@ -7,8 +7,9 @@
 
 #include "app/options.h"
 #include "app/program_info.h"
+#include "pc/shell_text.h"
 #include "sys/process.h"
-#include "sys/shell_text.h"
+#include "sys/write_all.h"
 
 namespace ravinelo {
 
@@ -43,7 +44,7 @@ ToolCommandLine ParseToolCommandLine(int argc, char** argv,
 }
 
 int ToolUsageError(std::string_view program, const std::string& error) {
-  WriteShellLine(kStandardError, std::string(program) + ": " + error);
+  WriteAll(kStandardError, ShellLine(std::string(program) + ": " + error));
   std::fputs(TryHelpLine(program).c_str(), stderr);
   return 2;
 }

@@ -16,7 +16,7 @@ endfunction()
 # The portable pieces: pure state and text, no system calls.
 ravinelo_library(ravinelo_pc pc)
 ravinelo_windows_library(ravinelo_sys sys
-  SOURCES retry.cc shell_text.cc write_all.cc)
+  SOURCES retry.cc write_all.cc)
 ravinelo_windows_library(ravinelo_runtime runtime
   SOURCES console_numbers.cc display.cc number_lexer.cc reply_editor.cc
           stops.cc text_console.cc

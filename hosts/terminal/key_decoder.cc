@@ -13,9 +13,6 @@ namespace {
 constexpr unsigned char kEscape = 0x1B;
 // Longer than any key's sequence; a longer one is read to its end unkept.
 constexpr std::size_t kMaxSequence = 32;
-// A DCS or APC string longer than any answer is no answer: past this many
-// bytes its bytes count as keys again.
-constexpr std::size_t kMaxString = 4096;
 
 constexpr KeyModifiers kNone{};
 constexpr KeyModifiers kShift{.shift = true};
@@ -139,11 +136,6 @@ std::optional<KeyEvent> XtermSequenceEvent(std::string_view sequence) {
   return NamedKeyEvent(*key, *modifiers);
 }
 
-bool IsFinalByte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
-bool IsParameterOrIntermediateByte(unsigned char byte) {
-  return byte >= 0x20 && byte <= 0x3F;
-}
-
 // A control character: Backspace, Tab, Enter or Ctrl with a key.
 KeyEvent ControlEvent(char32_t c) {
   std::optional<KeyEvent> event;
@@ -226,7 +218,10 @@ std::vector<KeySequence> TerminfoKeySequences() {
 }
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences)
-    : sequences_(std::move(sequences)) {
+    : sequences_(std::move(sequences)),
+      // OSC is not read: ESC ] is Alt with ].
+      framer_({EscapeKind::kCsi, EscapeKind::kSs3, EscapeKind::kDcs,
+               EscapeKind::kApc}) {
   sequence_.reserve(kMaxSequence);
 }
 
@@ -235,71 +230,15 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<KeyEvent>& keys) {
 }
 
 void KeyDecoder::Take(unsigned char byte, std::vector<KeyEvent>& keys) {
-  switch (state_) {
-    case State::kGround:
-      break;
-    case State::kEscape:
-      if (byte == '[' || byte == 'O') {
-        sequence_.push_back(static_cast<char>(byte));
-        sequence_too_long_ = false;
-        state_ = State::kSequence;
-        return;
-      }
-      if (byte == 'P' || byte == '_') {
-        string_kind_ = static_cast<char>(byte);
-        string_length_ = 0;
-        state_ = State::kString;
-        return;
-      }
-      if (byte == kEscape) {  // Esc, and this one starts anew
-        keys.push_back(*NamedKeyEvent(NamedKey::kEsc, kNone));
-        return;
-      }
-      state_ = State::kGround;
-      alt_ = true;
-      break;
-    case State::kSequence:
-      if (IsParameterOrIntermediateByte(byte) || IsFinalByte(byte)) {
-        if (sequence_.size() < kMaxSequence) {
-          sequence_.push_back(static_cast<char>(byte));
-        } else {
-          sequence_too_long_ = true;
-        }
-        // Device attributes and XTSMGRAPHICS: answers, no keys.
-        if ((byte == 'c' || byte == 'S') && sequence_.starts_with("\x1b[?")) {
-          state_ = State::kGround;
-          return;
-        }
-        if (IsFinalByte(byte) && !IsStartOfLongerSequence()) {
-          FinishSequence(keys);
-        }
-        return;
-      }
-      // Cut short by a byte that cannot be part of it.
-      keys.push_back(kUnlistedKey);
-      state_ = State::kGround;
-      break;
-    case State::kString:
-      if (byte == kEscape) {
-        state_ = State::kStringEscape;
-        return;
-      }
-      if (++string_length_ <= kMaxString) return;
-      state_ = State::kGround;
-      break;
-    case State::kStringEscape:
-      state_ = State::kGround;
-      if (byte == '\\') return;  // the terminator: the string is dropped
-      // Another sequence begins; the string ended without its terminator.
-      sequence_.assign(1, static_cast<char>(kEscape));
-      state_ = State::kEscape;
-      Take(byte, keys);
-      return;
+  if (framer_.InSequence()) {
+    TakeInSequence(byte, keys);
+    return;
   }
   if (byte == kEscape && !partial_) {
     EmitHeld(keys);
+    framer_.Take(byte);
     sequence_.assign(1, static_cast<char>(kEscape));
-    state_ = State::kEscape;
+    sequence_too_long_ = false;
     return;
   }
   if (byte < 0x80 && !partial_) {
@@ -307,6 +246,60 @@ void KeyDecoder::Take(unsigned char byte, std::vector<KeyEvent>& keys) {
     return;
   }
   TakeCharacterByte(byte, keys);
+}
+
+void KeyDecoder::TakeInSequence(unsigned char byte,
+                                std::vector<KeyEvent>& keys) {
+  const EscapeFramer::Step step = framer_.Take(byte);
+  const bool string = IsEscapeString(framer_.kind());
+  switch (step) {
+    case EscapeFramer::Step::kNoSequence:
+      if (byte == kEscape) {  // Esc, and this one starts anew
+        keys.push_back(*NamedKeyEvent(NamedKey::kEsc, kNone));
+      } else {
+        alt_ = true;
+      }
+      Take(byte, keys);
+      return;
+    case EscapeFramer::Step::kInside:
+      if (!string) Keep(byte);
+      return;
+    case EscapeFramer::Step::kEnd:
+      if (string) return;  // an answer: dropped
+      Keep(byte);
+      // Device attributes and XTSMGRAPHICS: answers, no keys.
+      if ((byte == 'c' || byte == 'S') && sequence_.starts_with("\x1b[?")) {
+        return;
+      }
+      if (IsStartOfLongerSequence()) {
+        framer_.Continue();
+        return;
+      }
+      FinishSequence(keys);
+      return;
+    case EscapeFramer::Step::kBroken:
+      // Cut short by a byte that cannot be part of it: a key sequence is one
+      // unlisted key, a string is dropped. An ESC that broke off a string
+      // begins anew.
+      if (!string) keys.push_back(kUnlistedKey);
+      if (framer_.Escaped()) {
+        sequence_.assign(1, static_cast<char>(kEscape));
+        sequence_too_long_ = false;
+      }
+      Take(byte, keys);
+      return;
+    case EscapeFramer::Step::kOutside:
+    case EscapeFramer::Step::kEscape:
+      return;
+  }
+}
+
+void KeyDecoder::Keep(unsigned char byte) {
+  if (sequence_.size() < kMaxSequence) {
+    sequence_.push_back(static_cast<char>(byte));
+  } else {
+    sequence_too_long_ = true;
+  }
 }
 
 void KeyDecoder::TakeCharacterByte(unsigned char byte,
@@ -372,7 +365,6 @@ bool KeyDecoder::IsStartOfLongerSequence() const {
 }
 
 void KeyDecoder::FinishSequence(std::vector<KeyEvent>& keys) {
-  state_ = State::kGround;
   if (sequence_too_long_) {
     keys.push_back(kUnlistedKey);
     return;
@@ -391,37 +383,30 @@ void KeyDecoder::EndOfBurst(std::vector<KeyEvent>& keys) {
   if (!partial_) EmitHeld(keys);
 }
 
-bool KeyDecoder::Incomplete() const {
-  return state_ != State::kGround || partial_;
-}
+bool KeyDecoder::Incomplete() const { return framer_.InSequence() || partial_; }
 
 void KeyDecoder::TimeOut(std::vector<KeyEvent>& keys) {
-  switch (state_) {
-    case State::kGround:
-      break;
-    case State::kEscape:
+  if (framer_.InSequence()) {
+    const auto alt_with_introducer = [&] {
+      keys.push_back(CharacterKeyEvent(static_cast<unsigned char>(
+                                           EscapeIntroducer(framer_.kind())),
+                                       kAlt)
+                         .value_or(kUnlistedKey));
+    };
+    if (framer_.Escaped()) {
       keys.push_back(*NamedKeyEvent(NamedKey::kEsc, kNone));
-      break;
-    case State::kSequence:
-      if (sequence_.size() == 2) {  // Alt with [ or O
-        keys.push_back(
-            CharacterKeyEvent(static_cast<unsigned char>(sequence_[1]), kAlt)
-                .value_or(kUnlistedKey));
+    } else if (!IsEscapeString(framer_.kind())) {
+      // Alt with [ or O, or what came of a key's sequence.
+      if (framer_.length() == 2) {
+        alt_with_introducer();
       } else {
         FinishSequence(keys);
       }
-      break;
-    case State::kString:
-      if (string_length_ == 0) {  // Alt with P or _
-        keys.push_back(
-            CharacterKeyEvent(static_cast<unsigned char>(string_kind_), kAlt)
-                .value_or(kUnlistedKey));
-      }
-      break;
-    case State::kStringEscape:
-      break;
+    } else if (framer_.length() == 2) {
+      alt_with_introducer();  // Alt with P or _; a string is given up
+    }
+    framer_.Reset();
   }
-  state_ = State::kGround;
   if (partial_) {
     character_state_ = {};
     partial_ = false;

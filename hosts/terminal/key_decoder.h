@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/terminal/escape_framer.h"
 #include "pc/key_events.h"
 
 namespace ravinelo {
@@ -64,22 +65,20 @@ class KeyDecoder {
   void TimeOut(std::vector<KeyEvent>& keys);
 
  private:
-  enum class State { kGround, kEscape, kSequence, kString, kStringEscape };
-
   void Take(unsigned char byte, std::vector<KeyEvent>& keys);
+  void TakeInSequence(unsigned char byte, std::vector<KeyEvent>& keys);
   void TakeCharacterByte(unsigned char byte, std::vector<KeyEvent>& keys);
   void TakeCharacter(char32_t c, std::vector<KeyEvent>& keys);
   void EmitHeld(std::vector<KeyEvent>& keys);
+  void Keep(unsigned char byte);
   void FinishSequence(std::vector<KeyEvent>& keys);
   bool IsStartOfLongerSequence() const;
 
   std::vector<KeySequence> sequences_;
-  State state_ = State::kGround;
+  EscapeFramer framer_;
   std::string sequence_;  // ESC, [ or O, and what followed so far
   bool sequence_too_long_ = false;
-  char string_kind_ = 0;           // P or _ of the string in hand
-  std::size_t string_length_ = 0;  // its bytes so far
-  bool alt_ = false;               // Esc came right before this character
+  bool alt_ = false;      // Esc came right before this character
   char32_t held_ = 0;     // a character that a combining mark may follow
   bool partial_ = false;  // a multibyte character is unfinished
   std::mbstate_t character_state_{};

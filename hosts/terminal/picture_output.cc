@@ -63,8 +63,6 @@ ChafaTermInfo* DetectTerminal(TerminalAbilities& abilities) {
       chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256);
   abilities.colours_16 =
       chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16);
-  abilities.colours_8 =
-      chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_8);
   abilities.multiplexer =
       g_getenv("TMUX") != nullptr || g_getenv("STY") != nullptr;
   abilities.curses_colours = has_colors() ? COLORS : 0;

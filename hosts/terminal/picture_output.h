@@ -37,7 +37,6 @@ struct TerminalAbilities {
   bool direct_colour = false;
   bool colours_256 = false;
   bool colours_16 = false;
-  bool colours_8 = false;
   int curses_colours = 0;  // ncurses COLORS after start_color
 };
 

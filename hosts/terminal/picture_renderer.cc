@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "sys/signals.h"
+#include "sys/stuck_output.h"
 
 namespace ravinelo {
 

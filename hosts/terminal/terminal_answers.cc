@@ -3,11 +3,19 @@
 #include <charconv>
 #include <vector>
 
+#include "hosts/terminal/escape_framer.h"
+
 namespace ravinelo {
 namespace {
 
 constexpr char kEscape = '\x1b';
 constexpr std::string_view kStringTerminator = "\x1b\\";
+
+// The body of a string sequence: after ESC and its introducer, before the
+// string terminator.
+std::string_view StringBody(std::string_view sequence) {
+  return sequence.substr(2, sequence.size() - 2 - kStringTerminator.size());
+}
 
 // The numbers of a parameter string such as "63;1;2;4"; an empty or
 // malformed one counts as -1.
@@ -49,6 +57,53 @@ void ReadDeviceControl(std::string_view body, TerminalAnswers& answers) {
   }
 }
 
+// Reads the complete sequence `sequence` (from its ESC on) of `kind` into
+// `answers`; false when it is no answer.
+bool ReadAnswer(EscapeKind kind, std::string_view sequence,
+                TerminalAnswers& answers) {
+  switch (kind) {
+    case EscapeKind::kCsi: {
+      // CSI ? parameters, then c (device attributes) or S (XTSMGRAPHICS).
+      if (sequence.size() < 4 || sequence[2] != '?') return false;
+      const char final_byte = sequence.back();
+      const std::vector<int> numbers =
+          Numbers(sequence.substr(3, sequence.size() - 4));
+      if (final_byte == 'c') {
+        answers.answered = true;
+        // The first number is the terminal's class; the rest its features.
+        for (std::size_t k = 1; k < numbers.size(); ++k) {
+          if (numbers[k] == 4) answers.sixel = true;
+        }
+        return true;
+      }
+      if (final_byte == 'S') {
+        // Item 1 (colour registers), status 0 (success), the number.
+        if (numbers.size() == 3 && numbers[0] == 1 && numbers[1] == 0 &&
+            numbers[2] > 0) {
+          answers.sixel_registers = numbers[2];
+        }
+        return true;
+      }
+      return false;
+    }
+    case EscapeKind::kApc: {
+      // kitty's answer to the query of image 31.
+      const std::string_view body = StringBody(sequence);
+      if (body.starts_with("Gi=31;") && body.ends_with(";OK")) {
+        answers.kitty = true;
+      }
+      return true;
+    }
+    case EscapeKind::kDcs:
+      ReadDeviceControl(StringBody(sequence), answers);
+      return true;
+    case EscapeKind::kSs3:
+    case EscapeKind::kOsc:
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string TerminalQueries(QueryTarget target) {
@@ -69,65 +124,45 @@ std::string TerminalQueries(QueryTarget target) {
 
 AnswerScan ScanTerminalAnswers(std::string_view bytes) {
   AnswerScan scan;
-  TerminalAnswers& answers = scan.answers;
+  EscapeFramer framer({EscapeKind::kCsi, EscapeKind::kSs3, EscapeKind::kDcs,
+                       EscapeKind::kOsc, EscapeKind::kApc});
+  std::size_t start = 0;  // where the sequence in hand began
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const char kind = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
-    if (bytes[i] != kEscape || (kind != '[' && kind != 'P' && kind != '_')) {
-      scan.keys += bytes[i++];
-      continue;
-    }
-    if (kind == '[') {
-      // CSI ? parameters, then c (device attributes) or S (XTSMGRAPHICS).
-      if (i + 2 < bytes.size() && bytes[i + 2] != '?') {
-        scan.keys += bytes[i++];
-        continue;
-      }
-      std::size_t end = i + 3;
-      while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) {
-        ++end;
-      }
-      if (end >= bytes.size()) {  // cut off
-        scan.keys.append(bytes.substr(i));
+    switch (framer.Take(static_cast<unsigned char>(bytes[i]))) {
+      case EscapeFramer::Step::kOutside:
+        scan.keys += bytes[i];
+        break;
+      case EscapeFramer::Step::kEscape:
+        start = i;
+        break;
+      case EscapeFramer::Step::kInside:
+        break;
+      case EscapeFramer::Step::kNoSequence:
+        scan.keys += kEscape;
+        continue;  // the byte again, outside
+      case EscapeFramer::Step::kEnd: {
+        const std::string_view sequence = bytes.substr(start, i + 1 - start);
+        if (!ReadAnswer(framer.kind(), sequence, scan.answers)) {
+          scan.keys.append(sequence);
+        }
         break;
       }
-      const std::vector<int> numbers =
-          Numbers(bytes.substr(i + 3, end - (i + 3)));
-      if (bytes[end] == 'c') {
-        answers.answered = true;
-        // The first number is the terminal's class; the rest its features.
-        for (std::size_t k = 1; k < numbers.size(); ++k) {
-          if (numbers[k] == 4) answers.sixel = true;
+      case EscapeFramer::Step::kBroken:
+        // What came of it is no answer. An ESC that broke off a string
+        // begins anew.
+        if (framer.Escaped()) {
+          scan.keys.append(bytes.substr(start, i - 1 - start));
+          start = i - 1;
+        } else {
+          scan.keys.append(bytes.substr(start, i - start));
         }
-      } else if (bytes[end] == 'S') {
-        // Item 1 (colour registers), status 0 (success), the number.
-        if (numbers.size() == 3 && numbers[0] == 1 && numbers[1] == 0 &&
-            numbers[2] > 0) {
-          answers.sixel_registers = numbers[2];
-        }
-      } else {
-        scan.keys.append(bytes.substr(i, end + 1 - i));
-      }
-      i = end + 1;
-      continue;
+        continue;  // the byte again
     }
-    // DCS or APC, to the string terminator.
-    const std::size_t end = bytes.find(kStringTerminator, i + 2);
-    if (end == std::string_view::npos) {
-      scan.keys.append(bytes.substr(i));
-      break;
-    }
-    const std::string_view body = bytes.substr(i + 2, end - (i + 2));
-    if (kind == '_') {
-      // kitty's answer to the query of image 31.
-      if (body.starts_with("Gi=31;") && body.ends_with(";OK")) {
-        answers.kitty = true;
-      }
-    } else {
-      ReadDeviceControl(body, answers);
-    }
-    i = end + kStringTerminator.size();
+    ++i;
   }
+  // An answer cut off at the end.
+  if (framer.InSequence()) scan.keys.append(bytes.substr(start));
   return scan;
 }
 

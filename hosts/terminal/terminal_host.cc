@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,8 @@
 #include "hosts/terminal/terminal_answers.h"
 #include "pc/cp437.h"
 #include "sys/signals.h"
+#include "sys/stuck_output.h"
+#include "sys/terminal_restore.h"
 
 namespace ravinelo {
 namespace {
@@ -123,7 +124,7 @@ TerminalHost::TerminalHost(std::optional<PictureOutput> picture) {
         std::string("needs a terminal: cannot open /dev/tty (") +
         std::strerror(error) + ")");
   }
-  if (tcgetattr(tty_fd_, &found_modes_) != 0) {
+  if (!found_modes_.Save(tty_fd_)) {
     close(tty_fd_);
     throw std::runtime_error("needs a terminal: /dev/tty is not one");
   }
@@ -226,6 +227,7 @@ void TerminalHost::Abandon() {
     reset_shell_mode();  // the modes found at start; nothing was drawn
     delscreen(screen_);
   }
+  ForgetStuckOutput();
   RemoveSignalHandlers();
   if (tty_in_ != nullptr) std::fclose(tty_in_);
   if (tty_out_ != nullptr) std::fclose(tty_out_);
@@ -234,6 +236,7 @@ void TerminalHost::Abandon() {
 
 TerminalHost::~TerminalHost() {
   Restore();
+  ForgetStuckOutput();
   RemoveSignalHandlers();
   picture_.reset();
   delscreen(screen_);
@@ -410,7 +413,7 @@ void TerminalHost::Restore() {
   // A terminal that took no more bytes had ncurses' output cut off, its
   // setting of the modes with it.
   if (OutputCutOff()) {
-    tcsetattr(tty_fd_, TCSANOW, &found_modes_);
+    found_modes_.Restore(tty_fd_);
   } else if (cursor_style_changed_) {
     if (!cursor_style_reset_.empty()) {
       WriteOutput(tty_fd_, cursor_style_reset_);

@@ -25,8 +25,6 @@
 #ifndef RAVINELO_HOSTS_TERMINAL_TERMINAL_HOST_H_
 #define RAVINELO_HOSTS_TERMINAL_TERMINAL_HOST_H_
 
-#include <termios.h>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -40,6 +38,7 @@
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/picture_renderer.h"
 #include "pc/host.h"
+#include "sys/terminal_restore.h"
 
 // ncurses' SCREEN, without its macros in every includer.
 struct screen;
@@ -112,7 +111,7 @@ class TerminalHost : public Host {
   int PairFor(std::uint8_t attribute);
 
   int tty_fd_ = -1;
-  termios found_modes_{};
+  TerminalModes found_modes_;
   std::FILE* tty_out_ = nullptr;
   std::FILE* tty_in_ = nullptr;
   screen* screen_ = nullptr;

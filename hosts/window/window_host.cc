@@ -19,6 +19,7 @@
 #include "hosts/window/x_errors.h"
 #include "hosts/window/x_keyboard.h"
 #include "sys/signals.h"
+#include "sys/stuck_output.h"
 
 namespace ravinelo {
 namespace {

@@ -1,5 +1,7 @@
 #include "hosts/window/window_keys.h"
 
+#include "pc/utf8.h"
+
 namespace ravinelo {
 namespace {
 
@@ -95,44 +97,6 @@ std::optional<NamedKey> Named(SDL_Keycode sym, bool num_lock) {
   }
 }
 
-// Decodes one UTF-8 character from the front of `text`; a malformed byte is
-// taken as U+FFFD, which code page 437 lacks, and so is a whole sequence in
-// an overlong form, for a surrogate or past U+10FFFF: such a form must not
-// pass for the character it seems to encode.
-char32_t NextCodePoint(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text.front());
-  int extra = 0;
-  char32_t cp = lead;
-  if (lead >= 0xF0 && lead < 0xF8) {
-    extra = 3;
-    cp = lead & 0x07;
-  } else if (lead >= 0xE0) {
-    extra = lead < 0xF0 ? 2 : -1;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xC0) {
-    extra = 1;
-    cp = lead & 0x1F;
-  } else if (lead >= 0x80) {
-    extra = -1;
-  }
-  text.remove_prefix(1);
-  if (extra < 0) return 0xFFFD;
-  for (int k = 0; k < extra; ++k) {
-    if (text.empty() ||
-        (static_cast<unsigned char>(text.front()) & 0xC0) != 0x80) {
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (static_cast<unsigned char>(text.front()) & 0x3F);
-    text.remove_prefix(1);
-  }
-  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[extra] || cp > 0x10FFFF ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0xFFFD;
-  }
-  return cp;
-}
-
 }  // namespace
 
 WindowKey TranslateKeyDown(const SDL_Keysym& keysym,
@@ -170,9 +134,15 @@ WindowKey TranslateKeyDown(const SDL_Keysym& keysym,
 
 std::vector<KeyEvent> TranslateText(std::string_view utf8) {
   std::vector<KeyEvent> keys;
-  while (!utf8.empty()) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    // A malformed form (an overlong one, a surrogate, past U+10FFFF) must
+    // not pass for the character it seems to encode: it is one unlisted
+    // key.
+    const std::optional<char32_t> code_point = NextUtf8(utf8, i);
     keys.push_back(
-        CharacterKeyEvent(NextCodePoint(utf8), {}).value_or(kUnlistedKey));
+        code_point ? CharacterKeyEvent(*code_point, {}).value_or(kUnlistedKey)
+                   : kUnlistedKey);
   }
   return keys;
 }

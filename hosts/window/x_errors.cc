@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "sys/shell_text.h"
+#include "pc/shell_text.h"
+#include "sys/write_all.h"
 
 namespace ravinelo {
 namespace {
@@ -33,7 +34,7 @@ int OnLostDisplay(Display* display) {
     line += std::string(" (") + std::strerror(error) + ")";
   }
   // The display's name comes from DISPLAY: shown escaped.
-  WriteShellLine(STDERR_FILENO, line);
+  WriteAll(STDERR_FILENO, ShellLine(line));
   // At once: Xlib may not be called again, and the handlers that exit()
   // would run call it.
   _exit(1);

@@ -172,7 +172,7 @@ TEST(ConcurrentSavesTest, TwentyImportsOfDifferentHorsesKeepEveryEdit) {
     for (auto& import : imports) {
       std::string said;
       EXPECT_EQ(import->Finish(&said), 0) << said;
-      EXPECT_EQ(said, "");
+      EXPECT_EQ(said, "HORSES1.DAT: 1 name changed\n");
     }
     const std::vector<std::string> names = NamesIn("HORSES1.DAT");
     for (int k = 0; k < kImports; ++k) {

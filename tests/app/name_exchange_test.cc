@@ -244,12 +244,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "character U+20AC is not in code page 437"},
         BadTable{"Tab", "1,Junttila,1,2,a\tb\n", 4,
                  "character U+0009 is not in code page 437"},
-        BadTable{"Latin1", "1,Junttila,1,2,T\xE4hti\n", 4,
-                 "the name is not UTF-8"},
-        BadTable{"Overlong", "1,Junttila,1,2,\xC0\xA0\n", 4,
-                 "the name is not UTF-8"},
-        BadTable{"Surrogate", "1,Junttila,1,2,\xED\xA0\x80\n", 4,
-                 "the name is not UTF-8"},
         BadTable{"LineBreakInAName", "1,Junttila,1,2,\"Kaksi\r\nrivi\"\n", 4,
                  "a name cannot hold a line break"},
         BadTable{"Duplicate", "1,Junttila,1,2,a\n1, Junttila ,01,2,b\n", 5,
@@ -344,14 +338,220 @@ TEST(ImportNamesTest, UnchangedExportWritesNothing) {
   ScratchDir dir;
   WriteNameFiles();
   const std::vector<FileState> before = NameFiles();
-  for (const TableFormat format : {TableFormat::kCsv, TableFormat::kTsv}) {
+  for (const TableFormat format :
+       {TableFormat::kCsv, TableFormat::kTsv, TableFormat::kSpreadsheet}) {
     const ExchangeOutcome exported = ExportNames(format);
     ASSERT_EQ(exported.exit_status, 0) << exported.err;
     const ExchangeOutcome imported = ImportNames(exported.out, "t", false);
     EXPECT_EQ(imported.exit_status, 0) << imported.err;
-    EXPECT_EQ(imported.out + imported.err, "");
+    EXPECT_EQ(imported.out, "");
+    EXPECT_EQ(imported.err, "no name changed: nothing written\n");
     EXPECT_EQ(NameFiles(), before);
   }
+}
+
+TEST(ImportNamesTest, SaysHowManyNamesEachFileWrittenGot) {
+  ScratchDir dir;
+  WriteNameFiles();
+  const std::vector<FileState> before = NameFiles();
+  const ExchangeOutcome outcome = ImportNames(
+      "alternative,race,horse,name\n3,5,8,Uusi\n1,1,1,Eka\n3,1,1,Toka\n"
+      "2,1,1,Kaksi 0\n",
+      "t", false);
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.err,
+            "HORSES1.DAT: 1 name changed\nHORSES3.DAT: 2 names changed\n");
+  EXPECT_EQ(NameFiles()[1], before[1]);
+}
+
+// The bytes of `text` in UTF-16, little- or big-endian, after the byte order
+// mark.
+std::string Utf16(std::u16string_view text, bool big_endian) {
+  std::string bytes;
+  for (const char16_t unit : std::u16string(u"\uFEFF") + std::u16string(text)) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += big_endian ? high : low;
+    bytes += big_endian ? low : high;
+  }
+  return bytes;
+}
+
+TEST(NameTableTextTest, SpreadsheetFormIsTabsInUtf16) {
+  NameTable names;
+  names.Replace(1, 0, "T\x84hti \x01");
+  const std::string table = NameTableText(names, TableFormat::kSpreadsheet);
+  EXPECT_TRUE(table.starts_with(
+      Utf16(u"alternative\talternative name\trace\thorse\tname\r\n"
+            u"1\tJunttila\t1\t1\tTähti ☺\r\n"
+            u"1\tJunttila\t1\t2\t\r\n",
+            false)));
+  EXPECT_TRUE(
+      table.ends_with(Utf16(u"\r\n3\tMonaco\t5\t8\t\r\n", false).substr(2)));
+  EXPECT_EQ(table.size(),
+            2 * (1 + 121 + NameTableText(names, TableFormat::kTsv).size() - 3));
+}
+
+TEST(ImportNamesTest, WindowsEncodingsGiveTheBytesOfTheUtf8Table) {
+  // ä, ƒ (0x83 in Windows-1252), a no-break space, ½, É; and a character
+  // beyond the 16 bits (a UTF-16 surrogate pair) that code page 437 lacks.
+  const std::string utf8 =
+      "alternative;race;horse;name\r\n"
+      "1;1;1;T\xC3\xA4hti \xC6\x92\r\n"
+      "2;3;4;\"\xC2\xA0\xC2\xBD \xC3\x89\"\r\n";
+  const std::string windows_1252 =
+      "alternative;race;horse;name\r\n"
+      "1;1;1;T\xE4hti \x83\r\n"
+      "2;3;4;\"\xA0\xBD \xC9\"\r\n";
+  // In UTF-16, with the byte order mark again inside a line, as a writer
+  // that converts block by block puts it.
+  const std::u16string utf16 =
+      u"alternative;race;horse;name\r\n"
+      u"1;1;1;Tähti ƒ\r\n"
+      u"2;3;\uFEFF4;\"\u00A0½ É\"\r\n";
+  struct Case {
+    std::string table;
+    std::string note;
+  };
+  const Case cases[] = {
+      {utf8, ""},
+      {windows_1252, "ravinelo: t is not UTF-8: read as Windows-1252\n"},
+      {Utf16(utf16, false), ""},
+      {Utf16(utf16, true), ""},
+  };
+  std::vector<FileState> imported;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    ScratchDir dir;
+    WriteNameFiles();
+    const ExchangeOutcome outcome = ImportNames(c.table, "t", false);
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(outcome.err, c.note +
+                               "HORSES1.DAT: 1 name changed\n"
+                               "HORSES2.DAT: 1 name changed\n");
+    if (imported.empty()) {
+      imported = NameFiles();
+      std::vector<std::string> expected = Names("Yksi");
+      expected[0] = "T\x84hti \x9F";
+      EXPECT_EQ(imported[0].bytes, OneLineRecord(expected));
+      expected = Names("Kaksi");
+      expected[NameSlot(3, 4)] = "\xFF\xAB \x90";
+      EXPECT_EQ(imported[1].bytes, OneLineRecord(expected));
+    } else {
+      EXPECT_EQ(NameFiles()[0].bytes, imported[0].bytes);
+      EXPECT_EQ(NameFiles()[1].bytes, imported[1].bytes);
+    }
+  }
+  ScratchDir dir;
+  WriteNameFiles();
+  EXPECT_EQ(
+      ImportNames(
+          Utf16(u"alternative,race,horse,name\n1,1,1,\U0001F40E\n", false), "t",
+          false)
+          .err,
+      "t:2: character U+1F40E is not in code page 437\n");
+}
+
+TEST(ImportNamesTest, TableOfNoEncodingIsOneFaultAtItsFirstBadLine) {
+  struct Case {
+    std::string table;
+    std::string err;
+  };
+  const Case cases[] = {
+      // Not UTF-8 from line 3 (a Latin-1 ä), nor Windows-1252 (0x81 is
+      // none of its characters) on line 5.
+      {"alternative,race,horse,name\r\n1,1,1,Eka\r\n1,1,2,T\xE4hti\r\n"
+       "1,1,3,x\r\n1,1,4,\x81\r\n1,1,5,\xE4\r\n",
+       "t:3: the table is neither UTF-8 nor Windows-1252 (this line is not "
+       "UTF-8): save it as UTF-8\n"},
+      // A line break inside a quoted name counts as a line.
+      {"alternative\trace\thorse\tname\n1\t1\t1\t\"a\rb\"\n1\t1\t2\t\x90\n",
+       "t:4: the table is neither UTF-8 nor Windows-1252 (this line is not "
+       "UTF-8): save it as UTF-8\n"},
+      {Utf16(u"alternative,race,horse,name\n1,1,1,a\n1,1,2,\xD800\n", false),
+       "t:3: the table begins as UTF-16 but this line is not UTF-16: save it "
+       "as UTF-8\n"},
+      {Utf16(u"alternative,race,horse,name\n1,1,1,a\n", true) +
+           std::string(1, '\0'),
+       "t:3: the table begins as UTF-16 but this line is not UTF-16: save it "
+       "as UTF-8\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    ScratchDir dir;
+    WriteNameFiles();
+    const std::vector<FileState> before = NameFiles();
+    const ExchangeOutcome outcome = ImportNames(c.table, "t", false);
+    EXPECT_EQ(outcome.exit_status, 1);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(NameFiles(), before);
+  }
+}
+
+TEST(ParseNameTableTest, NameThatIsNotUtf8) {
+  // A table that reaches the reader undecoded.
+  for (const char* name :
+       {"T\xE4hti", "\xC0\xA0", "\xED\xA0\x80", "a\xF0\x9F"}) {
+    const ParsedTable parsed = ParseNameTable(
+        std::string("alternative,race,horse,name\n1,1,1,") + name + "\n");
+    ASSERT_EQ(parsed.problems.size(), 1u) << name;
+    EXPECT_EQ(parsed.problems[0].reason, "the name is not UTF-8");
+  }
+}
+
+// Name files whose names a spreadsheet reads as values: slot k holds
+// kValueNames[k].
+constexpr const char* kValueNames[] = {"007",  "00123", "+358", "1e5",
+                                       "3/4",  "12:30", "5%",   "Jan 5",
+                                       "0.50", "1,5",   "1000", "T\x84hti"};
+
+TEST(ImportNamesTest, NamesASpreadsheetConvertedAreFaultsUnlessAsIs) {
+  ScratchDir dir;
+  WriteNameFiles();
+  std::vector<std::string> names = Names("Yksi");
+  for (std::size_t k = 0; k < std::size(kValueNames); ++k) {
+    names[k] = kValueNames[k];
+  }
+  WriteBytes(kFiles[0], OneLineRecord(names));
+  const std::vector<FileState> before = NameFiles();
+  // What Calc writes back (English and Finnish), and a real rename.
+  const std::string table =
+      "alternative,race,horse,name\n"
+      "1,1,1,7\n1,1,2,123\n1,1,3,358\n1,1,4,1.00E+05\n1,1,5,03/04/27\n"
+      "1,1,6,12:30:00 PM\n1,1,7,5.00%\n1,1,8,01/05/27\n1,2,1,0.5\n"
+      "1,2,2,1.5\n1,2,3,\"1,000\"\n1,2,4,Tähtönen\n";
+  const ExchangeOutcome refused = ImportNames(table, "names.csv", false);
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_EQ(
+      refused.err,
+      "names.csv:2: '007' became '7', as a spreadsheet does with a number: "
+      "set the column to Text\n"
+      "names.csv:3: '00123' became '123', as a spreadsheet does with a "
+      "number: set the column to Text\n"
+      "names.csv:4: '+358' became '358', as a spreadsheet does with a "
+      "number: set the column to Text\n"
+      "names.csv:5: '1e5' became '1.00E+05', as a spreadsheet does with a "
+      "number: set the column to Text\n"
+      "names.csv:6: '3/4' became '03/04/27', as a spreadsheet does with a "
+      "date: set the column to Text\n"
+      "names.csv:7: '12:30' became '12:30:00 PM', as a spreadsheet does with "
+      "a time: set the column to Text\n"
+      "names.csv:8: '5%' became '5.00%', as a spreadsheet does with a "
+      "percentage: set the column to Text\n"
+      "names.csv:9: 'Jan 5' became '01/05/27', as a spreadsheet does with a "
+      "date: set the column to Text\n"
+      "names.csv:10: '0.50' became '0.5', as a spreadsheet does with a "
+      "number: set the column to Text\n"
+      "names.csv:11: '1,5' became '1.5', as a spreadsheet does with a "
+      "number: set the column to Text\n"
+      "names.csv:12: '1000' became '1,000', as a spreadsheet does with a "
+      "number: set the column to Text\n");
+  EXPECT_EQ(NameFiles(), before);
+  const ExchangeOutcome dry = ImportNames(table, "names.csv", true);
+  EXPECT_EQ(dry.err, refused.err);
+  const ExchangeOutcome taken = ImportNames(table, "names.csv", false, true);
+  EXPECT_EQ(taken.exit_status, 0) << taken.err;
+  EXPECT_EQ(taken.err, "HORSES1.DAT: 12 names changed\n");
 }
 
 TEST(ImportNamesTest, EveryByteThroughExportAndImport) {
@@ -479,21 +679,6 @@ TEST(ExchangeTest, FileTheEditorStopsOnStopsBoth) {
     EXPECT_EQ(imported.err, c.err);
     EXPECT_EQ(ReadBytes(kFiles[0]), before);
   }
-}
-
-TEST(ReadTableFileTest, BoundedAndNamed) {
-  ScratchDir dir;
-  std::string text, error;
-  WriteBytes("limit.csv", std::string(kTableByteLimit, 'x'));
-  EXPECT_TRUE(ReadTableFile("limit.csv", text, error)) << error;
-  EXPECT_EQ(text.size(), kTableByteLimit);
-  WriteBytes("over.csv", std::string(kTableByteLimit + 1, 'x'));
-  EXPECT_FALSE(ReadTableFile("over.csv", text, error));
-  EXPECT_EQ(error, "over.csv: larger than 1024 KiB: not a table of names");
-  EXPECT_FALSE(ReadTableFile(".", text, error));
-  EXPECT_EQ(error, ".: Is a directory");
-  EXPECT_FALSE(ReadTableFile("missing.csv", text, error));
-  EXPECT_EQ(error, "missing.csv: No such file or directory");
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "hosts/window/display_scaler.h"
 #include "pc/cp437.h"
 #include "pc/picture.h"
+#include "pc/utf8.h"
 #include "runtime/display.h"
 #include "tests/support/menu_rows.h"
 #include "tests/window_e2e/window_session.h"
@@ -421,7 +422,8 @@ void BM_BlendedTextPixels(benchmark::State& state) {
       std::size_t i = 0;
       int column = 1;
       while (i < rows[r].size() && column <= kScreenColumns) {
-        const auto byte = Cp437FromCodePoint(DecodeUtf8(rows[r], i));
+        const auto byte =
+            Cp437FromCodePoint(NextUtf8(rows[r], i).value_or(0xFFFD));
         pc.screen.Put(static_cast<int>(r) + 1, column++,
                       Cell{byte.value_or('?')});
       }

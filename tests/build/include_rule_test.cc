@@ -1,9 +1,10 @@
 // The layers of the source tree, checked on every #include "..." line: a
 // folder uses only itself and the folders below it. app is over names and
 // title, both over runtime, runtime over pc and sys; the hosts use pc and
-// sys only; pc and sys use nothing else of the project; tools may use app
-// (the programs' shared command-line pieces), title, runtime, pc and sys.
-// The program's top (app) also starts the hosts.
+// sys only, and the port to their modules (hosts/module, itself over pc and
+// sys); pc and sys use nothing else of the project; tools may use app (the
+// programs' shared command-line pieces), title, runtime, pc and sys. The
+// program's top (app) also starts the hosts.
 //
 // The system's own calls are made in sys and the hosts only: elsewhere an
 // #include <...> names a header of the C++ standard library (or one of the
@@ -35,14 +36,15 @@ struct Layer {
 const Layer kLayers[] = {
     {"app",
      {"names", "title", "runtime", "pc", "sys", "hosts/terminal",
-      "hosts/window"}},
+      "hosts/window", "hosts/module"}},
     {"names", {"runtime", "pc", "sys"}},
     {"title", {"runtime", "pc", "sys"}},
     {"runtime", {"pc", "sys"}},
     {"pc", {}},
     {"sys", {}},
-    {"hosts/terminal", {"pc", "sys"}},
-    {"hosts/window", {"pc", "sys"}},
+    {"hosts/terminal", {"pc", "sys", "hosts/module"}},
+    {"hosts/window", {"pc", "sys", "hosts/module"}},
+    {"hosts/module", {"pc", "sys"}},
     {"tools", {"app", "title", "runtime", "pc", "sys"}},
 };
 
@@ -175,18 +177,8 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-// What breaks the rules until it moves into sys: the terminal modes that
-// sys/signals.h takes for the restore after a crash, and the loading of the
-// host modules in app/main.cc.
-bool NotYetMoved(const std::string& broken) {
-  return broken.starts_with("sys/signals.h:") ||
-         (broken.starts_with("app/main.cc:") &&
-          broken.find("#include <dlfcn.h>") != std::string::npos);
-}
-
 TEST(IncludeRuleTest, TheTreeKeepsIt) {
-  std::vector<std::string> broken = BrokenIncludes(RAVINELO_SOURCE_DIR);
-  std::erase_if(broken, NotYetMoved);
+  const std::vector<std::string> broken = BrokenIncludes(RAVINELO_SOURCE_DIR);
   EXPECT_TRUE(broken.empty()) << Lines(broken);
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/lock_holder.h"
 #include "tests/support/tmux_session.h"
 #include "title/title_sequence.h"
 
@@ -184,6 +185,34 @@ TEST_F(KeysAndEndsTest, SigtermAtTheKeyWait) {
   EXPECT_TRUE(
       tmux_.WaitForText("ravinelo: HORSES1.DAT: No such file or directory"))
       << tmux_.Capture();
+}
+
+// SIGTERM while a load waits for another program's lock on the name file:
+// the wait is a point where the program may stop, so it ends at once, before
+// the wait gives up with its report. The signal is taken by the host, the
+// wait is the program's own: both see the same end.
+TEST_F(KeysAndEndsTest, SigtermWhileALoadWaitsForALock) {
+  TmuxSession::Options options;
+  options.program = "'" + RavineloBinary() + "' 2>stderr.txt";
+  options.stdout_file = "stdout.txt";
+  StartPastTheTitle(tmux_, options);
+  ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
+  tmux_.SendText("7");
+  tmux_.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux_.WaitForText("Palauta")) << tmux_.Capture();
+  const LockHolder other(tmux_.work_dir() / "HORSES1.DAT");
+  ASSERT_TRUE(other.locked());
+  tmux_.SendText("V");
+  tmux_.SendKeys({"Enter"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto signalled = TmuxSession::Clock::now();
+  tmux_.Signal(SIGTERM);
+  EXPECT_EQ(tmux_.WaitForExit(), 128 + SIGTERM);
+  EXPECT_LT(TmuxSession::Clock::now() - signalled,
+            std::chrono::milliseconds(1500));
+  EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
+  EXPECT_EQ(tmux_.ReadFile("stdout.txt"), "");
+  EXPECT_EQ(tmux_.ReadFile("stderr.txt"), "");
 }
 
 // Every signal that ends a process leaves the terminal as it was found.

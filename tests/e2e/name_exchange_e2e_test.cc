@@ -96,7 +96,8 @@ TEST(NameExchangeE2eTest, RoundTripOfEveryByteThroughAPipe) {
                                   " export | \"$R\" "
                                   "--import=- export");
     EXPECT_EQ(unchanged.status, 0) << unchanged.err;
-    EXPECT_EQ(unchanged.out + unchanged.err, "");
+    EXPECT_EQ(unchanged.out, "");
+    EXPECT_EQ(unchanged.err, "no name changed: nothing written\n");
     EXPECT_EQ(Contents(dir), every);
     EXPECT_EQ(ModifiedTimes(dir), times);
   }
@@ -239,9 +240,10 @@ TEST(NameExchangeE2eTest, HelpShowsBoth) {
   const ShellRun help = Shell(scratch.path(), "\"$R\" --help");
   EXPECT_EQ(help.status, 0);
   for (const char* text :
-       {"ravinelo --export [--format=tsv] [--user-folder | DIR]",
-        "ravinelo --import=FILE [--dry-run] [--user-folder | DIR]",
-        "--format=tsv", "--dry-run", "ravinelo --import=names.csv races"}) {
+       {"ravinelo --export [--format=FORMAT] [--user-folder | DIR]",
+        "ravinelo --import=FILE [--dry-run] [--as-is] [--user-folder | DIR]",
+        "--format=FORMAT", "--dry-run", "--as-is",
+        "ravinelo --import=names.csv races"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
 }

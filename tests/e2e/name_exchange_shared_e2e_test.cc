@@ -45,7 +45,8 @@ TEST(NameExchangeSharedE2eTest, LockHeldByAnotherProgram) {
     std::string output;
   };
   const Case cases[] = {
-      {"released after 0.5 s", milliseconds(500), 0, ""},
+      {"released after 0.5 s", milliseconds(500), 0,
+       "HORSES1.DAT: 1 name changed\n"},
       {"held all along", milliseconds(3000), 1,
        "ravinelo: HORSES1.DAT: Permission denied\n"},
   };

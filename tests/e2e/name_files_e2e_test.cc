@@ -4,8 +4,11 @@
 // name file stops the program with its report, at the same address in every
 // run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -144,6 +147,78 @@ TEST(FailureLocationE2eTest, FailureLocationIsTheSameInEveryRun) {
                              "address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
       << reports[0];
   EXPECT_EQ(reports[0], reports[1]);
+}
+
+// Names typed and not saved when the save fails (a read-only name file) or
+// a termination ends the program: the report and the exit status as ever,
+// and the shell names the private folder that holds them, which the program
+// opens like any other.
+TEST_F(NameFilesE2eTest, NamesNotSavedAreKeptAndNamedInTheShell) {
+  struct Case {
+    const char* what;
+    bool terminate;  // else the save fails
+    int status;
+  };
+  const Case cases[] = {{"failed save", false, 1}, {"SIGTERM", true, 143}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxSession tmux;
+    for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                             "ravinelo.pal", "ravinelo.kuv"}) {
+      tmux.CopyDataFile(name);
+    }
+    ::chmod((tmux.work_dir() / "HORSES1.DAT").c_str(), 0444);
+    tmux.Start();
+    ASSERT_TRUE(tmux.WaitForChange(std::vector<std::string>(25), kDeadline))
+        << tmux.Capture();
+    tmux.SendText(" ");
+    ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+    for (std::string_view reply : {"2", "Uusi nimi"}) {
+      tmux.SendText(reply);
+      tmux.SendKeys({"Enter"});
+    }
+    for (int horse = 2; horse <= 8; ++horse) {
+      ASSERT_TRUE(
+          tmux.WaitForText(std::to_string(horse) + ". hevonen", kDeadline))
+          << tmux.Capture();
+      tmux.SendKeys({"Enter"});
+    }
+    ASSERT_TRUE(tmux.WaitForText("Poistu", kDeadline)) << tmux.Capture();
+    if (c.terminate) {
+      tmux.Signal(SIGTERM);
+    } else {
+      tmux.SendText("8");
+      tmux.SendKeys({"Enter"});
+      ASSERT_TRUE(tmux.WaitForText("Tallenna", kDeadline)) << tmux.Capture();
+      tmux.SendKeys({"Enter"});
+      ASSERT_TRUE(tmux.WaitForText("Hit any key", kDeadline)) << tmux.Capture();
+      tmux.SendText("x");
+    }
+    ASSERT_EQ(tmux.WaitForExit(kDeadline), c.status) << tmux.Capture();
+    const std::filesystem::path home = tmux.state_dir() / "ravinelo/unsaved";
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(home)) {
+      folders.push_back(entry.path());
+    }
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string kept =
+        RunCommand({"cat", (folders[0] / "HORSES1.DAT").string()}).output;
+    EXPECT_TRUE(kept.starts_with("\"Uusi nimi\",")) << kept;
+    std::string shell = tmux.Capture();
+    std::erase(shell, '\n');
+    EXPECT_NE(
+        shell.find("ravinelo: the names not saved are kept in " +
+                   folders[0].string() + ": 'ravinelo " + folders[0].string() +
+                   "' goes on with them, or copy its name files back"),
+        std::string::npos)
+        << tmux.Capture();
+    // The folder is one the program works in.
+    const CommandResult exported =
+        RunCommand({RavineloBinary(), "--export", folders[0].string()});
+    EXPECT_EQ(exported.status, 0) << exported.output;
+    EXPECT_NE(exported.output.find("1,Junttila,1,1,\"Uusi nimi\""),
+              std::string::npos);
+  }
 }
 
 // Two programs in one folder, each renaming a different horse of the same

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 #include "tests/support/tmux_session.h"
 
 namespace ravinelo::testing {
@@ -24,7 +25,7 @@ std::vector<std::string> Characters(const std::string& row) {
   std::vector<std::string> characters;
   for (std::size_t i = 0; i < row.size();) {
     const std::size_t start = i;
-    DecodeUtf8(row, i);
+    NextUtf8(row, i);
     characters.push_back(row.substr(start, i - start));
   }
   return characters;

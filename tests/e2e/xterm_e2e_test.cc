@@ -129,6 +129,41 @@ class XtermE2eTest : public ::testing::Test {
     return count;
   }
 
+  // How many pixels of the shot show text of the colour `text` on black as
+  // the terminal draws it, anti-aliased: `text` scaled by the share of the
+  // pixel the glyph covers, at least half, within 4 in each component.
+  static int TextPixels(const std::string& shot, const Rgb& text) {
+    const double length =
+        text.red * text.red + text.green * text.green + text.blue * text.blue;
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < shot.size(); i += 3) {
+      const int got[3] = {static_cast<unsigned char>(shot[i]),
+                          static_cast<unsigned char>(shot[i + 1]),
+                          static_cast<unsigned char>(shot[i + 2])};
+      const int want[3] = {text.red, text.green, text.blue};
+      const double cover =
+          (got[0] * want[0] + got[1] * want[1] + got[2] * want[2]) / length;
+      if (cover < 0.5 || cover > 1.02) continue;
+      bool near = true;
+      for (int k = 0; k < 3; ++k) {
+        near = near && std::abs(got[k] - cover * want[k]) <= 4;
+      }
+      count += near;
+    }
+    return count;
+  }
+
+  // How many pixels of the shot are brighter than `text` in a component.
+  static int BrighterThan(const std::string& shot, const Rgb& text) {
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < shot.size(); i += 3) {
+      count += static_cast<unsigned char>(shot[i]) > text.red + 4 ||
+               static_cast<unsigned char>(shot[i + 1]) > text.green + 4 ||
+               static_cast<unsigned char>(shot[i + 2]) > text.blue + 4;
+    }
+    return count;
+  }
+
   // The title picture's most used colours, with their pixel counts.
   static std::vector<std::pair<Rgb, int>> TitleColours(std::size_t how_many) {
     Pc pc;
@@ -165,7 +200,8 @@ struct TerminalCase {
   // picture's pixels into many more colours, nearly all outside the 256 of
   // the colour cube, the grey ramp and the 16.
   bool pixels;
-  Rgb text_grey;  // how the terminal shows the menu's light grey
+  // The terminal's colour 7, in which it draws the menu's light grey.
+  Rgb text_grey;
 };
 
 class TerminalE2eTest : public XtermE2eTest,
@@ -268,14 +304,17 @@ TEST_P(TerminalE2eTest, TitleInItsColoursThenTheMenu) {
   }
 
   // A key: the fade, then the menu in light grey on black, with none of
-  // the picture's colours left.
+  // the picture's colours left. The menu's 200 characters cover well over
+  // a thousand pixels in the smallest font.
   testing::RunCommand({"sh", "-c",
                        "DISPLAY=" + display_ +
                            " xdotool mousemove 100 100 sleep 0.2 key space"});
   const Rgb grey = c.text_grey;
   const bool menu = WaitFor([&] {
     shot = Shot();
-    if (Count(shot, grey) < 100) return false;
+    if (TextPixels(shot, grey) < 1000 || BrighterThan(shot, grey) > 0) {
+      return false;
+    }
     for (const auto& [colour, uses] : colours) {
       if (colour.red + colour.green + colour.blue > 30 &&
           Count(shot, colour) > uses / 20) {
@@ -284,18 +323,20 @@ TEST_P(TerminalE2eTest, TitleInItsColoursThenTheMenu) {
     }
     return true;
   });
-  EXPECT_TRUE(menu) << "grey pixels: " << Count(shot, grey);
+  EXPECT_TRUE(menu) << "pixels of the text's grey: " << TextPixels(shot, grey)
+                    << ", brighter: " << BrighterThan(shot, grey);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, TerminalE2eTest,
     ::testing::Values(
         TerminalCase{"XtermVt340Sixels",
-                     {"xterm", "-ti", "vt340", "-geometry", "80x25+0+0", "-e"},
+                     {"xterm", "-ti", "vt340", "-b", "0", "-geometry",
+                      "80x25+0+0", "-e"},
                      true,
                      {229, 229, 229}},
         TerminalCase{"XtermTrueColourSymbols",
-                     {"xterm", "-geometry", "80x25+0+0", "-e"},
+                     {"xterm", "-b", "0", "-geometry", "80x25+0+0", "-e"},
                      false,
                      {229, 229, 229}},
         TerminalCase{
@@ -304,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
              "initial_window_width=80c", "-o", "initial_window_height=26c",
              "-o", "font_size=8"},
             true,
-            {211, 211, 211}}),
+            {0xdd, 0xdd, 0xdd}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

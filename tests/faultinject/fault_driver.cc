@@ -15,11 +15,13 @@
 //       into the name files of the current directory; the error number
 //       printed is the import's exit status.
 //
-// CALL names the one system call that is counted ("read", ...), or is "all".
-// Prints "<failed call> <error number> <calls> <fields>": the call that was
-// failed ("-" for none), the error the operation stopped with (0 for none),
-// how many calls were counted, and how many fields were read before it
-// ended.
+// CALL names the one system call that is counted ("read", ...; "+read" fails
+// that one from the Nth on), or is "all"; a negative ERRNO -S kills the
+// driver with signal S at the Nth call. Prints "<failed call> <error number>
+// <calls> <fields>": the call that was failed ("-" for none), the error the
+// operation stopped with (0 for none), how many calls were counted, and how
+// many fields were read before it ended; then the lines for the shell about
+// the files, one a line.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -29,9 +31,11 @@
 #include <string>
 
 #include "app/name_exchange.h"
+#include "app/table_file.h"
 #include "names/name_table.h"
 #include "pc/pc.h"
 #include "runtime/field_reader.h"
+#include "runtime/file_versions.h"
 #include "runtime/stops.h"
 #include "title/title_picture.h"
 
@@ -100,5 +104,8 @@ int main(int argc, char** argv) {
   const char* failed = fired_call();
   std::printf("%s %d %ld %ld\n", failed != nullptr ? failed : "-", error_number,
               calls(), fields);
+  for (const std::string& note : KeptVersionNotes()) {
+    std::printf("%s\n", note.c_str());
+  }
   return 0;
 }

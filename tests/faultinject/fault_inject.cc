@@ -2,12 +2,15 @@
 // calls of open, openat, read, pread, write, pwrite, fsync, fdatasync,
 // ftruncate, fchmod, rename, renameat, renameat2, close, unlink and unlinkat
 // (or of one of them only; the variants of a call count under its plain
-// name) and makes the Nth of them fail with a chosen errno, doing nothing
-// else. Not armed,
-// every call goes straight through.
+// name) and makes the Nth of them (or, for a call named with a leading "+",
+// the Nth and every one after it) fail with a chosen errno, doing nothing
+// else; a negative errno -S kills the process with signal S at the Nth call
+// instead, before the call is made. Not armed, every call goes straight
+// through.
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@ bool armed = false;
 long fail_at = 0;
 int fail_errno = EIO;
 const char* counted_call = nullptr;  // nullptr: every wrapped call counts
+bool from_then_on = false;           // every counted call from the Nth fails
 long calls = 0;
 const char* fired_call = nullptr;
 
@@ -32,8 +36,10 @@ bool ShouldFail(const char* call) {
   if (counted_call != nullptr && std::strcmp(call, counted_call) != 0) {
     return false;
   }
-  if (++calls != fail_at) return false;
-  fired_call = call;
+  ++calls;
+  if (from_then_on ? calls < fail_at : calls != fail_at) return false;
+  if (fail_errno < 0) ::kill(::getpid(), -fail_errno);
+  if (fired_call == nullptr) fired_call = call;
   errno = fail_errno;
   return true;
 }
@@ -51,15 +57,17 @@ mode_t ModeArgument(int flags, va_list args) {
 
 extern "C" {
 
-// Fails the `call_number`th counted call with `errno_value`; `only_call`
-// names the one call that is counted ("read", "open", ...), or is null to
-// count all of them.
+// Fails the `call_number`th counted call with `errno_value` (or kills the
+// process, see above); `only_call` names the one call that is counted
+// ("read", "open", ...; "+read": that one and every later one fails), or is
+// null to count all of them.
 void ravinelo_fault_arm(long call_number, int errno_value,
                         const char* only_call) {
   armed = true;
   fail_at = call_number;
   fail_errno = errno_value;
-  counted_call = only_call;
+  from_then_on = only_call != nullptr && only_call[0] == '+';
+  counted_call = from_then_on ? only_call + 1 : only_call;
   calls = 0;
   fired_call = nullptr;
 }

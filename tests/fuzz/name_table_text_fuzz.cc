@@ -9,7 +9,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "app/name_exchange.h"
+#include "app/table_format.h"
 
 namespace {
 

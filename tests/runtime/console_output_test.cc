@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pc/cp437.h"
 #include "runtime/console_numbers.h"
@@ -311,10 +312,9 @@ TEST_F(ConsoleTest, PollKeyNeverWaitsAndGivesEachKeyOnce) {
   host.Add(keys::Char('x'));  // a scripted key arrives only when waited for
   EXPECT_EQ(console.PollKey(), "");
   EXPECT_TRUE(host.snapshots().empty());
-  pc.keys.Push(keys::Char('a'));
-  pc.keys.Push(keys::Special(scan::kF1));
-  pc.keys.Push(keys::Break());
-  pc.keys.Push(keys::Char(0x84));
+  std::vector<KeyEvent> typed = {keys::Char('a'), keys::Special(scan::kF1),
+                                 keys::Break(), keys::Char(0x84)};
+  pc.keys.TakeAll(typed);
   EXPECT_EQ(console.PollKey(), "a");
   EXPECT_EQ(console.PollKey(), std::string("\0\x3B", 2));
   EXPECT_EQ(console.PollKey(), "");  // the break is taken out

@@ -203,6 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
                 Join({Type(k255), kHome, kIns, Type("b")}), k255, 0, true, 1},
         KeyCase{"RightAtTheLimitIsRefused",
                 Join({Type(k255), Key(scan::kRight)}), k255, 255, false, 1},
+        // Right ends insert mode, but refused it changes nothing.
+        KeyCase{"RefusedRightKeepsInsert",
+                Join({Type(k255), kIns, Key(scan::kRight)}), k255, 255, true,
+                1},
         KeyCase{"TabPastTheLimitIsRefused",
                 Join({Type(std::string(250, 'a')), Byte(0x09)}),
                 std::string(250, 'a'), 250, false, 1},

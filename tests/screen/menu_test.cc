@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <vector>
 
 #include "support/menu_rows.h"
 #include "support/program_fixture.h"
@@ -134,8 +135,8 @@ TEST_F(MenuTest, KeysTypedBeforeTheKeyWaitDoNotEndIt) {
     // Typed while the title fades (the first picture is the one that waits
     // for a key), before the report is written.
     if (pc.display.current.mode == 13 && ++pictures == 3) {
-      pc.keys.Push(keys::Char('a'));
-      pc.keys.Push(keys::Char('b'));
+      std::vector<KeyEvent> ab = {keys::Char('a'), keys::Char('b')};
+      pc.keys.TakeAll(ab);
       typed = true;
     }
   });

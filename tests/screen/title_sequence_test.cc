@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <vector>
 
 #include "runtime/display.h"
 #include "runtime/stops.h"
@@ -52,7 +53,8 @@ class TitleSequenceTest : public ::testing::Test {
 };
 
 TEST_F(TitleSequenceTest, AKeyAlreadyWaitingEndsTheWaitAtOnce) {
-  pc_.keys.Push(keys::Char('x'));
+  std::vector<KeyEvent> x = {keys::Char('x')};
+  pc_.keys.TakeAll(x);
   ShowTitle(pc_, host_, console_);
   EXPECT_TRUE(host_.snapshots().empty()) << "no wait for input";
   EXPECT_TRUE(pc_.keys.Empty()) << "the key was consumed";
@@ -83,8 +85,10 @@ TEST_F(TitleSequenceTest, WaitsInTheHostAndBreakDoesNotEndTheWait) {
 TEST_F(TitleSequenceTest, KeysTypedDuringTheFadeReachTheFirstReply) {
   host_.Add(keys::Char('a'));
   host_.set_on_present([&](Pc& pc) {
-    if (host_.presents() == 10) pc.keys.Push(keys::Char('4'));
-    if (host_.presents() == 40) pc.keys.Push(keys::Char('2'));
+    std::vector<KeyEvent> typed;
+    if (host_.presents() == 10) typed.push_back(keys::Char('4'));
+    if (host_.presents() == 40) typed.push_back(keys::Char('2'));
+    pc.keys.TakeAll(typed);
   });
   ShowTitle(pc_, host_, console_);
   ASSERT_EQ(pc_.keys.Size(), 2u);

@@ -5,10 +5,12 @@
 
 #ifdef RAVINELO_FAULT_LIBRARY
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,26 +18,22 @@
 namespace ravinelo::testing {
 
 struct FaultOutcome {
-  std::string failed_call;  // the call that was failed, empty for none
-  int error_number = -1;    // the error the operation stopped with, or 0
-  long calls = 0;           // the counted calls
-  long fields = 0;          // the fields read before the operation ended
+  std::string failed_call;         // the call that was failed, empty for none
+  int error_number = -1;           // the error the operation stopped with, or 0
+  long calls = 0;                  // the counted calls
+  long fields = 0;                 // the fields read before the operation ended
+  std::vector<std::string> notes;  // the lines for the shell about the files
 };
 
-// Runs `operation` with `arguments` (see fault_driver.cc) in the current
-// directory while counted call `n` fails with `errno_value`. `call` names
-// the one system call that is counted, or is "all".
-inline FaultOutcome RunWithFault(long n, int errno_value,
-                                 const std::string& call,
-                                 const std::string& operation,
-                                 const std::vector<std::string>& arguments) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
+// The driver's process: the arguments as above, preloaded with the fault
+// library. Returns its process id; its standard output goes to `out`.
+inline pid_t StartFaultDriver(long n, int errno_value, const std::string& call,
+                              const std::string& operation,
+                              const std::vector<std::string>& arguments,
+                              int out) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
+    ::dup2(out, STDOUT_FILENO);
     std::vector<std::string> args = {RAVINELO_FAULT_DRIVER, std::to_string(n),
                                      std::to_string(errno_value), call,
                                      operation};
@@ -48,6 +46,36 @@ inline FaultOutcome RunWithFault(long n, int errno_value,
     ::execve(argv[0], argv.data(), envp);
     ::_exit(127);
   }
+  return pid;
+}
+
+// Runs `operation` as RunWithFault does, but kills the driver with SIGKILL
+// just before its Nth counted call. True when it was killed, false when the
+// operation ended before that call.
+inline bool RunKilledAt(long n, const std::string& operation,
+                        const std::vector<std::string>& arguments) {
+  const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid =
+      StartFaultDriver(n, -SIGKILL, "all", operation, arguments, out);
+  ::close(out);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return false;
+}
+
+// Runs `operation` with `arguments` (see fault_driver.cc) in the current
+// directory while counted call `n` fails with `errno_value`. `call` names
+// the one system call that is counted, or is "all".
+inline FaultOutcome RunWithFault(long n, int errno_value,
+                                 const std::string& call,
+                                 const std::string& operation,
+                                 const std::vector<std::string>& arguments) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t pid =
+      StartFaultDriver(n, errno_value, call, operation, arguments, out[1]);
   ::close(out[1]);
   std::string text;
   char buffer[256];
@@ -68,6 +96,12 @@ inline FaultOutcome RunWithFault(long n, int errno_value,
     return {};
   }
   if (std::string(failed) != "-") outcome.failed_call = failed;
+  std::size_t line = text.find('\n');
+  while (line != std::string::npos && line + 1 < text.size()) {
+    const std::size_t end = text.find('\n', line + 1);
+    outcome.notes.push_back(text.substr(line + 1, end - line - 1));
+    line = end;
+  }
   return outcome;
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,13 @@ class ScratchDir {
     // What earlier tests read and saved under the same names is of other
     // files.
     ForgetFileVersions();
+    // Names that a failed save keeps go beside the directory, not into the
+    // user's own state folder.
+    state_ = path_.string() + ".state";
+    if (const char* state = std::getenv("XDG_STATE_HOME")) {
+      previous_state_ = state;
+    }
+    ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
   }
   ~ScratchDir() {
     std::filesystem::current_path(previous_);
@@ -56,11 +64,19 @@ class ScratchDir {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(state_, ignored);
+    if (previous_state_.has_value()) {
+      ::setenv("XDG_STATE_HOME", previous_state_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_STATE_HOME");
+    }
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // What XDG_STATE_HOME names while the directory lives.
+  const std::filesystem::path& state() const { return state_; }
 
   // Names of the entries in the directory (relative to it).
   std::set<std::string> Entries() const {
@@ -74,6 +90,8 @@ class ScratchDir {
  private:
   std::filesystem::path previous_;
   std::filesystem::path path_;
+  std::filesystem::path state_;
+  std::optional<std::string> previous_state_;
 };
 
 inline void WriteBytes(const std::filesystem::path& file,

@@ -1,6 +1,7 @@
 #include "tests/support/scripted_host.h"
 
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 
 namespace ravinelo {
 namespace keys {
@@ -30,7 +31,7 @@ std::vector<KeyEvent> Text(std::string_view utf8) {
   std::vector<KeyEvent> result;
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const char32_t cp = DecodeUtf8(utf8, i);
+    const char32_t cp = NextUtf8(utf8, i).value_or(0xFFFD);
     // Control characters are typed as their own bytes.
     const auto byte =
         cp < 0x20 ? std::optional<unsigned char>(cp) : Cp437FromCodePoint(cp);
@@ -79,8 +80,9 @@ void ScriptedHost::WaitInput(Pc& pc,
     snapshots_.push_back(Capture(pc));
   }
   if (script_.empty()) throw ScriptExhausted{waits_ - 1};
-  pc.keys.Push(script_.front());
+  std::vector<KeyEvent> key = {script_.front()};
   script_.pop_front();
+  pc.keys.TakeAll(key);
 }
 
 }  // namespace ravinelo

@@ -158,7 +158,9 @@ void TmuxSession::Start(const Options& options) {
                  ShellQuote((c / "pid.tmp").string()) + " " +
                  ShellQuote((c / "pid").string()) + "\nexec " +
                  options.program + "\n");
-  std::string wrapper = "export LANG=C.UTF-8 LC_ALL=C.UTF-8\n";
+  // Names that a failed save keeps go into the session's own folder.
+  std::string wrapper = "export LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME=" +
+                        ShellQuote((root_ / "state").string()) + "\n";
   for (const auto& [name, value] : options.environment) {
     wrapper += "export " + name + "=" + ShellQuote(value) + "\n";
   }

@@ -94,6 +94,9 @@ class TmuxSession {
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   const std::filesystem::path& work_dir() const { return work_dir_; }
+  // What XDG_STATE_HOME names for the program (where a failed save keeps
+  // the names not saved).
+  std::filesystem::path state_dir() const { return root_ / "state"; }
   void WriteFile(std::string_view name, std::string_view bytes) const;
   // Copies data/<name> into the working directory, under `as` if given.
   void CopyDataFile(std::string_view name, std::string_view as = {}) const;

@@ -4,14 +4,17 @@
 // through xdotool, the screen is read from screenshots of the window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/picture.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/menu_rows.h"
 #include "tests/support/tmux_session.h"
 #include "tests/window_e2e/window_session.h"
@@ -287,6 +290,27 @@ TEST_F(WindowE2eTest, ClosingTheWindowAtAFailureReportStillRepeatsIt) {
             "ravinelo: HORSES1.DAT: No such file or directory\n");
 }
 
+// SIGTERM while a load waits for another program's lock on the name file:
+// the end at once, before the wait gives up with its report, as in the
+// terminal.
+TEST_F(WindowE2eTest, SigtermWhileALoadWaitsForALock) {
+  CopySamples();
+  StartAtMenu();
+  Answer("7");
+  ASSERT_TRUE(window_.WaitForText("Palauta k[A]ikki")) << window_.Text();
+  const LockHolder other(window_.work_dir() / "HORSES1.DAT");
+  ASSERT_TRUE(other.locked());
+  Answer("V");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto signalled = WindowSession::Clock::now();
+  kill(window_.pid(), SIGTERM);
+  EXPECT_EQ(window_.WaitForExit(), 128 + SIGTERM) << window_.Stderr();
+  EXPECT_LT(WindowSession::Clock::now() - signalled,
+            std::chrono::milliseconds(1500));
+  EXPECT_EQ(window_.Stdout(), "");
+  EXPECT_EQ(window_.Stderr(), "");
+}
+
 // SIGTERM or a closed window while a save of all three files is under way
 // (each fsync made slow): the save is finished first, every file written
 // whole, and the program then ends as the signal asks.
@@ -387,10 +411,16 @@ TEST_F(WindowE2eTest, WaylandTitleMenuKeysAndEnd) {
     return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
            TitleColour(160, 100);
   })) << window_.Stderr();
-  const Screenshot title = window_.Capture();
+  // weston reads its input by now: the pointer goes to the bottom right
+  // for certain, and the window's cursor with it, off the top left.
+  window_.ParkPointer();
+  Screenshot title;
+  window_.WaitFor([&] {
+    title = window_.Capture();
+    return title.AtDisplayPixel(0, 0, 320, 200) == TitleColour(0, 0);
+  });
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{
            {0, 0}, {40, 150}, {300, 30}, {200, 180}}) {
-    // (The compositor's pointer is at the bottom right.)
     EXPECT_EQ(title.AtDisplayPixel(x, y, 320, 200), TitleColour(x, y))
         << x << ", " << y;
   }

@@ -288,17 +288,26 @@ bool WindowSession::StartCompositor(int width, int height) {
     return true;
   });
   if (!up) throw std::runtime_error("weston did not start: " + Slurp(log));
-  // The pointer in the corner, off the text.
-  RunCommand(XCommand({"xdotool", "mousemove", std::to_string(width - 1),
-                       std::to_string(height - 1)}));
+  compositor_width_ = width;
+  compositor_height_ = height;
+  ParkPointer();
   return true;
+}
+
+void WindowSession::ParkPointer() const {
+  RunCommand(
+      XCommand({"xdotool", "mousemove", std::to_string(compositor_width_ - 1),
+                std::to_string(compositor_height_ - 1)}));
 }
 
 unsigned long WindowSession::WaitForWindow(std::chrono::milliseconds deadline) {
   WaitFor(
       [&] {
+        // By its class: in a UTF-8 locale Xlib gives the window's WM_NAME
+        // the locale's encoding as its type, which xdotool cannot read (the
+        // name itself is in _NET_WM_NAME).
         const CommandResult found = RunCommand(XCommand(
-            {"xdotool", "search", "--onlyvisible", "--name", "^Ravinelo$"}));
+            {"xdotool", "search", "--onlyvisible", "--class", "^ravinelo$"}));
         if (found.status != 0) return false;
         window_ = std::stoul(found.output);
         return true;

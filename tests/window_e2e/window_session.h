@@ -111,6 +111,12 @@ class WindowSession {
   // when it does not start.
   bool StartCompositor(int width, int height);
 
+  // Moves the compositor's pointer to the bottom right corner of its
+  // output, off the text. weston follows a move only once it reads its X
+  // events: one made while it starts up may be lost, and its pointer, and a
+  // window's cursor with it, then stays at the top left.
+  void ParkPointer() const;
+
   // Ends the X server at once.
   void KillDisplay() { server_.Kill(); }
 
@@ -151,6 +157,8 @@ class WindowSession {
 
   XServer server_;
   pid_t compositor_ = -1;
+  int compositor_width_ = 0;
+  int compositor_height_ = 0;
   std::string wayland_display_;
   std::filesystem::path root_;
   std::filesystem::path work_dir_;

@@ -1,9 +1,10 @@
-// The entry of the window module that the program loads for --window: one
-// function that opens the window and hands over its host.
+// The window module that the program loads for --window
+// (hosts/module/host_module.h).
+#include "hosts/module/host_module.h"
 #include "hosts/window/window_host.h"
+#include "sys/signals.h"
 
-// Returns a new WindowHost, which the caller owns and deletes. Throws
-// std::runtime_error with a one-line message when no window can be opened.
-extern "C" ravinelo::Host* RavineloNewWindowHost() {
+ravinelo::Host* RavineloNewWindowHost(ravinelo::SignalState* signals) {
+  ravinelo::UseSignalState(*signals);
   return new ravinelo::WindowHost();
 }

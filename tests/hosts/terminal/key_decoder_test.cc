@@ -105,6 +105,11 @@ const Case kCases[] = {
     {"xterm-256color", "Alt+Left", "\033[1;3D", {S(0x9B)}},
     {"xterm-256color", "Alt+Del", "\033[3;3~", {S(0xA3)}},
     {"xterm-256color", "Ctrl+Alt+Up", "\033[1;7A", {S(0x98)}},
+    // xterm's Meta (modifier bit 8, as with metaSendsEscape off): Alt.
+    {"xterm-256color", "Meta+Up", "\033[1;9A", {S(0x98)}},
+    {"xterm-256color", "Meta+Del", "\033[3;9~", {S(0xA3)}},
+    {"xterm-256color", "Meta+F1", "\033[1;9P", {S(0x68)}},
+    {"xterm-256color", "Meta+Alt+Left", "\033[1;11D", {S(0x9B)}},
     // xterm, function keys with modifiers.
     {"xterm-256color", "Shift+F1", "\033[1;2P", {S(0x54)}},
     {"xterm-256color", "Shift+F10", "\033[21;2~", {S(0x5D)}},

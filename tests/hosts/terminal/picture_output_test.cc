@@ -11,7 +11,7 @@ namespace {
 TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
   // What chafa's detection says (k kitty, s sixel, i iTerm2, m inside a
   // multiplexer, a sixel in the terminal's own answer, d direct colour, 2 256
-  // colours, 1 16, 8 8), what terminfo says (curses colours), and the output.
+  // colours, 1 16), what terminfo says (curses colours), and the output.
   const struct {
     const char* offered;
     int curses_colours;
@@ -29,10 +29,10 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
       {"d21", 256, PictureOutput::kTrueColour,
        "chafa sees true colour, terminfo offers 256: true colour"},
       {"21", 256, PictureOutput::kColours240, "256 colours on both sides"},
-      {"218", 16, PictureOutput::kColours16, "terminfo has only 16"},
-      {"18", 256, PictureOutput::kColours16, "chafa knows only 16"},
-      {"218", 8, PictureOutput::kColours8, "terminfo has only 8"},
-      {"218", 0, PictureOutput::kMonochrome,
+      {"21", 16, PictureOutput::kColours16, "terminfo has only 16"},
+      {"1", 256, PictureOutput::kColours16, "chafa knows only 16"},
+      {"21", 8, PictureOutput::kColours8, "terminfo has only 8"},
+      {"21", 0, PictureOutput::kMonochrome,
        "chafa's fallback claims colours on a terminal without any"},
   };
   for (const auto& c : cases) {
@@ -49,7 +49,6 @@ TEST(ChoosePictureOutputTest, PixelsFirstThenTheColoursBothSidesHave) {
     a.direct_colour = has('d');
     a.colours_256 = has('2');
     a.colours_16 = has('1');
-    a.colours_8 = has('8');
     a.curses_colours = c.curses_colours;
     EXPECT_EQ(ChoosePictureOutput(a), c.output) << c.why;
   }
@@ -67,7 +66,6 @@ TEST(ApplyTerminalAnswersTest, AnswersAddToTheEnvironment) {
   in_tmux.multiplexer = in_tmux.colours_256 = true;
   in_tmux.curses_colours = 256;
   TerminalAbilities plain_xterm;  // TERM=xterm: 8 colours
-  plain_xterm.colours_8 = true;
   plain_xterm.curses_colours = 8;
   const struct {
     const char* what;
@@ -84,6 +82,15 @@ TEST(ApplyTerminalAnswersTest, AnswersAddToTheEnvironment) {
        xterm,
        {true, true, false, false, 0},
        PictureOutput::kSixel},
+      // The picture names all 256 registers: 256 are enough, 255 are not.
+      {"exactly 256 registers",
+       xterm,
+       {true, true, false, true, 256},
+       PictureOutput::kSixel},
+      {"255 registers",
+       xterm,
+       {true, true, false, true, 255},
+       PictureOutput::kTrueColour},
       {"16 registers only",
        xterm,
        {true, true, false, true, 16},

@@ -63,8 +63,19 @@ TEST(NearestColourTest, NumbersShowXtermsColours) {
   for (const auto& c : kCases) {
     EXPECT_EQ(Name(Colour256(c.number)), Name(c.colour)) << c.number;
   }
+  // The 16 standard colours: xterm's default resources color0 to color15
+  // (black, red3, green3, yellow3, blue2, magenta3, cyan3, gray90, gray50,
+  // red, green, yellow, rgb:5c/5c/ff, magenta, cyan, white).
+  const Rgb8 kXtermDefaults[16] = {
+      {0x00, 0x00, 0x00}, {0xCD, 0x00, 0x00}, {0x00, 0xCD, 0x00},
+      {0xCD, 0xCD, 0x00}, {0x00, 0x00, 0xEE}, {0xCD, 0x00, 0xCD},
+      {0x00, 0xCD, 0xCD}, {0xE5, 0xE5, 0xE5}, {0x7F, 0x7F, 0x7F},
+      {0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00},
+      {0x5C, 0x5C, 0xFF}, {0xFF, 0x00, 0xFF}, {0x00, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF}};
   for (int k = 0; k < 16; ++k) {
-    EXPECT_EQ(Name(Colour256(k)), Name(kStandardColours[k])) << k;
+    EXPECT_EQ(Name(kStandardColours[k]), Name(kXtermDefaults[k])) << k;
+    EXPECT_EQ(Name(Colour256(k)), Name(kXtermDefaults[k])) << k;
   }
 }
 

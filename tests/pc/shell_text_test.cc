@@ -1,5 +1,5 @@
 // EscapeControls: what a name may hold, and what the shell line shows of it.
-#include "sys/shell_text.h"
+#include "pc/shell_text.h"
 
 #include <gtest/gtest.h>
 

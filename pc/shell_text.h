@@ -2,8 +2,8 @@
 // (standard error and standard output, outside the screen): file names,
 // arguments and variables hold whatever bytes a user or another program put
 // in them, and must never reach the terminal as its control sequences.
-#ifndef RAVINELO_SYS_SHELL_TEXT_H_
-#define RAVINELO_SYS_SHELL_TEXT_H_
+#ifndef RAVINELO_PC_SHELL_TEXT_H_
+#define RAVINELO_PC_SHELL_TEXT_H_
 
 #include <string>
 #include <string_view>
@@ -19,10 +19,10 @@ namespace ravinelo {
 // exactly which bytes there were.
 std::string EscapeControls(std::string_view bytes);
 
-// Writes EscapeControls(`line`) and a line end to the descriptor `fd`
-// (standard error for the program's notes and failures).
-void WriteShellLine(int fd, std::string_view line);
+// EscapeControls(`line`) and a line end: a line for standard error (the
+// program's notes and failures).
+std::string ShellLine(std::string_view line);
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_SYS_SHELL_TEXT_H_
+#endif  // RAVINELO_PC_SHELL_TEXT_H_
