@@ -79,11 +79,10 @@ TEST(NearestColourTest, NumbersShowXtermsColours) {
   }
 }
 
-// Every entry of the three tables, looked up in an order of its own (the
-// entries are worked out as they are first met), against the tables as
-// they were when all 32,768 entries were worked out at once: a digest of
-// the 32,768 numbers, in the order of red, green and blue levels. And a
-// colour between levels is the nearest of its level.
+// Every entry of the three tables (made at build time) against the tables
+// the program worked out at its start before: a digest of the 32,768
+// numbers, in the order of red, green and blue levels. And a colour between
+// levels is the nearest of its level.
 TEST(NearestColourTest, TablesHoldTheColoursTheyAlwaysHad) {
   const auto level = [](int l) {
     return static_cast<std::uint8_t>((l * 255 + 15) / 31);
@@ -101,12 +100,14 @@ TEST(NearestColourTest, TablesHoldTheColoursTheyAlwaysHad) {
       return table.count == 240 ? Nearest240(c)
                                 : NearestStandard(c, table.count);
     };
-    std::vector<std::uint8_t> numbers(32 * 32 * 32);
-    // Blue first, from the top: not the order of the digest.
-    for (int index = 32 * 32 * 32 - 1; index >= 0; --index) {
-      const int r = index % 32, g = index / 32 % 32, b = index / 1024;
-      numbers[(r * 32 + g) * 32 + b] =
-          static_cast<std::uint8_t>(nearest({level(r), level(g), level(b)}));
+    std::vector<std::uint8_t> numbers;
+    for (int r = 0; r < 32; ++r) {
+      for (int g = 0; g < 32; ++g) {
+        for (int b = 0; b < 32; ++b) {
+          numbers.push_back(static_cast<std::uint8_t>(
+              nearest({level(r), level(g), level(b)})));
+        }
+      }
     }
     std::uint64_t digest = 1469598103934665603u;  // FNV-1a
     for (const std::uint8_t n : numbers) {
