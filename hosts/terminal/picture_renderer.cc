@@ -21,6 +21,13 @@ namespace {
 // fade) keeps up, and gets every picture.
 constexpr std::chrono::milliseconds kSlowWrite(8);
 
+// A symbol picture is drawn on at most this many cells: a cell shows two
+// colours, so past about a pixel of the display a cell across and two
+// down it gains no detail, only bytes that a terminal must take 64 times
+// a second.
+constexpr int kMaxSymbolColumns = kPictureWidth / 2;
+constexpr int kMaxSymbolRows = kPictureHeight / 2;
+
 // Appends what one of chafa's emitters writes.
 template <typename Emit>
 void AppendSequence(std::string& out, Emit emit) {
@@ -177,6 +184,16 @@ void PictureRenderer::Lay(const Pc& pc, int columns, int rows) {
     pixels_.emplace(output_);
     pixels_->Lay(pc, rect_, cell_width_, cell_height_);
   } else {
+    if (rect_.columns > kMaxSymbolColumns || rect_.rows > kMaxSymbolRows) {
+      // Centred where the whole picture would be, at 4:3.
+      const CellRect capped =
+          FitPicture(std::min(rect_.columns, kMaxSymbolColumns),
+                     std::min(rect_.rows, kMaxSymbolRows), cell_width_,
+                     cell_height_);
+      rect_ = {rect_.left + (rect_.columns - capped.columns) / 2,
+               rect_.top + (rect_.rows - capped.rows) / 2, capped.columns,
+               capped.rows};
+    }
     symbols_.emplace(output_, console_glyphs_);
     symbols_->Lay(pc, rect_, cell_width_, cell_height_);
   }

@@ -100,11 +100,7 @@ struct Mode {
 
 std::vector<Mode> Modes() {
   return {
-      {"kitty",
-       {{"TERM", "xterm-kitty"}},
-       {},
-       {"-f", "kitty"},
-       true},
+      {"kitty", {{"TERM", "xterm-kitty"}}, {}, {"-f", "kitty"}, true},
       {"sixel",
        {{"TERM", "mlterm"}},
        {},
