@@ -186,10 +186,9 @@ void PictureRenderer::Lay(const Pc& pc, int columns, int rows) {
   } else {
     if (rect_.columns > kMaxSymbolColumns || rect_.rows > kMaxSymbolRows) {
       // Centred where the whole picture would be, at 4:3.
-      const CellRect capped =
-          FitPicture(std::min(rect_.columns, kMaxSymbolColumns),
-                     std::min(rect_.rows, kMaxSymbolRows), cell_width_,
-                     cell_height_);
+      const CellRect capped = FitPicture(
+          std::min(rect_.columns, kMaxSymbolColumns),
+          std::min(rect_.rows, kMaxSymbolRows), cell_width_, cell_height_);
       rect_ = {rect_.left + (rect_.columns - capped.columns) / 2,
                rect_.top + (rect_.rows - capped.rows) / 2, capped.columns,
                capped.rows};
