@@ -79,8 +79,10 @@ GuardedFile OpenGuarded(const std::string& path, OpenTo use) {
     const Descriptor link(
         OpenAt(found.folder.get(), found.name, O_PATH | O_NOFOLLOW));
     struct stat link_st, folder_st;
-    if (!link.valid() || ::fstat(link.get(), &link_st) != 0 ||
-        ::fstat(found.folder.get(), &folder_st) != 0) {
+    if (!link.valid() ||
+        RetryOnInterrupt([&] { return ::fstat(link.get(), &link_st); }) != 0 ||
+        RetryOnInterrupt(
+            [&] { return ::fstat(found.folder.get(), &folder_st); }) != 0) {
       found.error = errno;
       return found;
     }
