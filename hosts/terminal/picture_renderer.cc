@@ -67,6 +67,19 @@ PictureOutput PictureRenderer::OutputFor(
 }
 
 void PictureRenderer::TakeAnswers(const TerminalAnswers& answers) {
+  // The cell size, where the pseudo-terminal does not tell it: a cell's
+  // own, else the text area's shared by the cells it has now.
+  winsize size{};
+  if (answers.cell_width > 0 && answers.cell_height > 0) {
+    answered_cell_width_ = answers.cell_width;
+    answered_cell_height_ = answers.cell_height;
+  } else if (answers.area_width > 0 && answers.area_height > 0 &&
+             ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+             size.ws_row > 0 && answers.area_width >= size.ws_col &&
+             answers.area_height >= size.ws_row) {
+    answered_cell_width_ = answers.area_width / size.ws_col;
+    answered_cell_height_ = answers.area_height / size.ws_row;
+  }
   if (output_chosen_) return;
   TerminalAbilities abilities = detected_;
   ApplyTerminalAnswers(answers, abilities);
@@ -88,6 +101,9 @@ void PictureRenderer::CellSize(int& width, int& height) const {
       size.ws_ypixel >= size.ws_row) {
     width = size.ws_xpixel / size.ws_col;
     height = size.ws_ypixel / size.ws_row;
+  } else if (answered_cell_width_ > 0) {
+    width = answered_cell_width_;
+    height = answered_cell_height_;
   } else {
     width = kDefaultCellWidth;
     height = kDefaultCellHeight;

@@ -91,6 +91,10 @@ QueryTarget QueryTargetOf(std::string_view term) {
   if (term == "linux" || term.starts_with("linux-")) {
     return QueryTarget::kLinuxConsole;
   }
+  if (term.starts_with("xterm-kitty") ||
+      std::getenv("KITTY_WINDOW_ID") != nullptr) {
+    return QueryTarget::kKitty;
+  }
   return QueryTarget::kTerminal;
 }
 
@@ -201,8 +205,13 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   if (picture) {
     picture_->set_output(*picture);
   } else {
+    // The cell size is asked where the pseudo-terminal does not tell it.
+    winsize size{};
+    const bool cell_size = ioctl(tty_fd_, TIOCGWINSZ, &size) != 0 ||
+                           size.ws_xpixel == 0 || size.ws_ypixel == 0;
     collecting_answers_ = WriteOutput(
-        tty_fd_, TerminalQueries(QueryTargetOf(term != nullptr ? term : "")));
+        tty_fd_, TerminalQueries(QueryTargetOf(term != nullptr ? term : ""),
+                                 cell_size));
   }
   curs_set(0);
   cursor_visibility_ = 0;

@@ -288,6 +288,28 @@ TEST_F(RendererTest, AnswersMoveThePictureOnUnlessTheUserChose) {
   EXPECT_EQ(renderer_->output(), PictureOutput::kColours16);
 }
 
+TEST_F(RendererTest, AnsweredCellSizeShapesThePicture) {
+  // The output is a file, which tells no pixel size: 8 x 16 cells are
+  // assumed (67 of the 80 columns) until the terminal says its cells are
+  // 10 x 25, which makes the 4:3 picture 80 columns by 24 rows.
+  Start("tmux-256color");
+  pc_.frame_buffer.fill(1);
+  pc_.colours.SetRegister(1, {63, 63, 0});
+  renderer_->Present(pc_, COLS, LINES);
+  std::size_t before = Output().size();
+  EXPECT_NE(Output().find("\x1b[1;7H"), std::string::npos);
+  TerminalAnswers answers;
+  answers.cell_width = 10;
+  answers.cell_height = 25;
+  renderer_->TakeAnswers(answers);
+  renderer_->Present(pc_, COLS, LINES);
+  const std::string out = Output();
+  EXPECT_NE(out.find("\x1b[1;1H\x1b[", before), std::string::npos);
+  EXPECT_NE(out.find("\x1b[24;1H", before), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[25;1H", before), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[1;7H", before), std::string::npos);
+}
+
 TEST_F(RendererTest, SlowTerminalHasPicturesOfTheFadeLeftOut) {
   Start("tmux-256color", "xterm-256color", "truecolor");
   // A terminal that takes its bytes slowly: a pipe read in small pieces.
