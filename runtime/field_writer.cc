@@ -83,7 +83,7 @@ FieldWriter::FieldWriter(std::string_view file_name,
 
 void FieldWriter::OpenTarget(std::string_view file_name,
                              const std::source_location& where) {
-  const std::string name = ResolveFileName(file_name);
+  const std::string name = ResolveNameToSave(file_name);
   // Each attempt after the first follows a save of another program that
   // went through, so many programs saving at once all get their turn.
   constexpr int kAttempts = 1000;
