@@ -142,13 +142,11 @@ std::string TerminalQueries(QueryTarget target, bool cell_size) {
   if (target == QueryTarget::kTerminal || target == QueryTarget::kKitty) {
     queries += kKittyQuery;
   }
-  if (target == QueryTarget::kTerminal ||
-      target == QueryTarget::kMultiplexer) {
+  if (target == QueryTarget::kTerminal || target == QueryTarget::kMultiplexer) {
     queries += kCapabilityQueries;
   }
   if (target != QueryTarget::kLinuxConsole) queries += kColourReadBack;
-  if (target == QueryTarget::kTerminal ||
-      target == QueryTarget::kMultiplexer) {
+  if (target == QueryTarget::kTerminal || target == QueryTarget::kMultiplexer) {
     queries += kSixelRegisters;
   }
   if (cell_size && target != QueryTarget::kLinuxConsole) queries += kCellSize;

@@ -210,8 +210,8 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
     const bool cell_size = ioctl(tty_fd_, TIOCGWINSZ, &size) != 0 ||
                            size.ws_xpixel == 0 || size.ws_ypixel == 0;
     collecting_answers_ = WriteOutput(
-        tty_fd_, TerminalQueries(QueryTargetOf(term != nullptr ? term : ""),
-                                 cell_size));
+        tty_fd_,
+        TerminalQueries(QueryTargetOf(term != nullptr ? term : ""), cell_size));
   }
   curs_set(0);
   cursor_visibility_ = 0;
