@@ -403,6 +403,91 @@ TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
 }
 
+// 80 x 24, where most terminals open: the PC's 25 rows through a view of
+// 24 rows that holds the cursor's row. The menu shows its rows 1 to 24 with
+// the reply in the last row; the break and its key wait, written on row 25,
+// move the view down by one row.
+TEST_F(TerminalTest, TwentyFourRowsShowTheRowsThatHoldTheCursor) {
+  TmuxSession::Options options;
+  options.height = 24;
+  StartAtMenu(options);
+  std::vector<std::string> menu = MenuRows(1);
+  menu.pop_back();
+  EXPECT_EQ(tmux_.CaptureRows(), menu);
+  EXPECT_EQ(Cursor(), "23,2,1");
+  Reply("x");  // asked again: the rows scroll within the 24 rows of text
+  ASSERT_TRUE(tmux_.WaitForText("Redo from start")) << tmux_.Capture();
+  EXPECT_EQ(tmux_.Row(24), "?");
+  EXPECT_EQ(tmux_.Row(1), "1. Vaihtoehto: 1 = Junttila");
+  tmux_.SendText("12");
+  tmux_.SendKeys({"C-c"});
+  ASSERT_TRUE(tmux_.WaitForRow(24, "Hit any key to return to system"))
+      << tmux_.Capture();
+  // PC rows 2 to 25.
+  EXPECT_EQ(tmux_.Row(23), "? 12*Break*");
+  EXPECT_EQ(tmux_.Row(22), "Redo from start");
+  EXPECT_EQ(tmux_.Row(18), "9. Poistu.");
+  EXPECT_EQ(tmux_.Row(1), "");
+  tmux_.SendText("x");
+  EXPECT_EQ(tmux_.WaitForExit(), 0);
+  EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
+}
+
+// A terminal of 24 rows that grows to 25 shows all of them; one that
+// shrinks back shows the view again.
+TEST_F(TerminalTest, ViewFollowsTheTerminalsRows) {
+  TmuxSession::Options options;
+  options.height = 24;
+  StartAtMenu(options);
+  Reply("1");
+  ASSERT_TRUE(tmux_.WaitForRow(4, "1. Vaihtoehto: 2 = Vermo"))
+      << tmux_.Capture();
+  tmux_.Resize(80, 25);
+  ASSERT_TRUE(tmux_.WaitForRow(25, "")) << tmux_.Capture();
+  EXPECT_EQ(tmux_.CaptureRows(), MenuRows(2));
+  tmux_.Resize(80, 24);
+  ASSERT_TRUE(tmux_.WaitForRow(24, "?")) << tmux_.Capture();
+  EXPECT_EQ(tmux_.Row(4), "1. Vaihtoehto: 2 = Vermo");
+  EXPECT_EQ(Cursor(), "23,2,1");
+}
+
+// The keypad is in application mode while the program runs (the keys then
+// send what the terminal description lists) and back in normal mode after.
+TEST_F(TerminalTest, KeypadInApplicationModeWhileItRuns) {
+  StartAtMenu();
+  EXPECT_EQ(tmux_.Format("#{keypad_cursor_flag},#{keypad_flag}"), "1,1");
+  Reply("9");
+  EXPECT_EQ(tmux_.WaitForExit(), 0);
+  EXPECT_EQ(tmux_.Format("#{keypad_cursor_flag},#{keypad_flag}"), "0,0");
+}
+
+// A terminal (not a multiplexer) of 80 x 24 is asked for 80 x 25. tmux, in
+// the part of a terminal here, does not resize: the program runs in the view,
+// and at the end sends no size back, since the size never changed.
+TEST_F(TerminalTest, TwentyFourRowsAskForTwentyFive) {
+  TmuxSession::Options options;
+  options.record_output = true;
+  options.height = 24;
+  options.term = "xterm-256color";
+  options.program = "env -u TMUX '" + RavineloBinary() + "'";
+  StartAtMenu(options);
+  EXPECT_EQ(tmux_.Row(24), "?");
+  Reply("9");
+  EXPECT_EQ(tmux_.WaitForExit(), 0);
+  // Every resize request (CSI 8 ; rows ; columns t) the program sent.
+  const std::string output = tmux_.RecordedOutput();
+  std::vector<std::string> requests;
+  for (std::size_t at = output.find("\x1b[8;"); at != std::string::npos;
+       at = output.find("\x1b[8;", at + 1)) {
+    const std::size_t end = output.find_first_not_of("0123456789;", at + 4);
+    if (end != std::string::npos && output[end] == 't') {
+      requests.push_back(output.substr(at + 1, end - at));
+    }
+  }
+  EXPECT_EQ(requests, std::vector<std::string>{"[8;25;80t"})
+      << "one request, nothing given back";
+}
+
 TEST_F(TerminalTest, LargerTerminalKeepsTheScreenAtTheTopLeft) {
   StartAtMenu();
   tmux_.SendText("5");
