@@ -10,6 +10,7 @@
 
 #include "app/table_encoding.h"
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 
 namespace ravinelo {
 namespace {

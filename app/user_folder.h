@@ -14,8 +14,11 @@ namespace ravinelo {
 std::string UserFolder();
 
 // Makes `folder` when it does not exist yet, with a copy of each sample name
-// file of `samples` that is there. An existing folder is left as it is.
-// Returns what went wrong, one line, or the empty text.
+// file of `samples` that is there: filled beside it and renamed into place,
+// so that it is made whole or not at all. An existing folder is left as it
+// is; a symbolic link in its place is refused unless it is the user's or the
+// owner's of the folder it stands in. Returns what went wrong, one line, or
+// the empty text.
 std::string PrepareUserFolder(const std::string& folder,
                               const std::string& samples);
 

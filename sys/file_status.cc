@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -59,6 +60,8 @@ bool StatusOfName(const std::string& path, FileStatus* status) {
   *status = StatusFrom(st);
   return true;
 }
+
+OwnerId CurrentUser() { return ::geteuid(); }
 
 std::optional<std::string> UserName(OwnerId owner) {
   struct passwd entry;

@@ -60,6 +60,9 @@ bool StatusIn(int folder, const std::string& name, FileStatus* status);
 // (so a broken link has one too). False with errno on failure.
 bool StatusOfName(const std::string& path, FileStatus* status);
 
+// The user the program runs as (whose permissions it has).
+OwnerId CurrentUser();
+
 // The name of the user `owner`; none where the system has no name for it.
 std::optional<std::string> UserName(OwnerId owner);
 

@@ -1,5 +1,6 @@
 #include "sys/messages.h"
 
+#include <langinfo.h>
 #include <libintl.h>
 
 #include <clocale>
@@ -36,9 +37,17 @@ std::string Fill(std::string_view pattern,
 
 void StartMessages(const std::string& locale_folder) {
   std::setlocale(LC_MESSAGES, "");
-  // The character set of the messages is the locale's: gettext converts
-  // the catalogue's UTF-8 to it.
-  std::setlocale(LC_CTYPE, "");
+  // The messages come in the character set of the user's locale, which
+  // gettext converts the catalogue's UTF-8 to. It is looked up without
+  // making it the program's own: the characters of the rest (the window's
+  // keyboard, for one) stay as they were.
+  const char* found = std::setlocale(LC_CTYPE, nullptr);
+  const std::string kept = found != nullptr ? found : "C";
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const std::string codeset = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, kept.c_str());
+    bind_textdomain_codeset(kDomain, codeset.c_str());
+  }
   if (!locale_folder.empty()) {
     bindtextdomain(kDomain, locale_folder.c_str());
   }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace ravinelo {
@@ -49,6 +50,13 @@ bool MakePrivateFolder(const std::string& path) {
   const std::string parent = DirectoryOf(path);
   if (errno != ENOENT || parent == path || !MakeFolders(parent)) return false;
   return ::mkdir(path.c_str(), 0700) == 0;
+}
+
+std::string MakeUniqueFolder(const std::string& parent,
+                             std::string_view prefix) {
+  std::string pattern = parent + "/" + std::string(prefix) + "XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
 }
 
 std::string ExecutableDirectory() {

@@ -25,6 +25,12 @@ bool DirectoryExists(const std::string& path);
 // errno on failure: EEXIST when something has that name already.
 bool MakePrivateFolder(const std::string& path);
 
+// Makes a new folder in `parent` named `prefix` and random letters, which
+// only the user may enter (mode 0700); its path, or empty with errno on
+// failure.
+std::string MakeUniqueFolder(const std::string& parent,
+                             std::string_view prefix);
+
 // The directory that holds the running program (through /proc/self/exe),
 // empty when the system does not tell.
 std::string ExecutableDirectory();

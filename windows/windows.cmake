@@ -1,7 +1,7 @@
 # The Windows build, cross-built with mingw-w64 (toolchain-mingw-w64.cmake)
-# and tested under wine. It builds the portable libraries with the same
-# layering as the Linux build, and their unit tests; the pieces that are
-# built on POSIX calls are left out until they have their Windows side.
+# and tested under wine. It builds the libraries with the same layering as
+# the Linux build, the Windows hosts, and the unit tests that run on what
+# sys has for Windows so far.
 
 # ravinelo_windows_library(NAME DIR SOURCES... [LINK libs...]): the sources
 # named (relative to DIR) of the folder DIR as NAME, exporting DIR's headers.
@@ -13,16 +13,30 @@ function(ravinelo_windows_library name dir)
   ravinelo_export(${name} ${dir})
 endfunction()
 
-# The portable pieces: pure state and text, no system calls.
+# The layers above sys build as they are. sys has a Windows side of its own
+# in sys/win32 for what it has so far; the system-independent files of sys
+# build as they are too.
 ravinelo_library(ravinelo_pc pc)
 ravinelo_windows_library(ravinelo_sys sys
-  SOURCES retry.cc write_all.cc)
-ravinelo_windows_library(ravinelo_runtime runtime
-  SOURCES console_numbers.cc display.cc number_lexer.cc reply_editor.cc
-          stops.cc text_console.cc
-  LINK ravinelo_pc ravinelo_sys)
-ravinelo_windows_library(ravinelo_title title SOURCES picture_format.cc
-  LINK ravinelo_runtime)
+  SOURCES retry.cc write_all.cc win32/c_numbers.cc win32/errors.cc
+          win32/paths.cc win32/process.cc win32/signals.cc win32/text.cc)
+target_link_libraries(ravinelo_sys PUBLIC advapi32)
+ravinelo_library(ravinelo_runtime runtime ravinelo_pc ravinelo_sys)
+ravinelo_library(ravinelo_names names ravinelo_runtime)
+ravinelo_library(ravinelo_title title ravinelo_runtime)
+ravinelo_library(ravinelo_app app ravinelo_names ravinelo_title)
+# The command line takes the terminal's table of picture modes, headers
+# alone, as on Linux.
+add_library(ravinelo_terminal_headers INTERFACE)
+ravinelo_export(ravinelo_terminal_headers hosts/terminal)
+target_link_libraries(ravinelo_app PUBLIC ravinelo_terminal_headers)
+# The message catalogues beside the program.
+target_compile_definitions(ravinelo_app PRIVATE
+  RAVINELO_LOCALE_DIR_FROM_BIN="locale")
+
+# The console host, on the Win32 console API.
+ravinelo_library(ravinelo_windows_console hosts/windows_console ravinelo_pc
+                 ravinelo_sys)
 
 # What every program of the Windows build carries: the manifest (the UTF-8
 # code page for the program's narrow strings and argv, the common controls,

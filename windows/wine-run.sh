@@ -21,7 +21,9 @@ if [[ ! -f "$dir/CMakeCache.txt" ]]; then
   exit 1
 fi
 export WINEPREFIX=$dir/wine-prefix
-export WINEDEBUG=-all
+# Wine's own messages off, but for the one that tells a start-up of wine's
+# that failed (below).
+export WINEDEBUG=-all,err+virtual
 # No Mono or Gecko installer dialogues when the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
@@ -40,4 +42,18 @@ export WINEARCH=win64
     wineboot </dev/null >/dev/null 2>&1 9>&-
   fi
 ) 9>"$dir/wine-prefix.lock"
-exec "$wine64" "$program" "$@"
+# Now and then wine cannot start a process at all: the address it needs for
+# the shared user data is taken (address-space randomisation), and the
+# process ends with status 1 before any of the program runs. That start is
+# made again; the program's own standard error is passed on.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+for attempt in 1 2 3; do
+  status=0
+  "$wine64" "$program" "$@" 2>"$errors" || status=$?
+  if [[ $status -ne 1 ]] || ! grep -q 'failed to map the shared user data' "$errors"; then
+    break
+  fi
+done
+grep -v '^err:virtual:' "$errors" >&2 || true
+exit $status

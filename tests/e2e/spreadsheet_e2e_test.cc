@@ -101,8 +101,12 @@ class SpreadsheetTest : public ::testing::Test {
       const fs::path locales = root() / "locales";
       fs::create_directories(locales);
       const std::string source = locale.substr(0, locale.find('.'));
-      RunCommand({"localedef", "-i", source, "-f", "UTF-8",
-                  (locales / locale).string()});
+      if (!fs::exists(locales / locale)) {
+        const CommandResult made =
+            RunCommand({"localedef", "-i", source, "-f", "UTF-8",
+                        (locales / locale).string()});
+        EXPECT_TRUE(fs::exists(locales / locale)) << made.output;
+      }
       argv.push_back("LOCPATH=" + locales.string());
       argv.push_back("LC_ALL=" + locale);
     }
@@ -234,9 +238,10 @@ TEST_F(SpreadsheetTest, NameColumnAsTextChangesNothing) {
   }
 }
 
-TEST_F(SpreadsheetTest, SpreadsheetExportOpensInGnumericWithoutOptions) {
+TEST_F(SpreadsheetTest, SpreadsheetExportOpensWithEveryName) {
   // UTF-16 with tabs, named .txt: Gnumeric finds the encoding and the
-  // separator itself, in English and in Finnish.
+  // separator itself, in English and in Finnish; Calc takes them from its
+  // filter options.
   WriteNameFiles(false);
   const CommandResult exported =
       Run("\"$R\" --export --format=spreadsheet work > names.txt");
@@ -251,6 +256,17 @@ TEST_F(SpreadsheetTest, SpreadsheetExportOpensInGnumericWithoutOptions) {
     EXPECT_EQ(err, "no name changed: nothing written\n");
     EXPECT_EQ(Contents(), before_);
   }
+  const CommandResult converted =
+      Run("timeout 120 soffice -env:UserInstallation=file://" +
+          (root() / "profile").string() +
+          " --headless --norestore --infilter='Text - txt - csv "
+          "(StarCalc):9,34,65535,1,5/2,1035' "
+          "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,1035' "
+          "--outdir calc names.txt >/dev/null && mv calc/names.csv sheet.csv");
+  ASSERT_EQ(converted.status, 0) << converted.output;
+  std::string err;
+  EXPECT_EQ(Import(err), 0) << err;
+  EXPECT_EQ(err, "no name changed: nothing written\n");
 }
 
 // Alternative 1's horse 2 of race 1 and alternative 2's horse 4 of race 1,

@@ -10,6 +10,7 @@
 
 #include "app/spreadsheet_values.h"
 #include "app/table_encoding.h"
+#include "pc/utf8.h"
 
 namespace {
 

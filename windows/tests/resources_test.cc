@@ -4,8 +4,11 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "windows/tests/scratch_folder.h"
 
 namespace ravinelo {
 namespace {
@@ -14,13 +17,17 @@ TEST(WindowsResources, ManifestMakesTheCodePageUtf8) {
   EXPECT_EQ(GetACP(), CP_UTF8);
   // A narrow name is taken as UTF-8: the file made through it is the one
   // the wide name finds.
-  const char* narrow = "k\xc3\xa4rryt-\xc3\xb6.txt";  // kärryt-ö.txt
-  std::FILE* file = std::fopen(narrow, "wb");
+  const testing::ScratchFolder scratch;
+  const std::string narrow = scratch.Path("k\xc3\xa4rryt-\xc3\xb6.txt");
+  std::FILE* file = std::fopen(narrow.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fclose(file);
-  EXPECT_NE(GetFileAttributesW(L"k\u00e4rryt-\u00f6.txt"),
-            INVALID_FILE_ATTRIBUTES);
-  EXPECT_TRUE(DeleteFileW(L"k\u00e4rryt-\u00f6.txt"));
+  const std::string folder = scratch.Path("");
+  const std::wstring wide =
+      std::filesystem::path(std::u8string(folder.begin(), folder.end()))
+          .wstring() +
+      L"k\u00e4rryt-\u00f6.txt";
+  EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(WindowsResources, VersionIsTheProgramsOwn) {
