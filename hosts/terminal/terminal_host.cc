@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/multiplexer.h"
 #include "hosts/terminal/size_notice.h"
 #include "hosts/terminal/terminal_answers.h"
@@ -153,6 +154,10 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
+  // A locale of another character set (Latin-1, say) is sent only what that
+  // set has. (The key decoder reads the terminal's bytes in the locale's
+  // set.)
+  if (!LocaleIsUtf8()) glyphs_ = GlyphsFor(LocaleHas);
 
   // ncurses writes through a descriptor of its own, which can be cut off
   // when the terminal stops taking bytes at the end (CutOffStuckOutput).
@@ -423,7 +428,7 @@ void TerminalHost::DrawText(const Pc& pc) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       Cell cell = pc.screen.At(row, column);
       if (column > text_columns) cell = Cell{' ', 0};
-      wchar_t glyph[2] = {static_cast<wchar_t>(kCp437Glyphs[cell.byte]), 0};
+      wchar_t glyph[2] = {static_cast<wchar_t>(glyphs_[cell.byte]), 0};
       attr_t attributes = A_NORMAL;
       int pair = 0;
       if (colours) {
@@ -556,9 +561,10 @@ void TerminalHost::ReadTerminal(const Pc& pc, bool known_ready) {
     if (n == 0 || (n < 0 && errno == EIO)) EndAsHangUp();
   }
   if (n > 0) {
+    const std::string_view block(bytes, static_cast<std::size_t>(n));
     // The decoder drops the answers; the scan finds them among the keys.
-    if (collecting_answers_) TakeAnswers({bytes, static_cast<std::size_t>(n)});
-    decoder_->Feed({bytes, static_cast<std::size_t>(n)}, pending_keys_);
+    if (collecting_answers_) TakeAnswers(block);
+    decoder_->Feed(block, pending_keys_);
   }
   more_waiting_ = n == static_cast<ssize_t>(sizeof bytes);
   // A full block: more may be waiting, and the character it ends with may

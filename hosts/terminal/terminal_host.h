@@ -42,8 +42,10 @@
 
 #include "hosts/terminal/colour_pairs.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/picture_renderer.h"
 #include "hosts/terminal/terminal_answers.h"
+#include "pc/cp437.h"
 #include "pc/host.h"
 #include "sys/terminal_restore.h"
 
@@ -153,6 +155,9 @@ class TerminalHost : public Host {
   ColourPairs pairs_;
   std::unique_ptr<PictureRenderer> picture_;  // uses pairs_
   std::unique_ptr<KeyDecoder> decoder_;
+  // The glyph shown for each byte: code page 437's own, or in a character
+  // set that is not UTF-8 the nearest it has.
+  std::array<char32_t, 256> glyphs_ = kCp437Glyphs;
   std::vector<KeyEvent> pending_keys_;
   // The start-up queries went out and not all their answers have come: what
   // the terminal has sent since, up to a bound.
