@@ -6,6 +6,7 @@
 
 #include "pc/host.h"
 #include "runtime/file_access.h"
+#include "runtime/file_versions.h"
 #include "runtime/integer_field.h"
 #include "runtime/stops.h"
 #include "sys/descriptor.h"
@@ -24,6 +25,7 @@ FieldReader::FieldReader(std::string_view file_name, std::size_t block_size,
     : name_(ResolveFileName(file_name)),
       block_size_(std::max<std::size_t>(block_size, 1)) {
   fd_ = OpenFileToRead(name_, where);
+  RememberReadName(std::string(file_name), name_);
   storage_ = std::make_unique_for_overwrite<char[]>(block_size_);
   buffer_ = storage_.get();
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -82,7 +83,7 @@ FieldWriter::FieldWriter(std::string_view file_name,
 
 void FieldWriter::OpenTarget(std::string_view file_name,
                              const std::source_location& where) {
-  const std::string name = ResolveFileName(file_name);
+  const std::string name = ResolveNameToSave(file_name);
   // Each attempt after the first follows a save of another program that
   // went through, so many programs saving at once all get their turn.
   constexpr int kAttempts = 1000;
@@ -278,12 +279,22 @@ void FieldWriter::Close(const std::source_location& where) {
     CloseByRename(where);
   }
   if (const int cause = SyncFolder(); cause != 0) {
-    Fail(cause, FileAccess::kWrite, where);
+    folder_.Close();
+    open_ = false;
+    FailAfterReplacing(cause, where);
   }
   open_ = false;
-  if (folder_.Close() != 0 && errno == EIO) {
-    FileFailure(errno, FileAccess::kWrite, target_, where);
-  }
+  if (folder_.Close() != 0 && errno == EIO) FailAfterReplacing(EIO, where);
+}
+
+void FieldWriter::FailAfterReplacing(int errno_value,
+                                     const std::source_location& where) {
+  FatalFileRefusal(FileErrorNumber(errno_value, FileAccess::kWrite, target_),
+                   target_,
+                   std::string(std::strerror(errno_value)) +
+                       " once the new names were in place: they are saved, "
+                       "but the disk may not hold them all",
+                   where);
 }
 
 void FieldWriter::CloseByRename(const std::source_location& where) {
@@ -302,7 +313,7 @@ void FieldWriter::CloseByRename(const std::source_location& where) {
   if (temporary_fd_.Close() != 0 || old_.Close() != 0) {
     const int cause = errno;
     folder_.Close();
-    FileFailure(cause, FileAccess::kWrite, target_, where);
+    FailAfterReplacing(cause, where);
   }
 }
 
@@ -347,7 +358,7 @@ void FieldWriter::CloseInPlace(const std::source_location& where) {
   if (copy.Close() != 0 || old_.Close() != 0) {
     const int cause = errno;
     folder_.Close();
-    FileFailure(cause, FileAccess::kWrite, target_, where);
+    FailAfterReplacing(cause, where);
   }
 }
 

@@ -104,6 +104,11 @@ class FieldWriter {
   // `access` with errno `errno_value`.
   [[noreturn]] void Fail(int errno_value, FileAccess access,
                          const std::source_location& where);
+  // Stops for a failure with errno `errno_value` that came once the new
+  // content was in place: the report as for any failed write, the shell
+  // line saying that the names are saved but may not all be on the disk.
+  [[noreturn]] void FailAfterReplacing(int errno_value,
+                                       const std::source_location& where);
   // Releases the temporary file and stops with `error_number`, for a refusal
   // that no system call reported.
   [[noreturn]] void Refuse(int error_number, const std::source_location& where);

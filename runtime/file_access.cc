@@ -56,6 +56,12 @@ std::string ResolveFileName(std::string_view name) {
   return PathBeside(name, found);
 }
 
+std::string ResolveNameToSave(std::string_view name) {
+  const std::optional<std::string> read = ReadNameOf(std::string(name));
+  if (read.has_value() && FileExists(*read)) return *read;
+  return ResolveFileName(name);
+}
+
 bool FileExists(std::string_view name) {
   FileStatus status;
   return StatusOfName(std::string(name), &status);

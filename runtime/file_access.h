@@ -18,6 +18,12 @@ namespace ravinelo {
 // `name` unchanged.
 std::string ResolveFileName(std::string_view name);
 
+// The name a save of `name` writes: the one the program last read it as,
+// while anything has that name still, so that a save never writes a file
+// that appeared under a nearer name (`name` itself) after a load that
+// matched another letter case; otherwise ResolveFileName(name).
+std::string ResolveNameToSave(std::string_view name);
+
 // Whether anything of the name `name` exists (a broken link included).
 bool FileExists(std::string_view name);
 

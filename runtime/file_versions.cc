@@ -7,6 +7,7 @@ namespace {
 
 struct Versions {
   std::map<std::string, FileIdentity> seen;
+  std::map<std::string, std::string> read_as;  // name asked for -> path read
   // A line for each version kept and each file mended, in order.
   std::vector<std::string> notes;
 };
@@ -25,6 +26,16 @@ void RememberVersion(const std::string& path, const FileIdentity& identity) {
 std::optional<FileIdentity> RememberedVersion(const std::string& path) {
   const auto found = State().seen.find(path);
   if (found == State().seen.end()) return std::nullopt;
+  return found->second;
+}
+
+void RememberReadName(const std::string& name, const std::string& path) {
+  State().read_as[name] = path;
+}
+
+std::optional<std::string> ReadNameOf(const std::string& name) {
+  const auto found = State().read_as.find(name);
+  if (found == State().read_as.end()) return std::nullopt;
   return found->second;
 }
 

@@ -20,6 +20,12 @@ void RememberVersion(const std::string& path, const FileIdentity& identity);
 // has not seen it.
 std::optional<FileIdentity> RememberedVersion(const std::string& path);
 
+// The file that the program asked for as `name` was read as `path` (a name
+// that differs from it in letter case, where `name` itself was missing).
+void RememberReadName(const std::string& name, const std::string& path);
+// The path `name` was last read as; none when it has not been read.
+std::optional<std::string> ReadNameOf(const std::string& name);
+
 // A save of `file` kept the version another program had written as `kept`.
 void NoteKeptVersion(const std::string& file, const std::string& kept);
 // A line for the shell at the end about a file: one that was mended, or a

@@ -13,6 +13,7 @@ packages=(
   libchafa-dev libglib2.0-dev zlib1g-dev
   libpng-dev libimagequant-dev  # the picture converter
   libsdl2-dev libx11-dev seabios  # the window; its font is the VGA BIOS's
+  libwayland-dev libxkbcommon-dev  # the window's keyboard layout on Wayland
   gettext  # the message catalogues (msgfmt; xgettext for the tests)
 )
 if [[ "${1:-}" == "--test" ]]; then

@@ -8,7 +8,9 @@
 namespace ravinelo {
 
 Descriptor OpenForReading(const std::string& path) {
-  return Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // A FIFO's open waits for its writer, and a signal may cut that wait.
+  return Descriptor(RetryOnInterrupt(
+      [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
 }
 
 Descriptor ReadFromStart(int fd) {

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "sys/retry.h"
+
 namespace ravinelo {
 namespace {
 
@@ -40,14 +42,16 @@ FileStatus StatusFrom(const struct stat& st) {
 
 bool StatusOf(int fd, FileStatus* status) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
+  if (RetryOnInterrupt([&] { return ::fstat(fd, &st); }) != 0) return false;
   *status = StatusFrom(st);
   return true;
 }
 
 bool StatusIn(int folder, const std::string& name, FileStatus* status) {
   struct stat st;
-  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (RetryOnInterrupt([&] {
+        return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+      }) != 0) {
     return false;
   }
   *status = StatusFrom(st);
@@ -56,7 +60,9 @@ bool StatusIn(int folder, const std::string& name, FileStatus* status) {
 
 bool StatusOfName(const std::string& path, FileStatus* status) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (RetryOnInterrupt([&] { return ::lstat(path.c_str(), &st); }) != 0) {
+    return false;
+  }
   *status = StatusFrom(st);
   return true;
 }

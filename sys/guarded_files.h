@@ -50,6 +50,11 @@ enum class OpenTo { kRead, kReadAndWrite };
 // `folder` is then invalid.
 GuardedFile OpenGuarded(const std::string& path, OpenTo use);
 
+// Whether the folder `path` is reached following only symbolic links that
+// the rule above trusts; false with `link` naming the first one that it does
+// not. A path that leads nowhere (a folder not made yet) is no refusal.
+bool FolderPathTrusted(const std::string& path, ForeignLink* link);
+
 // Creates a new empty file in `folder` named `prefix`, random letters and
 // digits, `suffix`, open to read and write, for the user alone (0600), and
 // made anew, so that no file or link planted beforehand is ever used. Its

@@ -31,6 +31,10 @@ using Clock = std::chrono::steady_clock;
 // (below); this only bounds how long a wait may take in the worst case.
 constexpr milliseconds kLongestWait{10000};
 
+// The room that a window's frame and a panel may take, in screen pixels,
+// where the compositor does not tell the usable area (Wayland).
+constexpr int kWaylandFrameRoom = 64;
+
 // Waits for the signals' pipe and pushes an event for each wake-up, which
 // ends the host's wait for events (SDL's own wait does not end for a
 // signal); a byte on `stop_fd` ends it.
@@ -51,10 +55,17 @@ void WakeOnSignals(Uint32 event_type, int stop_fd) {
 // three screen pixels for each of the text screen's 720 pixel columns that
 // fits the desktop's usable area, so that every column of the text is
 // drawn sharp.
-SDL_Point FirstWindowSize() {
+SDL_Point FirstWindowSize(bool wayland) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     usable = {0, 0, kTextWidth, kTextWidth * 3 / 4};
+  }
+  if (wayland) {
+    // A Wayland compositor tells only the whole output, and the window's
+    // frame (drawn by libdecor) comes on top of the size asked for: room
+    // is left for a title bar, its borders and a panel.
+    usable.w -= kWaylandFrameRoom;
+    usable.h -= 2 * kWaylandFrameRoom;
   }
   int scale = 3;
   while (scale > 1 && (kTextWidth * scale > usable.w ||
@@ -132,7 +143,8 @@ WindowHost::WindowHost() : started_(Now()) {
     // The X events themselves, for the layout's characters under Ctrl.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
-  const SDL_Point size = FirstWindowSize();
+  wayland_ = driver == "wayland";
+  const SDL_Point size = FirstWindowSize(wayland_);
   {
     // libdecor's notes about its plugins, on Wayland.
     QuietStderr quiet;
@@ -158,6 +170,7 @@ WindowHost::WindowHost() : started_(Now()) {
                              error);
   }
   SDL_FillRect(painted_, nullptr, 0xFF000000u);
+  if (wayland_) wayland_keyboard_ = WaylandKeyboard::Open(window_);
   bell_ = std::make_unique<ravinelo::Bell>();
   SDL_StartTextInput();
   InstallSignalHandlers();
@@ -179,6 +192,8 @@ WindowHost::~WindowHost() {
   }
   RemoveSignalHandlers();
   bell_.reset();
+  // Its objects are on SDL's connection, which ends below.
+  wayland_keyboard_.reset();
   SDL_FreeSurface(painted_);
   SDL_FreeSurface(converted_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -267,12 +282,22 @@ void WindowHost::Handle(const SDL_Event& event) {
   const bool after_key = std::exchange(key_took_text_, false);
   switch (event.type) {
     case SDL_QUIT:
+      // SDL asks to quit when the compositor's connection breaks too.
+      EndIfCompositorLost(window_);
       NoteEnd(SIGHUP);  // the window closed: the end a hang-up asks for
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           NoteEnd(SIGHUP);
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+          // On Wayland these come once the compositor has configured the
+          // window: what was drawn before may not be shown.
+          redraw_ = redraw_ || wayland_;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -284,8 +309,12 @@ void WindowHost::Handle(const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN: {
-      const WindowKey key = TranslateKeyDown(
-          event.key.keysym, std::exchange(layout_character_, std::nullopt));
+      const std::optional<char32_t> layout_character =
+          wayland_keyboard_ != nullptr
+              ? wayland_keyboard_->CharacterWithoutCtrl(event.key.repeat != 0)
+              : std::exchange(layout_character_, std::nullopt);
+      const WindowKey key =
+          TranslateKeyDown(event.key.keysym, layout_character);
       key_took_text_ = key.kind == WindowKey::Kind::kKey;
       if (key.kind == WindowKey::Kind::kKey) {
         pending_keys_.push_back(key.key);

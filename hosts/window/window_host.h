@@ -28,6 +28,7 @@
 #include "hosts/window/changed_rows.h"
 #include "hosts/window/display_painter.h"
 #include "hosts/window/display_scaler.h"
+#include "hosts/window/wayland_connection.h"
 #include "pc/host.h"
 
 namespace ravinelo {
@@ -92,6 +93,12 @@ class WindowHost : public Host {
   // What the X keyboard layout gives for the key press that SDL reports
   // next, without Ctrl (x_keyboard.h).
   std::optional<char32_t> layout_character_;
+  // On Wayland: the keyboard's layout, for the same characters.
+  std::unique_ptr<WaylandKeyboard> wayland_keyboard_;
+  // On Wayland the compositor shows only what is drawn after it has
+  // configured the window (and its frame): every change of the window
+  // draws it again.
+  bool wayland_ = false;
 
   ShownDisplay shown_;  // what the window shows now
   SDL_Point shown_size_{};

@@ -20,8 +20,9 @@
 // driver with signal S at the Nth call. Prints "<failed call> <error number>
 // <calls> <fields>": the call that was failed ("-" for none), the error the
 // operation stopped with (0 for none), how many calls were counted, and how
-// many fields were read before it ended; then the lines for the shell about
-// the files, one a line.
+// many fields were read before it ended; then the shell line of the failure
+// ("FILE: reason", empty for none); then the lines for the shell about the
+// files, one a line.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include "pc/pc.h"
 #include "runtime/field_reader.h"
 #include "runtime/file_versions.h"
+#include "runtime/program_end.h"
 #include "runtime/stops.h"
 #include "title/title_picture.h"
 
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
   }
   const auto pc = std::make_unique<Pc>();
   int error_number = 0;
+  std::string failure;
   long fields = 0;
   arm(std::atol(argv[1]), std::atoi(argv[2]),
       std::strcmp(argv[3], "all") == 0 ? nullptr : argv[3]);
@@ -99,11 +102,13 @@ int main(int argc, char** argv) {
     }
   } catch (const Stop& stop) {
     error_number = stop.error_number;
+    failure = FailureDescription(stop);
   }
   disarm();
   const char* failed = fired_call();
   std::printf("%s %d %ld %ld\n", failed != nullptr ? failed : "-", error_number,
               calls(), fields);
+  std::printf("%s\n", failure.c_str());
   for (const std::string& note : KeptVersionNotes()) {
     std::printf("%s\n", note.c_str());
   }

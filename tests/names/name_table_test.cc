@@ -286,6 +286,23 @@ TEST(NameFileTest, SaveReplacesAFileInSmallLettersUnderItsOwnName) {
   EXPECT_EQ(ReadBytes("horses2.dat"), OneLineRecord(Numbered("Uusi ")));
 }
 
+// A file of the exact name that appears after a load that took the one in
+// small letters (another user in a shared folder could make it) is not
+// written: the save goes to the file that was read.
+TEST(NameFileTest, SaveWritesTheFileItReadNotOneThatAppearedSince) {
+  ScratchDir dir;
+  WriteBytes("horses2.dat", OneLineRecord(Numbered("Vanha ")));
+  NameTable table;
+  LoadNameFile(table, 2);
+  WriteBytes("HORSES2.DAT", "toisen\r\n");
+  Fill(table, 2, "Uusi ");
+  SaveNameFile(table, 2);
+  EXPECT_EQ(ReadBytes("horses2.dat"), OneLineRecord(Numbered("Uusi ")));
+  EXPECT_EQ(ReadBytes("HORSES2.DAT"), "toisen\r\n");
+  EXPECT_EQ(dir.Entries(),
+            (std::set<std::string>{"horses2.dat", "HORSES2.DAT"}));
+}
+
 // Saving all three files where only 2,000 bytes fit in one file: the second
 // file's names are too long, so the disk is full while it is written.
 TEST(NameFileTest, SaveAllFailingOnTheSecondFile) {

@@ -32,7 +32,10 @@ using testing::RunWithFault;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-enum class Step { kCreating, kWriting };
+// Making the new file, writing and finishing it, and what fails once the
+// new content is in place (reported as a failed write, with the shell line
+// saying that the names are saved).
+enum class Step { kCreating, kWriting, kInPlace };
 
 // Which failures of a call stop the save with a report.
 enum class Report {
@@ -67,10 +70,10 @@ const SaveCall kRenameCalls[] = {
     {"write", "the write of the line", Step::kWriting},
     {"fsync", "the new file's fsync", Step::kWriting},
     {"rename", "the rename over the old file", Step::kWriting},
-    {"close", "the new file's close", Step::kWriting},
-    {"close", "the old file's close", Step::kWriting},
-    {"fsync", "the folder's fsync", Step::kWriting, Report::kOnlyInputOutput},
-    {"close", "the folder's close", Step::kWriting, Report::kOnlyInputOutput},
+    {"close", "the new file's close", Step::kInPlace},
+    {"close", "the old file's close", Step::kInPlace},
+    {"fsync", "the folder's fsync", Step::kInPlace, Report::kOnlyInputOutput},
+    {"close", "the folder's close", Step::kInPlace, Report::kOnlyInputOutput},
 };
 
 // A save in place: the file has a second hard link.
@@ -90,10 +93,10 @@ const SaveCall kInPlaceCalls[] = {
     {"pwrite", "the write of the line into the file", Step::kWriting},
     {"fsync", "the file's fsync", Step::kWriting},
     {"unlink", "the copy's removal", Step::kWriting, Report::kNever},
-    {"close", "the copy's close", Step::kWriting},
-    {"close", "the file's close", Step::kWriting},
-    {"fsync", "the folder's fsync", Step::kWriting, Report::kOnlyInputOutput},
-    {"close", "the folder's close", Step::kWriting, Report::kOnlyInputOutput},
+    {"close", "the copy's close", Step::kInPlace},
+    {"close", "the file's close", Step::kInPlace},
+    {"fsync", "the folder's fsync", Step::kInPlace, Report::kOnlyInputOutput},
+    {"close", "the folder's close", Step::kInPlace, Report::kOnlyInputOutput},
 };
 
 // A save of a file that another program saved since it was read, every
@@ -122,10 +125,10 @@ const SaveCall kKeepingCalls[] = {
     {"write", "the write of the line", Step::kWriting},
     {"fsync", "the new file's fsync", Step::kWriting},
     {"rename", "the rename over the old file", Step::kWriting},
-    {"close", "the new file's close", Step::kWriting},
-    {"close", "the old file's close", Step::kWriting},
-    {"fsync", "the folder's fsync", Step::kWriting, Report::kOnlyInputOutput},
-    {"close", "the folder's close", Step::kWriting, Report::kOnlyInputOutput},
+    {"close", "the new file's close", Step::kInPlace},
+    {"close", "the old file's close", Step::kInPlace},
+    {"fsync", "the folder's fsync", Step::kInPlace, Report::kOnlyInputOutput},
+    {"close", "the folder's close", Step::kInPlace, Report::kOnlyInputOutput},
 };
 
 struct Fault {
@@ -260,9 +263,52 @@ TEST(SaveFaultTest, EachFailingCallGivesItsErrorAndLeavesOldOrNewContent) {
                                             ? fault.creating_error
                                             : fault.writing_error)
             << "call " << n << ", " << expected.what;
+        // The shell line tells whether the new names are in place.
+        EXPECT_EQ(outcome.failure.find("once the new names were in place: "
+                                       "they are saved") != std::string::npos,
+                  expected.step == Step::kInPlace)
+            << "call " << n << ", " << expected.what << ": " << outcome.failure;
         contents_after_failure.insert(bytes);
       }
       EXPECT_TRUE(contents_after_failure.contains(before));
+    }
+  }
+}
+
+// A signal that interrupts any one call of a save (EINTR) is no failure:
+// the call is made again and the save goes through.
+TEST(SaveFaultTest, InterruptedCallsAreMadeAgain) {
+  std::vector<std::string> old_names, new_names;
+  for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
+    old_names.push_back("Vanha " + std::to_string(slot));
+    new_names.push_back("Uusi " + std::to_string(slot));
+  }
+  const Way ways[] = {
+      {"by rename", kRenameCalls},
+      {"in place", kInPlaceCalls, "LINKED.DAT"},
+      {"keeping another version", kKeepingCalls, nullptr, kKeptAfter}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    ScratchDir dir;
+    const long calls = static_cast<long>(way.calls.size());
+    for (long n = 1; n <= calls; ++n) {
+      for (const std::string& name : dir.Entries()) {
+        std::filesystem::remove(name);
+      }
+      WriteBytes("HORSES1.DAT", OneLineRecord(old_names));
+      if (way.hard_link != nullptr) {
+        std::filesystem::create_hard_link("HORSES1.DAT", way.hard_link);
+      }
+      if (way.kept_after != 0) {
+        WriteBytes("HORSES1.NEW", OneLineRecord(NumberedNames("Toinen")));
+      }
+      const auto outcome = RunWithFault(
+          n, EINTR, "all", way.kept_after != 0 ? "save-changed" : "save",
+          new_names);
+      EXPECT_EQ(outcome.failed_call, way.calls[n - 1].call) << "call " << n;
+      EXPECT_EQ(outcome.error_number, 0) << "call " << n;
+      EXPECT_EQ(ReadBytes("HORSES1.DAT"), OneLineRecord(new_names))
+          << "call " << n;
     }
   }
 }

@@ -293,5 +293,39 @@ TEST_F(SharedFolderTest, SaveSucceedsWhereTheFolderLimitsTheSave) {
   EXPECT_EQ(st.st_mode & 07777, 0666u);
 }
 
+// Another user of the group renames a horse that the victim renamed too,
+// in place, between the victim's load and save: the victim's save keeps the
+// other version beside the file with the file's owner, group and mode, not
+// the saver's own group.
+TEST_F(SharedFolderTest, KeptVersionHasTheFilesGroup) {
+  const std::string folder = Folder("kept", Owner{0, users_.share}, 0775);
+  const std::string name = folder + "/HORSES1.DAT";
+  File(name, OneLineRecord(NumberedNames("Alku")), InShare(users_.victim),
+       0660);
+  auto table = std::make_shared<NameTable>();
+  testing::SteppedChild victim(users_.victim, users_.share,
+                               In(folder, [table] { LoadNameFile(*table, 1); }),
+                               In(folder, [table] {
+                                 table->Replace(1, 0, "Uhrin");
+                                 SaveNameFile(*table, 1);
+                               }));
+  ASSERT_EQ(victim.first_result(), 0);
+  std::vector<std::string> theirs = NumberedNames("Alku");
+  theirs[0] = "Toisen";
+  ASSERT_EQ(
+      AsOther(In(folder,
+                 [&] { WriteBytes("HORSES1.DAT", OneLineRecord(theirs)); })),
+      0);
+  victim.Continue();
+  EXPECT_EQ(victim.Finish(), 0);
+  const std::string kept = name + ".other";
+  EXPECT_EQ(ReadBytes(kept), OneLineRecord(theirs));
+  struct stat st;
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, users_.victim.uid);
+  EXPECT_EQ(st.st_gid, users_.share);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
 }  // namespace
 }  // namespace ravinelo

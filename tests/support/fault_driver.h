@@ -22,6 +22,7 @@ struct FaultOutcome {
   int error_number = -1;           // the error the operation stopped with, or 0
   long calls = 0;                  // the counted calls
   long fields = 0;                 // the fields read before the operation ended
+  std::string failure;             // its shell line, "FILE: reason"
   std::vector<std::string> notes;  // the lines for the shell about the files
 };
 
@@ -97,9 +98,16 @@ inline FaultOutcome RunWithFault(long n, int errno_value,
   }
   if (std::string(failed) != "-") outcome.failed_call = failed;
   std::size_t line = text.find('\n');
+  bool first = true;
   while (line != std::string::npos && line + 1 < text.size()) {
     const std::size_t end = text.find('\n', line + 1);
-    outcome.notes.push_back(text.substr(line + 1, end - line - 1));
+    std::string next = text.substr(line + 1, end - line - 1);
+    if (first) {
+      outcome.failure = std::move(next);
+    } else {
+      outcome.notes.push_back(std::move(next));
+    }
+    first = false;
     line = end;
   }
   return outcome;

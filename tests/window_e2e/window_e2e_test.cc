@@ -4,6 +4,7 @@
 // through xdotool, the screen is read from screenshots of the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -436,6 +437,124 @@ TEST_F(WindowE2eTest, WaylandTitleMenuKeysAndEnd) {
   ASSERT_TRUE(window_.WaitForText("Redo from start")) << window_.Text();
   window_.SendKeys({"9", "Return"});
   EXPECT_EQ(window_.WaitForExit(), 0) << window_.Stderr();
+}
+
+// Whether the window in `shot` (desktop shell) shows the title picture at
+// the 720 x 540 pixels of its first size, below a title bar of its frame.
+// (Where the window goes is the compositor's choice: weston places the
+// picture's surface anywhere on the output, its frame around it.)
+::testing::AssertionResult FramedTitle(const Screenshot& shot) {
+  static const std::vector<std::pair<int, int>> kProbes = {
+      {0, 0}, {40, 150}, {300, 30}, {200, 180}, {160, 100}, {319, 199}};
+  // Display pixel (x, y) at the centre of its share of the 720 x 540.
+  const auto title_at = [&](int left, int top) {
+    for (const auto& [x, y] : kProbes) {
+      if (shot.At(left + (2 * x + 1) * 720 / 640,
+                  top + (2 * y + 1) * 540 / 400) != TitleColour(x, y)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (int top = 0; top + 540 <= shot.height; ++top) {
+    for (int left = 0; left + 720 <= shot.width; ++left) {
+      if (!title_at(left, top)) continue;
+      // The title bar: the rows above the picture are the frame's, not the
+      // background (those that are on the output).
+      constexpr int kTitleBar = 20;
+      for (int y = std::max(top - kTitleBar, 0); y < top; ++y) {
+        if (shot.At(left + 360, y) == WindowSession::kCompositorBackground) {
+          return ::testing::AssertionFailure()
+                 << "no title bar above the picture at " << left << ", " << top;
+        }
+      }
+      return ::testing::AssertionSuccess();
+    }
+  }
+  return ::testing::AssertionFailure() << "no title picture of 720 x 540";
+}
+
+// Each start on a desktop compositor shows the title in its frame without
+// waiting for an input: the frames drawn before the compositor had placed
+// the window are drawn again. On an output as high as two of the window's
+// scales the window takes the smaller one, which leaves room for its frame.
+TEST(WaylandDesktopTest, EveryStartShowsTheTitleInItsFrame) {
+  WindowSession window("1600x1200");
+  if (!window.StartCompositor(
+          {.width = 1440, .height = 1080, .desktop = true})) {
+    GTEST_SKIP() << "no weston";
+  }
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                           "ravinelo.pal", "ravinelo.kuv"}) {
+    window.CopyDataFile(name);
+  }
+  WindowSession::Options options;
+  options.wayland = true;
+  constexpr int kStarts = 20;
+  int shown = 0;
+  for (int start = 0; start < kStarts; ++start) {
+    window.Start(options);
+    const bool framed =
+        window.WaitFor([&] { return bool(FramedTitle(window.Capture())); },
+                       std::chrono::milliseconds(5000));
+    if (framed) {
+      ++shown;
+    } else {
+      ADD_FAILURE() << "start " << start + 1 << ": "
+                    << FramedTitle(window.Capture()).message();
+    }
+    kill(window.pid(), SIGTERM);
+    EXPECT_EQ(window.WaitForExit(), 128 + SIGTERM) << window.Stderr();
+  }
+  EXPECT_EQ(shown, kStarts);
+}
+
+// Ctrl+] and Ctrl+\ on the Finnish layout as on X11: the compositor's
+// layout (taken from the X server's, fi) gives ] and \ for AltGr+9 and
+// AltGr with the key of '+'.
+TEST_F(WindowE2eTest, WaylandFinnishLayoutKeysUnderCtrl) {
+  if (!window_.StartCompositor(960, 720)) GTEST_SKIP() << "no weston";
+  CopySamples();
+  WindowSession::Options options;
+  options.wayland = true;
+  window_.Start(options);
+  ASSERT_TRUE(window_.WaitFor([&] {
+    return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
+           TitleColour(160, 100);
+  })) << window_.Stderr();
+  window_.SendKeys({"space"});
+  ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
+  window_.SendText("abc");
+  ASSERT_TRUE(window_.WaitForText("? abc")) << window_.Text();
+  window_.SendKeys({"ctrl+bracketright", "ctrl+bracketright", "X"});
+  ASSERT_TRUE(window_.WaitForText("? aXc")) << window_.Text();
+  window_.SendKeys({"ctrl+backslash", "Y"});
+  ASSERT_TRUE(window_.WaitForText("? aXcY")) << window_.Text();
+  window_.SendKeys(
+      {"BackSpace", "BackSpace", "BackSpace", "BackSpace", "9", "Return"});
+  EXPECT_EQ(window_.WaitForExit(), 0) << window_.Text();
+}
+
+// A compositor that goes away ends the program with the same one line as
+// a lost X server, and status 1; nothing is written.
+TEST_F(WindowE2eTest, WaylandLostCompositorIsOneLine) {
+  if (!window_.StartCompositor(960, 720)) GTEST_SKIP() << "no weston";
+  CopySamples();
+  WindowSession::Options options;
+  options.wayland = true;
+  window_.Start(options);
+  ASSERT_TRUE(window_.WaitFor([&] {
+    return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
+           TitleColour(160, 100);
+  })) << window_.Stderr();
+  window_.KillCompositor();
+  EXPECT_EQ(window_.WaitForExit(), 1) << window_.Stderr();
+  EXPECT_TRUE(std::regex_match(
+      window_.Stderr(),
+      std::regex("ravinelo: the display closed: the connection to the "
+                 "Wayland compositor ravinelo-test was lost[^\n]*\n")))
+      << window_.Stderr();
+  EXPECT_EQ(window_.ReadFile("HORSES1.DAT"), Sample("HORSES1.DAT"));
 }
 
 TEST(WindowWithoutDisplayTest, SaysSoAndEndsWithStatusOne) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -123,7 +124,7 @@ std::vector<std::string> ReadTextScreen(const Screenshot& shot) {
 
 // ---- The X server -----------------------------------------------------------
 
-XServer::XServer() {
+XServer::XServer(const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) throw std::system_error(errno, std::generic_category());
   pid_ = fork();
@@ -136,7 +137,7 @@ XServer::XServer() {
     dup2(devnull, 2);
     const std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-           "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr);
+           (screen + "x24").c_str(), "-nolisten", "tcp", "-noreset", nullptr);
     _exit(127);
   }
   close(fds[1]);
@@ -169,7 +170,7 @@ void XServer::Kill() {
 // ---- The session
 // --------------------------------------------------------------
 
-WindowSession::WindowSession() {
+WindowSession::WindowSession(const std::string& screen) : server_(screen) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
       std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
@@ -219,6 +220,7 @@ std::vector<std::string> WindowSession::XCommand(
 }
 
 void WindowSession::Start(const Options& options) {
+  exit_status_.reset();
   const std::string out = (root_ / "stdout").string();
   const std::string err = (root_ / "stderr").string();
   std::vector<std::string> argv = {RavineloBinary()};
@@ -253,13 +255,24 @@ void WindowSession::Start(const Options& options) {
   }
 }
 
-bool WindowSession::StartCompositor(int width, int height) {
+bool WindowSession::StartCompositor(const CompositorOptions& options) {
   if (RunCommand({"sh", "-c", "command -v weston"}).status != 0) return false;
   const fs::path runtime = root_ / "runtime";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
   wayland_display_ = "ravinelo-test";
   const std::string log = (root_ / "weston.log").string();
+  const std::string config = (root_ / "weston.ini").string();
+  {
+    char background[16];
+    std::snprintf(background, sizeof background, "0xff%02x%02x%02x",
+                  kCompositorBackground.red, kCompositorBackground.green,
+                  kCompositorBackground.blue);
+    std::ofstream(config) << "[shell]\nbackground-color=" << background
+                          << "\nbackground-image=\npanel-position=none\n"
+                          << "animation=none\nclose-animation=none\n"
+                          << "startup-animation=none\nfocus-animation=none\n";
+  }
   compositor_ = fork();
   if (compositor_ < 0) throw std::system_error(errno, std::generic_category());
   if (compositor_ == 0) {
@@ -271,12 +284,15 @@ bool WindowSession::StartCompositor(int width, int height) {
     setenv("DISPLAY", display().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
-    const std::string w = "--width=" + std::to_string(width);
-    const std::string h = "--height=" + std::to_string(height);
+    const std::string w = "--width=" + std::to_string(options.width);
+    const std::string h = "--height=" + std::to_string(options.height);
     const std::string socket = "--socket=" + wayland_display_;
-    execlp("weston", "weston", "--backend=x11-backend.so",
-           "--shell=kiosk-shell.so", "--idle-time=0", w.c_str(), h.c_str(),
-           socket.c_str(), nullptr);
+    const std::string with_config = "--config=" + config;
+    execlp(
+        "weston", "weston", "--backend=x11-backend.so",
+        options.desktop ? "--shell=desktop-shell.so" : "--shell=kiosk-shell.so",
+        with_config.c_str(), "--idle-time=0", w.c_str(), h.c_str(),
+        socket.c_str(), nullptr);
     _exit(127);
   }
   const bool up = WaitFor([&] {
@@ -288,10 +304,15 @@ bool WindowSession::StartCompositor(int width, int height) {
     return true;
   });
   if (!up) throw std::runtime_error("weston did not start: " + Slurp(log));
-  compositor_width_ = width;
-  compositor_height_ = height;
+  compositor_width_ = options.width;
+  compositor_height_ = options.height;
   ParkPointer();
   return true;
+}
+
+void WindowSession::KillCompositor() {
+  EndProcess(compositor_);
+  compositor_ = -1;
 }
 
 void WindowSession::ParkPointer() const {

@@ -55,10 +55,11 @@ struct Screenshot {
 // removed.
 std::vector<std::string> ReadTextScreen(const Screenshot& shot);
 
-// A private X server for one test, with a Finnish keyboard layout.
+// A private X server for one test, with a Finnish keyboard layout, its
+// screen `screen` ("WIDTHxHEIGHT") pixels.
 class XServer {
  public:
-  XServer();
+  explicit XServer(const std::string& screen = "1280x1024");
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -87,7 +88,8 @@ class WindowSession {
     bool wayland = false;
   };
 
-  WindowSession();
+  // On a private X server of `screen` pixels ("WIDTHxHEIGHT").
+  explicit WindowSession(const std::string& screen = "1280x1024");
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
@@ -109,7 +111,21 @@ class WindowSession {
   // on its `width` x `height` output. The screenshots and keys then go to
   // the compositor's X window. False when weston is not installed; throws
   // when it does not start.
-  bool StartCompositor(int width, int height);
+  bool StartCompositor(int width, int height) {
+    return StartCompositor({.width = width, .height = height});
+  }
+  struct CompositorOptions {
+    int width = 960;
+    int height = 720;
+    // The desktop shell in place of the kiosk shell: windows of their own
+    // size in their frames, where the compositor places them, on a plain
+    // background of kCompositorBackground and without a panel.
+    bool desktop = false;
+  };
+  static constexpr Rgb kCompositorBackground{0x20, 0x40, 0x60};
+  bool StartCompositor(const CompositorOptions& options);
+  // Ends the compositor at once, as a crash of it would.
+  void KillCompositor();
 
   // Moves the compositor's pointer to the bottom right corner of its
   // output, off the text. weston follows a move only once it reads its X
