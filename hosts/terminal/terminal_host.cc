@@ -561,10 +561,9 @@ void TerminalHost::ReadTerminal(const Pc& pc, bool known_ready) {
     if (n == 0 || (n < 0 && errno == EIO)) EndAsHangUp();
   }
   if (n > 0) {
-    const std::string_view block(bytes, static_cast<std::size_t>(n));
     // The decoder drops the answers; the scan finds them among the keys.
-    if (collecting_answers_) TakeAnswers(block);
-    decoder_->Feed(block, pending_keys_);
+    if (collecting_answers_) TakeAnswers({bytes, static_cast<std::size_t>(n)});
+    decoder_->Feed({bytes, static_cast<std::size_t>(n)}, pending_keys_);
   }
   more_waiting_ = n == static_cast<ssize_t>(sizeof bytes);
   // A full block: more may be waiting, and the character it ends with may

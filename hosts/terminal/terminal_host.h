@@ -42,7 +42,6 @@
 
 #include "hosts/terminal/colour_pairs.h"
 #include "hosts/terminal/key_decoder.h"
-#include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/picture_renderer.h"
 #include "hosts/terminal/terminal_answers.h"
 #include "pc/cp437.h"
