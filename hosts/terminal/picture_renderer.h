@@ -94,9 +94,10 @@ class PictureRenderer {
   // The cell size the terminal told, for a pseudo-terminal that does not.
   int answered_cell_width_ = 0;
   int answered_cell_height_ = 0;
-  // The Linux console: symbols only from the glyphs its fonts have, and
-  // backgrounds of its 8 colours.
-  bool console_glyphs_ = false;
+  // The glyphs of the symbols: on the Linux console only those its fonts
+  // have, and backgrounds of its 8 colours; in a character set that is not
+  // UTF-8, spaces alone.
+  SymbolGlyphs glyphs_ = SymbolGlyphs::kBlocks;
   ColourPairs& pairs_;
   ChafaTermInfo* term_info_ = nullptr;
 

@@ -4,8 +4,9 @@
 // The queries: the kitty graphics query (a 1 x 1 picture that is only
 // checked, never shown), XTGETTCAP for the capabilities RGB and Tc, a
 // direct-colour background read back through DECRQSS, XTSMGRAPHICS for the
-// number of sixel colour registers, where the pseudo-terminal does not tell
-// the pixel size the size of a cell (CSI 16 t) and of the text area
+// number of sixel colour registers, the cursor style through DECRQSS (so
+// that it can be given back at the end), where the pseudo-terminal does not
+// tell the pixel size the size of a cell (CSI 16 t) and of the text area
 // (CSI 14 t) in pixels, and last the primary device attributes (DA1), which
 // every terminal answers and which therefore ends the exchange: its
 // parameter 4 is sixel graphics. A terminal answers in the order asked.
@@ -34,6 +35,7 @@ struct TerminalAnswers {
   bool kitty = false;          // the kitty graphics query was answered OK
   bool direct_colour = false;  // RGB or Tc known, or a 24-bit colour kept
   int sixel_registers = 0;     // as XTSMGRAPHICS reports; 0 when not told
+  int cursor_style = -1;       // DECSCUSR's parameter; -1 when not told
   // The pixel size of a cell (CSI 16 t) and of the text area (CSI 14 t);
   // 0 when not told.
   int cell_width = 0, cell_height = 0;
