@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/terminal/locale_charset.h"
 #include "sys/stuck_output.h"
 
 namespace ravinelo {
@@ -41,9 +42,11 @@ PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs)
   chafa_set_n_threads(1);
   term_info_ = DetectTerminal(detected_);
   const char* term = std::getenv("TERM");
-  console_glyphs_ =
-      term != nullptr && (std::string_view(term) == "linux" ||
-                          std::string_view(term).starts_with("linux-"));
+  if (term != nullptr && (std::string_view(term) == "linux" ||
+                          std::string_view(term).starts_with("linux-"))) {
+    glyphs_ = SymbolGlyphs::kConsole;
+  }
+  if (!LocaleIsUtf8()) glyphs_ = SymbolGlyphs::kSpaces;
   output_ = OutputFor(detected_);
   if (output_ != ChoosePictureOutput(detected_)) SupplementSequences();
 }
@@ -53,7 +56,7 @@ PictureOutput PictureRenderer::OutputFor(
   const PictureOutput output = ChoosePictureOutput(abilities);
   // The Linux console has 16 foreground colours, though terminfo names 8
   // (chafa's default sequences give them).
-  if (console_glyphs_ && output == PictureOutput::kColours8) {
+  if (glyphs_ == SymbolGlyphs::kConsole && output == PictureOutput::kColours8) {
     return PictureOutput::kColours16;
   }
   return output;
@@ -177,7 +180,7 @@ void PictureRenderer::Lay(const Pc& pc, int columns, int rows) {
     pixels_.emplace(output_);
     pixels_->Lay(pc, rect_, cell_width_, cell_height_);
   } else {
-    symbols_.emplace(output_, console_glyphs_);
+    symbols_.emplace(output_, glyphs_);
     symbols_->Lay(pc, rect_, cell_width_, cell_height_);
   }
 }

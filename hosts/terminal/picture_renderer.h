@@ -90,9 +90,10 @@ class PictureRenderer {
   PictureOutput output_ = PictureOutput::kMonochrome;
   bool output_chosen_ = false;  // by set_output
   bool sequences_supplemented_ = false;
-  // The Linux console: symbols only from the glyphs its fonts have, and
-  // backgrounds of its 8 colours.
-  bool console_glyphs_ = false;
+  // The glyphs of the symbols: on the Linux console only those its fonts
+  // have, and backgrounds of its 8 colours; in a character set that is not
+  // UTF-8, spaces alone.
+  SymbolGlyphs glyphs_ = SymbolGlyphs::kBlocks;
   ColourPairs& pairs_;
   ChafaTermInfo* term_info_ = nullptr;
 

@@ -54,7 +54,7 @@ Rgb8 Shown8(const Rgb8& c) { return kStandardColours[Nearest8(c)]; }
 // The Linux console's 8 backgrounds, as a colour number or in direct colour.
 int DirectStandard8(const Rgb8& c) { return Direct(Shown8(c)); }
 
-SymbolPicture::ColourForm FormOf(PictureOutput output, bool console_glyphs) {
+SymbolPicture::ColourForm FormOf(PictureOutput output, SymbolGlyphs glyphs) {
   SymbolPicture::ColourForm form;
   switch (output) {
     case PictureOutput::kTrueColour:
@@ -96,7 +96,7 @@ SymbolPicture::ColourForm FormOf(PictureOutput output, bool console_glyphs) {
   }
   // The Linux console: chafa's choice among the glyphs it has, and its 8
   // background colours.
-  if (console_glyphs && form.foreground_code != nullptr) {
+  if (glyphs == SymbolGlyphs::kConsole && form.foreground_code != nullptr) {
     form.shown = nullptr;
     form.background_code =
         form.foreground_code == Direct ? DirectStandard8 : Nearest8;
@@ -109,16 +109,18 @@ SymbolPicture::ColourForm FormOf(PictureOutput output, bool console_glyphs) {
 // made a band of rows at a time from the picture already scaled to that
 // size, so that a large terminal needs buffers for one band, not for the
 // whole canvas.
-std::vector<char32_t> ChafaSymbols(ChafaCanvasMode mode, bool console_glyphs,
+std::vector<char32_t> ChafaSymbols(ChafaCanvasMode mode, SymbolGlyphs glyphs,
                                    const Pc& pc, const CellRect& rect,
                                    int cell_width, int cell_height) {
   constexpr int kCellPixels = 8;
   constexpr int kBandRows = 8;
   ChafaSymbolMap* map = chafa_symbol_map_new();
-  if (console_glyphs) {
+  if (glyphs == SymbolGlyphs::kConsole) {
     for (const char32_t symbol : kConsoleSymbols) {
       chafa_symbol_map_add_by_range(map, symbol, symbol);
     }
+  } else if (glyphs == SymbolGlyphs::kSpaces) {
+    chafa_symbol_map_add_by_range(map, U' ', U' ');
   } else {
     for (const auto& [first, last] : kBlockSymbolRanges) {
       chafa_symbol_map_add_by_range(map, first, last);
@@ -181,8 +183,8 @@ void AppendSequence(std::string& out, Emit emit) {
 
 }  // namespace
 
-SymbolPicture::SymbolPicture(PictureOutput output, bool console_glyphs)
-    : form_(FormOf(output, console_glyphs)), console_glyphs_(console_glyphs) {}
+SymbolPicture::SymbolPicture(PictureOutput output, SymbolGlyphs glyphs)
+    : form_(FormOf(output, glyphs)), glyphs_(glyphs) {}
 
 void SymbolPicture::Lay(const Pc& pc, const CellRect& rect, int cell_width,
                         int cell_height) {
@@ -194,14 +196,16 @@ void SymbolPicture::Lay(const Pc& pc, const CellRect& rect, int cell_width,
     std::vector<char32_t> candidates;
     for (const auto& [first, last] : kBlockSymbolRanges) {
       for (char32_t symbol = first; symbol <= last; ++symbol) {
-        candidates.push_back(symbol);
+        if (glyphs_ == SymbolGlyphs::kBlocks || symbol == U' ') {
+          candidates.push_back(symbol);
+        }
       }
     }
     symbols = ChoosePaletteSymbols(pc.frame_buffer, pc.colours, rect.columns,
                                    rect.rows, candidates, form_.shown);
   } else {
     symbols = ChafaSymbols(static_cast<ChafaCanvasMode>(form_.canvas_mode),
-                           console_glyphs_, pc, rect, cell_width, cell_height);
+                           glyphs_, pc, rect, cell_width, cell_height);
   }
   symbols_ = SymbolLayout(pc.frame_buffer, rect.columns, rect.rows,
                           std::move(symbols));

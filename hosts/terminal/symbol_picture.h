@@ -21,11 +21,17 @@
 
 namespace ravinelo {
 
+// The glyphs a picture is drawn with.
+enum class SymbolGlyphs {
+  kBlocks,   // the space and Unicode's block elements
+  kConsole,  // those the Linux console's fonts have, and its 8 backgrounds
+  kSpaces,   // spaces alone, in their colours: a character set without blocks
+};
+
 class SymbolPicture {
  public:
-  // `output` is one of the symbol outputs; `console_glyphs` keeps to the
-  // glyphs and the 8 backgrounds of the Linux console.
-  SymbolPicture(PictureOutput output, bool console_glyphs);
+  // `output` is one of the symbol outputs.
+  SymbolPicture(PictureOutput output, SymbolGlyphs glyphs);
 
   // Lays the picture in `pc` out in the cells of `rect`.
   void Lay(const Pc& pc, const CellRect& rect, int cell_width, int cell_height);
@@ -54,7 +60,7 @@ class SymbolPicture {
 
  private:
   ColourForm form_;
-  bool console_glyphs_;
+  SymbolGlyphs glyphs_;
   CellRect rect_;
   SymbolLayout symbols_;
   std::vector<CellColours> cells_;  // colours of the pass in hand

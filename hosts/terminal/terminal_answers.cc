@@ -35,7 +35,8 @@ std::vector<int> Numbers(std::string_view parameters) {
 }
 
 // A DCS answer: XTGETTCAP ("1+r" and hex names, each with "=" and its
-// value) or DECRQSS of the attributes ("1$r", the attributes, "m").
+// value), DECRQSS of the attributes ("1$r", the attributes, "m") or of the
+// cursor style ("1$r", the style, " q").
 void ReadDeviceControl(std::string_view body, TerminalAnswers& answers) {
   if (body.starts_with("1+r")) {
     body.remove_prefix(3);
@@ -46,6 +47,11 @@ void ReadDeviceControl(std::string_view body, TerminalAnswers& answers) {
       if (name == "524742" || name == "5463") answers.direct_colour = true;
       if (item.size() == body.size()) break;
       body.remove_prefix(item.size() + 1);
+    }
+  } else if (body.starts_with("1$r") && body.ends_with(" q")) {
+    const std::vector<int> style = Numbers(body.substr(3, body.size() - 3 - 2));
+    if (style.size() == 1 && style[0] >= 0 && style[0] <= 99) {
+      answers.cursor_style = style[0];
     }
   } else if (body.starts_with("1$r") && body.ends_with("m")) {
     // The background set to (1, 2, 3) before the question was kept as 24-bit
@@ -114,10 +120,14 @@ std::string TerminalQueries(QueryTarget target) {
       "\x1bP+q5463\x1b\\"                      // XTGETTCAP Tc
       "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\x1b[m"  // a direct colour, read back
       "\x1b[?1;1;0S";                          // sixel colour registers
+  constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
   constexpr std::string_view kDeviceAttributes = "\x1b[c";
   std::string queries;
   if (target == QueryTarget::kTerminal) queries += kKittyQuery;
-  if (target != QueryTarget::kLinuxConsole) queries += kColourQueries;
+  if (target != QueryTarget::kLinuxConsole) {
+    queries += kColourQueries;
+    queries += kCursorStyleQuery;
+  }
   queries += kDeviceAttributes;
   return queries;
 }

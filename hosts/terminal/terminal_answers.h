@@ -4,7 +4,9 @@
 // The queries: the kitty graphics query (a 1 x 1 picture that is only
 // checked, never shown), XTGETTCAP for the capabilities RGB and Tc, a
 // direct-colour background read back through DECRQSS, XTSMGRAPHICS for the
-// number of sixel colour registers, and last the primary device attributes
+// number of sixel colour registers, the cursor style through DECRQSS (so
+// that it can be given back at the end), and last the primary device
+// attributes
 // (DA1), which every terminal answers and which therefore ends the exchange:
 // its parameter 4 is sixel graphics. A terminal answers in the order asked.
 #ifndef RAVINELO_HOSTS_TERMINAL_TERMINAL_ANSWERS_H_
@@ -30,6 +32,7 @@ struct TerminalAnswers {
   bool kitty = false;          // the kitty graphics query was answered OK
   bool direct_colour = false;  // RGB or Tc known, or a 24-bit colour kept
   int sixel_registers = 0;     // as XTSMGRAPHICS reports; 0 when not told
+  int cursor_style = -1;       // DECSCUSR's parameter; -1 when not told
 };
 
 struct AnswerScan {
