@@ -75,7 +75,8 @@ windows: windows-deps
 	@$(call configure,build-windows-release) $(WINDOWS_TOOLCHAIN) \
 	  -DCMAKE_BUILD_TYPE=Release -DRAVINELO_TESTS=OFF -DRAVINELO_WERROR=OFF >/dev/null
 	@cmake --build build-windows-release -j $(JOBS)
-	@ls -1d build-windows-release/ravinelo-*-windows-x64.zip
+	@ls -1d build-windows-release/ravinelo-*-windows-x64.zip \
+	  build-windows-release/ravinelo-*-windows-x64-setup.exe
 
 # The Windows build with its tests in a folder of its own, the tests run
 # under wine; the wine server they share is ended afterwards.

@@ -101,7 +101,19 @@ console window.
             ${PROJECT_BINARY_DIR}/windows/LICENSE.txt
     COMMENT "Making ${RAVINELO_PACKAGE}.zip"
     VERBATIM)
-  add_custom_target(windows_zip ALL DEPENDS ${zip})
+  set(makensis_options -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${stage}
+                       -DOUTFILE=${installer})
+  if("ravinelow" IN_LIST programs)
+    list(APPEND makensis_options -DWINDOW)
+  endif()
+  add_custom_command(
+    OUTPUT ${installer}
+    COMMAND ${RAVINELO_MAKENSIS} ${makensis_options}
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/installer.nsi
+    DEPENDS ${zip} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/installer.nsi
+    COMMENT "Making ${RAVINELO_PACKAGE}-setup.exe"
+    VERBATIM)
+  add_custom_target(windows_package ALL DEPENDS ${zip} ${installer})
 
   if(RAVINELO_TESTS)
     set(tests ${PROJECT_SOURCE_DIR}/windows/tests/package)
@@ -109,7 +121,15 @@ console window.
     add_test(NAME windows_zip COMMAND ${tests}/zip_test.sh ${zip} ${stage})
     add_test(NAME windows_dlls
              COMMAND ${tests}/windows_dlls.sh ${CMAKE_OBJDUMP} ${shipped})
-    set_tests_properties(windows_zip windows_dlls PROPERTIES LABELS windows)
+    add_executable(windows_show_links ${tests}/show_links.cc)
+    target_link_libraries(windows_show_links PRIVATE ole32 uuid shell32)
+    add_test(NAME windows_installer
+             COMMAND ${tests}/installer_test.sh ${installer} ${stage}
+                     $<TARGET_FILE:windows_show_links>
+                     ${PROJECT_BINARY_DIR}/installer-prefix)
+    set_tests_properties(windows_zip windows_dlls windows_installer
+                         PROPERTIES LABELS windows)
+    set_tests_properties(windows_installer PROPERTIES TIMEOUT 180)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
