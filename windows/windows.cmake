@@ -18,8 +18,10 @@ endfunction()
 # build as they are too.
 ravinelo_library(ravinelo_pc pc)
 ravinelo_windows_library(ravinelo_sys sys
-  SOURCES retry.cc write_all.cc win32/c_numbers.cc win32/descriptor.cc
-          win32/errors.cc win32/file_status.cc win32/handles.cc win32/paths.cc
+  SOURCES message_values.cc retry.cc write_all.cc win32/c_numbers.cc
+          win32/descriptor.cc win32/errors.cc win32/file_status.cc
+          win32/folder_files.cc win32/folders.cc win32/guarded_files.cc
+          win32/handles.cc win32/locks.cc win32/messages.cc win32/paths.cc
           win32/process.cc win32/signals.cc win32/text.cc)
 target_link_libraries(ravinelo_sys PUBLIC advapi32)
 ravinelo_library(ravinelo_runtime runtime ravinelo_pc ravinelo_sys)
