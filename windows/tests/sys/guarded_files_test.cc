@@ -108,6 +108,25 @@ TEST_F(WindowsGuardedFilesTest, RenamesReplaceOrRefuseAndRemovalsRemove) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+// The save replaces the file it has open (it read the old names from it).
+TEST_F(WindowsGuardedFilesTest, RenameReplacesAFileThatIsOpen) {
+  Write("HORSES1.DAT", "vanha");
+  Write("NEW.TMP", "uusi");
+  GuardedFile old =
+      OpenGuarded(scratch_.Path("HORSES1.DAT"), OpenTo::kReadAndWrite);
+  ASSERT_TRUE(old.file.valid()) << old.error;
+  ASSERT_TRUE(RenameInFolder(folder_.get(), "NEW.TMP", "HORSES1.DAT")) << errno;
+  EXPECT_EQ(Read("HORSES1.DAT"), "uusi");
+  // The old file is still there for its reader.
+  char bytes[8];
+  ASSERT_EQ(ReadSome(old.file.get(), bytes, sizeof bytes), 5);
+  EXPECT_EQ(std::string(bytes, 5), "vanha");
+  old.file.Close();
+  // And gone once closed, with no other name left behind.
+  const std::vector<std::string> expected = {".", "..", "HORSES1.DAT"};
+  EXPECT_EQ(Names(), expected);
+}
+
 TEST_F(WindowsGuardedFilesTest, ContentCopiedAndReplacedFromTheStart) {
   Write("HORSES1.DAT", "0123456789");
   Write("COPY.DAT", "a much longer old content");
