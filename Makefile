@@ -67,19 +67,20 @@ fuzz: test-deps
 	@cmake --build build-fuzz -j $(JOBS)
 	@bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
-# The Windows program as a user builds it, cross-built by mingw-w64, with
-# its zip and installer: build-windows-release/ravinelo-VERSION-windows-x64.zip
-# and ravinelo-VERSION-windows-x64-setup.exe.
+# The Windows build, cross-built by mingw-w64 in its own folder. `make
+# windows` makes the zip to unpack into the game's folder and the installer:
+# build-windows/ravinelo-VERSION-windows-x64.zip and
+# build-windows/ravinelo-VERSION-windows-x64-setup.exe. A folder that
+# `make test` configured keeps its options.
 WINDOWS_TOOLCHAIN := -DCMAKE_TOOLCHAIN_FILE=windows/toolchain-mingw-w64.cmake
 windows: windows-deps
-	@$(call configure,build-windows-release) $(WINDOWS_TOOLCHAIN) \
-	  -DCMAKE_BUILD_TYPE=Release -DRAVINELO_TESTS=OFF -DRAVINELO_WERROR=OFF >/dev/null
-	@cmake --build build-windows-release -j $(JOBS)
-	@ls -1d build-windows-release/ravinelo-*-windows-x64.zip \
-	  build-windows-release/ravinelo-*-windows-x64-setup.exe
+	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-windows -j $(JOBS) --target windows_package
+	@ls -1d build-windows/ravinelo-*-windows-x64.zip \
+	  build-windows/ravinelo-*-windows-x64-setup.exe
 
-# The Windows build with its tests in a folder of its own, the tests run
-# under wine; the wine server they share is ended afterwards.
+# The Windows build's tests, run under wine; the wine server they share is
+# ended afterwards.
 test-windows: test-deps
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
 	  $(CHECKS) >/dev/null
@@ -111,5 +112,4 @@ format:
 	@git ls-files '*.cc' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-all build-asan build-fuzz build-clang build-deb build-windows \
-	  build-windows-release
+	rm -rf build build-all build-asan build-fuzz build-clang build-deb build-windows

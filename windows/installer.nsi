@@ -1,7 +1,8 @@
 ; The installer of the Windows package, for NSIS:
-;   makensis -DVERSION=1.02 -DSTAGE=FOLDER -DOUTFILE=SETUP.exe [-DWINDOW] installer.nsi
-; FOLDER holds the package's files as the zip has them; WINDOW says that
-; ravinelow.exe is among them.
+;   makensis -DVERSION=1.02 -DFILES=FILES.nsh -DOUTFILE=SETUP.exe [-DWINDOW] installer.nsi
+; FILES defines the macros InstallFiles and RemoveFiles for the package's
+; files (package.cmake makes it); WINDOW says that ravinelow.exe is among
+; them.
 ;
 ; It installs for the user who runs it, without administrator rights, in
 ; %LOCALAPPDATA%\Programs\Ravinelo (or the folder chosen): the files of the
@@ -17,6 +18,7 @@ RequestExecutionLevel user
 
 !include MUI2.nsh
 !include LogicLib.nsh
+!include "${FILES}"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Ravinelo"
 !define MENU "$SMPROGRAMS\Ravinelo"
@@ -42,20 +44,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU GPL, version 3 or later"
 !insertmacro MUI_LANGUAGE "English"
 
 Section
-  SetOutPath "$INSTDIR"
-  File "${STAGE}/ravinelo.exe"
-!ifdef WINDOW
-  File "${STAGE}/ravinelow.exe"
-!endif
-  SetOutPath "$INSTDIR\Ravinelo"
-  File "${STAGE}/Ravinelo/ravinelo.pal"
-  File "${STAGE}/Ravinelo/ravinelo.kuv"
-  File "${STAGE}/Ravinelo/README.txt"
-  File "${STAGE}/Ravinelo/LICENSE.txt"
-  SetOutPath "$INSTDIR\Ravinelo\samples"
-  File "${STAGE}/Ravinelo/samples/HORSES1.DAT"
-  File "${STAGE}/Ravinelo/samples/HORSES2.DAT"
-  File "${STAGE}/Ravinelo/samples/HORSES3.DAT"
+  !insertmacro InstallFiles
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; The user folder the entries open, made as the program makes it the
@@ -68,7 +57,7 @@ Section
     Delete $0
     CreateDirectory $0
     ClearErrors
-    CopyFiles /SILENT "$INSTDIR\Ravinelo\samples\HORSES?.DAT" $0
+    CopyFiles /SILENT "$INSTDIR\${SAMPLES}\HORSES?.DAT" $0
     ${IfNot} ${Errors}
       Rename $0 "${USER_FOLDER}"
     ${EndIf}
@@ -107,19 +96,7 @@ Section "Uninstall"
   RMDir "${MENU}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 
-  Delete "$INSTDIR\Ravinelo\samples\HORSES1.DAT"
-  Delete "$INSTDIR\Ravinelo\samples\HORSES2.DAT"
-  Delete "$INSTDIR\Ravinelo\samples\HORSES3.DAT"
-  RMDir "$INSTDIR\Ravinelo\samples"
-  Delete "$INSTDIR\Ravinelo\ravinelo.pal"
-  Delete "$INSTDIR\Ravinelo\ravinelo.kuv"
-  Delete "$INSTDIR\Ravinelo\README.txt"
-  Delete "$INSTDIR\Ravinelo\LICENSE.txt"
-  RMDir "$INSTDIR\Ravinelo"
-  Delete "$INSTDIR\ravinelo.exe"
-!ifdef WINDOW
-  Delete "$INSTDIR\ravinelow.exe"
-!endif
+  !insertmacro RemoveFiles
   ; Last, so that the folder is gone once the uninstaller is done.
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

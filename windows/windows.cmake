@@ -13,10 +13,11 @@ function(ravinelo_windows_library name dir)
   ravinelo_export(${name} ${dir})
 endfunction()
 
-# The zip and the installer, made of the programs this file defines: the
-# layout they share (RAVINELO_PICTURE_FROM_BIN, RAVINELO_SAMPLES_FROM_BIN:
-# where a program finds the title picture and the samples, relative to its
-# own folder).
+# The zip and the installer, made of the programs and modules this file
+# defines, and the layout they share: where a program finds the title
+# picture, the samples and the modules, relative to its own folder
+# (RAVINELO_PICTURE_FROM_BIN, RAVINELO_SAMPLES_FROM_BIN,
+# RAVINELO_MODULES_FROM_BIN).
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 
 # The layers above sys build as they are. sys has a Windows side of its own
@@ -27,7 +28,8 @@ ravinelo_windows_library(ravinelo_sys sys
   SOURCES message_values.cc retry.cc write_all.cc win32/c_numbers.cc
           win32/descriptor.cc win32/errors.cc win32/file_status.cc
           win32/folder_files.cc win32/folders.cc win32/guarded_files.cc
-          win32/handles.cc win32/locks.cc win32/messages.cc win32/paths.cc
+          win32/handles.cc win32/loaded_module.cc win32/locks.cc
+          win32/messages.cc win32/paths.cc
           win32/process.cc win32/signals.cc win32/text.cc)
 target_link_libraries(ravinelo_sys PUBLIC advapi32)
 ravinelo_library(ravinelo_runtime runtime ravinelo_pc ravinelo_sys)
@@ -43,9 +45,19 @@ target_link_libraries(ravinelo_app PUBLIC ravinelo_terminal_headers)
 target_compile_definitions(ravinelo_app PRIVATE
   RAVINELO_LOCALE_DIR_FROM_BIN="locale")
 
-# The console host, on the Win32 console API.
+# The console host, on the Win32 console API, and its module: the program
+# loads it as its terminal module (hosts/module/host_module.h), a DLL with
+# its own copies of pc and sys, that gives the program only the port's
+# functions.
 ravinelo_library(ravinelo_windows_console hosts/windows_console ravinelo_pc
                  ravinelo_sys)
+ravinelo_library(ravinelo_host_module hosts/module ravinelo_pc ravinelo_sys)
+add_library(ravinelo-terminal MODULE
+            hosts/windows_console/module/console_module.cc)
+set_target_properties(ravinelo-terminal PROPERTIES PREFIX "" SUFFIX ".dll")
+target_link_options(ravinelo-terminal PRIVATE -static -Wl,--exclude-all-symbols)
+target_link_libraries(ravinelo-terminal PRIVATE ravinelo_windows_console
+                      ravinelo_host_module)
 
 # What every program of the Windows build carries: the manifest (the UTF-8
 # code page for the program's narrow strings and argv, the common controls,
@@ -62,6 +74,29 @@ set_source_files_properties(${PROJECT_BINARY_DIR}/windows/ravinelo.rc PROPERTIES
   OBJECT_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/ravinelo.manifest)
 target_include_directories(ravinelo_windows_resources PRIVATE
                            ${CMAKE_CURRENT_LIST_DIR})
+
+# The program: the console's editor (console subsystem). It finds its title
+# picture, the samples and its module in the folder of the package's files
+# beside itself (package.cmake), so that the whole can be unpacked into the
+# game's folder; in the build folder the module is beside the program.
+add_executable(ravinelo app/main.cc)
+target_sources(ravinelo PRIVATE $<TARGET_OBJECTS:ravinelo_windows_resources>)
+target_link_libraries(ravinelo PRIVATE ravinelo_app ravinelo_host_module)
+target_compile_definitions(ravinelo PRIVATE
+  RAVINELO_PICTURE_DIR_FROM_BIN="${RAVINELO_PICTURE_FROM_BIN}"
+  RAVINELO_EXAMPLES_DIR_FROM_BIN="${RAVINELO_SAMPLES_FROM_BIN}"
+  RAVINELO_MODULE_DIR_FROM_BIN="${RAVINELO_MODULES_FROM_BIN}")
+add_dependencies(ravinelo ravinelo-terminal)
+# The title picture and the samples where the program looks for them in the
+# build folder too, as in the zip.
+foreach(file ravinelo.pal ravinelo.kuv)
+  configure_file(${PROJECT_SOURCE_DIR}/data/${file}
+                 ${PROJECT_BINARY_DIR}/${RAVINELO_PICTURE_FROM_BIN}/${file} COPYONLY)
+endforeach()
+foreach(file HORSES1.DAT HORSES2.DAT HORSES3.DAT)
+  configure_file(${PROJECT_SOURCE_DIR}/data/${file}
+                 ${PROJECT_BINARY_DIR}/${RAVINELO_SAMPLES_FROM_BIN}/${file} COPYONLY)
+endforeach()
 
 if(RAVINELO_TESTS)
   enable_testing()
