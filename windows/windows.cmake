@@ -84,6 +84,10 @@ foreach(file ravinelo.pal ravinelo.kuv)
   configure_file(${PROJECT_SOURCE_DIR}/data/${file} ${PROJECT_BINARY_DIR}/${file}
                  COPYONLY)
 endforeach()
+foreach(file HORSES1.DAT HORSES2.DAT HORSES3.DAT)
+  configure_file(${PROJECT_SOURCE_DIR}/data/${file}
+                 ${PROJECT_BINARY_DIR}/examples/${file} COPYONLY)
+endforeach()
 
 # The zip to unpack into the game's folder: the program and its module
 # (stripped), the title picture, the samples, the README and the licence.
