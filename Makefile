@@ -79,8 +79,14 @@ release-clang: test-deps
 	  $(CHECKS) >/dev/null
 	@cmake --build build-clang -j $(JOBS)
 
+# Every benchmark runs, whatever the others did; those that failed are named
+# at the end, and make fails.
 bench: build-all
-	@for b in build-all/tests/*_bench; do echo "== $$b"; "$$b" || exit 1; done
+	@failed=""; \
+	for b in build-all/tests/*_bench; do \
+	  echo "== $$b"; "$$b" || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "benchmarks that failed:$$failed"; exit 1; fi
 
 # The Debian packages, built by dpkg-buildpackage from a copy of the tree:
 # build-deb/ravinelo_VERSION_ARCH.deb and its -dbgsym package.

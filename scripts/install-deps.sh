@@ -33,7 +33,7 @@ if [[ "${1:-}" == "--test" ]]; then
     dpkg-dev debhelper file  # the Debian package: dpkg-buildpackage, dh
     lintian desktop-file-utils appstream mandoc  # the package's checkers
     man-db         # man --warnings on the manual pages
-    nano           # the start-up benchmark's peer
+    nano chafa     # the start-up benchmark's peers
     attr acl passwd util-linux  # saves that keep attributes; two users in a shared folder
     # tables through real spreadsheets: Calc headless and its scripting
     # interface, Gnumeric's ssconvert, the locales' sources for localedef

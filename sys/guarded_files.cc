@@ -296,6 +296,37 @@ bool ReplaceContent(int fd, std::string_view bytes) {
          WriteAllAt(fd, bytes, 0);
 }
 
+bool ReplaceContentEndMarked(int fd, std::string_view bytes, char filler) {
+  struct stat st;
+  if (RetryOnInterrupt([&] { return ::fstat(fd, &st); }) != 0) return false;
+  std::string padded(bytes);
+  if (static_cast<std::size_t>(st.st_size) > padded.size()) {
+    padded.append(static_cast<std::size_t>(st.st_size) - padded.size(), filler);
+  }
+  return WriteAllAt(fd, padded, 0) &&
+         RetryOnInterrupt([&] {
+           return ::ftruncate(fd, static_cast<off_t>(bytes.size()));
+         }) == 0;
+}
+
+bool ReadContent(int fd, std::size_t limit, std::string* bytes) {
+  bytes->clear();
+  std::vector<char> block(kCopyBlock);
+  for (;;) {
+    const ssize_t n = RetryOnInterrupt([&] {
+      return ::pread(fd, block.data(), block.size(),
+                     static_cast<off_t>(bytes->size()));
+    });
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (bytes->size() + static_cast<std::size_t>(n) > limit) {
+      errno = EFBIG;
+      return false;
+    }
+    bytes->append(block.data(), static_cast<std::size_t>(n));
+  }
+}
+
 Descriptor OpenInFolder(int folder, const std::string& name, OpenTo use) {
   return Descriptor(OpenAt(folder, name,
                            (use == OpenTo::kRead ? O_RDONLY : O_RDWR) |

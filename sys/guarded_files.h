@@ -97,6 +97,16 @@ bool CopyContent(int from, int to);
 // failure.
 bool ReplaceContent(int fd, std::string_view bytes);
 
+// Makes `bytes` the content of `fd`: written from the start in one go, with
+// `filler` bytes after them up to the file's old length, then the file cut
+// to their length, so that a process killed in between leaves the old
+// content or the new one followed by filler. False with errno on failure.
+bool ReplaceContentEndMarked(int fd, std::string_view bytes, char filler);
+
+// The whole content of `fd`, read from its start, into `bytes`; false with
+// errno on failure, EFBIG when it holds more than `limit` bytes.
+bool ReadContent(int fd, std::size_t limit, std::string* bytes);
+
 // Opens the entry `name` of `folder`, not through a symbolic link, without
 // waiting. An invalid descriptor with errno on failure.
 Descriptor OpenInFolder(int folder, const std::string& name, OpenTo use);

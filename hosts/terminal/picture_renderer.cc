@@ -22,6 +22,13 @@ namespace {
 // fade) keeps up, and gets every picture.
 constexpr std::chrono::milliseconds kSlowWrite(8);
 
+// A symbol picture is drawn on at most this many cells: a cell shows two
+// colours, so past about a pixel of the display a cell across and two
+// down it gains no detail, only bytes that a terminal must take 64 times
+// a second.
+constexpr int kMaxSymbolColumns = kPictureWidth / 2;
+constexpr int kMaxSymbolRows = kPictureHeight / 2;
+
 // Appends what one of chafa's emitters writes.
 template <typename Emit>
 void AppendSequence(std::string& out, Emit emit) {
@@ -63,6 +70,19 @@ PictureOutput PictureRenderer::OutputFor(
 }
 
 void PictureRenderer::TakeAnswers(const TerminalAnswers& answers) {
+  // The cell size, where the pseudo-terminal does not tell it: a cell's
+  // own, else the text area's shared by the cells it has now.
+  winsize size{};
+  if (answers.cell_width > 0 && answers.cell_height > 0) {
+    answered_cell_width_ = answers.cell_width;
+    answered_cell_height_ = answers.cell_height;
+  } else if (answers.area_width > 0 && answers.area_height > 0 &&
+             ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+             size.ws_row > 0 && answers.area_width >= size.ws_col &&
+             answers.area_height >= size.ws_row) {
+    answered_cell_width_ = answers.area_width / size.ws_col;
+    answered_cell_height_ = answers.area_height / size.ws_row;
+  }
   if (output_chosen_) return;
   TerminalAbilities abilities = detected_;
   ApplyTerminalAnswers(answers, abilities);
@@ -84,6 +104,9 @@ void PictureRenderer::CellSize(int& width, int& height) const {
       size.ws_ypixel >= size.ws_row) {
     width = size.ws_xpixel / size.ws_col;
     height = size.ws_ypixel / size.ws_row;
+  } else if (answered_cell_width_ > 0) {
+    width = answered_cell_width_;
+    height = answered_cell_height_;
   } else {
     width = kDefaultCellWidth;
     height = kDefaultCellHeight;
@@ -180,6 +203,15 @@ void PictureRenderer::Lay(const Pc& pc, int columns, int rows) {
     pixels_.emplace(output_);
     pixels_->Lay(pc, rect_, cell_width_, cell_height_);
   } else {
+    if (rect_.columns > kMaxSymbolColumns || rect_.rows > kMaxSymbolRows) {
+      // Centred where the whole picture would be, at 4:3.
+      const CellRect capped = FitPicture(
+          std::min(rect_.columns, kMaxSymbolColumns),
+          std::min(rect_.rows, kMaxSymbolRows), cell_width_, cell_height_);
+      rect_ = {rect_.left + (rect_.columns - capped.columns) / 2,
+               rect_.top + (rect_.rows - capped.rows) / 2, capped.columns,
+               capped.rows};
+    }
     symbols_.emplace(output_, glyphs_);
     symbols_->Lay(pc, rect_, cell_width_, cell_height_);
   }

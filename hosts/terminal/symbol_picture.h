@@ -44,11 +44,11 @@ class SymbolPicture {
               std::string& out,
               const std::function<void(std::string_view)>& write);
 
-  // What the output does with a colour: chafa's canvas mode for the choice
-  // of symbols, the colour as the terminal shows it (for a palette, whose
-  // symbols are chosen for the colours it has), the codes a foreground and a
-  // background are told as, and the sequences that set them. Monochrome
-  // sets none.
+  // What the output does with a colour: the colour as the terminal shows
+  // it, which the symbols are chosen for (none where chafa chooses them, in
+  // its canvas mode: on the Linux console and in monochrome), the codes a
+  // foreground and a background are told as, and the sequences that set
+  // them, one or both. Monochrome sets none.
   struct ColourForm {
     int canvas_mode;  // a ChafaCanvasMode
     Rgb8 (*shown)(const Rgb8&);
@@ -56,6 +56,8 @@ class SymbolPicture {
     int (*background_code)(const Rgb8&);
     char* (*foreground)(ChafaTermInfo*, char*, int);
     char* (*background)(ChafaTermInfo*, char*, int);
+    char* (*both)(ChafaTermInfo*, char*, int, int);
+    int both_sequence;  // the ChafaTermSeq of `both`
   };
 
  private:

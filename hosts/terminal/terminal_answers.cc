@@ -69,6 +69,27 @@ bool ReadAnswer(EscapeKind kind, std::string_view sequence,
                 TerminalAnswers& answers) {
   switch (kind) {
     case EscapeKind::kCsi: {
+      // CSI 6 ; height ; width t (a cell) or CSI 4 ; height ; width t (the
+      // text area), in pixels.
+      if (sequence.size() >= 4 && sequence[2] != '?' &&
+          sequence.back() == 't') {
+        const std::vector<int> numbers =
+            Numbers(sequence.substr(2, sequence.size() - 3));
+        if (numbers.size() != 3 || numbers[1] <= 0 || numbers[2] <= 0) {
+          return false;
+        }
+        if (numbers[0] == 6) {
+          answers.cell_height = numbers[1];
+          answers.cell_width = numbers[2];
+          return true;
+        }
+        if (numbers[0] == 4) {
+          answers.area_height = numbers[1];
+          answers.area_width = numbers[2];
+          return true;
+        }
+        return false;
+      }
       // CSI ? parameters, then c (device attributes) or S (XTSMGRAPHICS).
       if (sequence.size() < 4 || sequence[2] != '?') return false;
       const char final_byte = sequence.back();
@@ -112,22 +133,31 @@ bool ReadAnswer(EscapeKind kind, std::string_view sequence,
 
 }  // namespace
 
-std::string TerminalQueries(QueryTarget target) {
+std::string TerminalQueries(QueryTarget target, bool cell_size) {
   constexpr std::string_view kKittyQuery =
       "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-  constexpr std::string_view kColourQueries =
-      "\x1bP+q524742\x1b\\"                    // XTGETTCAP RGB
-      "\x1bP+q5463\x1b\\"                      // XTGETTCAP Tc
-      "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\x1b[m"  // a direct colour, read back
-      "\x1b[?1;1;0S";                          // sixel colour registers
+  constexpr std::string_view kCapabilityQueries =
+      "\x1bP+q524742\x1b\\"  // XTGETTCAP RGB
+      "\x1bP+q5463\x1b\\";   // XTGETTCAP Tc
+  constexpr std::string_view kColourReadBack =
+      "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\x1b[m";  // a direct colour
+  constexpr std::string_view kSixelRegisters = "\x1b[?1;1;0S";
   constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+  constexpr std::string_view kCellSize = "\x1b[16t\x1b[14t";
   constexpr std::string_view kDeviceAttributes = "\x1b[c";
   std::string queries;
-  if (target == QueryTarget::kTerminal) queries += kKittyQuery;
-  if (target != QueryTarget::kLinuxConsole) {
-    queries += kColourQueries;
-    queries += kCursorStyleQuery;
+  if (target == QueryTarget::kTerminal || target == QueryTarget::kKitty) {
+    queries += kKittyQuery;
   }
+  if (target == QueryTarget::kTerminal || target == QueryTarget::kMultiplexer) {
+    queries += kCapabilityQueries;
+  }
+  if (target != QueryTarget::kLinuxConsole) queries += kColourReadBack;
+  if (target == QueryTarget::kTerminal || target == QueryTarget::kMultiplexer) {
+    queries += kSixelRegisters;
+  }
+  if (target != QueryTarget::kLinuxConsole) queries += kCursorStyleQuery;
+  if (cell_size && target != QueryTarget::kLinuxConsole) queries += kCellSize;
   queries += kDeviceAttributes;
   return queries;
 }

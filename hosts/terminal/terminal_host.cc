@@ -92,6 +92,10 @@ QueryTarget QueryTargetOf(std::string_view term) {
   if (term == "linux" || term.starts_with("linux-")) {
     return QueryTarget::kLinuxConsole;
   }
+  if (term.starts_with("xterm-kitty") ||
+      std::getenv("KITTY_WINDOW_ID") != nullptr) {
+    return QueryTarget::kKitty;
+  }
   return QueryTarget::kTerminal;
 }
 
@@ -222,7 +226,12 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   if (picture) {
     picture_->set_output(*picture);
   } else {
-    collecting_answers_ = WriteOutput(tty_fd_, TerminalQueries(target));
+    // The cell size is asked where the pseudo-terminal does not tell it.
+    winsize size{};
+    const bool cell_size = ioctl(tty_fd_, TIOCGWINSZ, &size) != 0 ||
+                           size.ws_xpixel == 0 || size.ws_ypixel == 0;
+    collecting_answers_ =
+        WriteOutput(tty_fd_, TerminalQueries(target, cell_size));
   }
   if (size_asked) AwaitFullSize(*size_asked);
   curs_set(0);
@@ -259,7 +268,7 @@ std::optional<Clock::time_point> TerminalHost::AskForFullSize(
   found_columns_ = COLS;
   // A multiplexer's window is not the terminal's to resize, nor is the
   // Linux console's screen.
-  if (target != QueryTarget::kTerminal ||
+  if ((target != QueryTarget::kTerminal && target != QueryTarget::kKitty) ||
       (LINES >= kScreenRows && COLS >= kScreenColumns)) {
     return std::nullopt;
   }

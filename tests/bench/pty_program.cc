@@ -121,6 +121,27 @@ Received PtyProgram::Drain(microseconds quiet, milliseconds limit) const {
   return got;
 }
 
+Received PtyProgram::Converse(
+    microseconds quiet, milliseconds limit,
+    const std::function<void(const Received&)>& tick) const {
+  Received got;
+  const auto end = Clock::now() + limit;
+  auto last = Clock::now();
+  char buffer[1 << 16];
+  while (Clock::now() < end && Clock::now() - last < quiet) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, 1) > 0) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      last = Clock::now();
+      got.reads.emplace_back(got.bytes.size(), last);
+      got.bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    tick(got);
+  }
+  return got;
+}
+
 Received PtyProgram::ReadUntil(std::string_view text,
                                milliseconds limit) const {
   Received got;
