@@ -1,12 +1,9 @@
 #include "runtime/field_writer.h"
 
-#include <cctype>
 #include <cerrno>
-#include <charconv>
-#include <climits>
 #include <cstring>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "runtime/field_reader.h"
 #include "runtime/file_access.h"

@@ -52,7 +52,11 @@ PtyProgram::PtyProgram(const PtyOptions& options) {
       fs::copy_file(entry.path(), directory / entry.path().filename(), ignored);
     }
   }
-  std::vector<std::string> environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  // Names that a failed save or a signal keeps go into the program's own
+  // folder, not the user's state folder.
+  std::vector<std::string> environment = {
+      "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+      "XDG_STATE_HOME=" + (directory / ".state").string()};
   for (const char* name : {"PATH", "HOME"}) {
     if (const char* value = std::getenv(name)) {
       environment.push_back(std::string(name) + "=" + value);
