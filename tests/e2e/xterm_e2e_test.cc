@@ -410,7 +410,7 @@ TEST_P(EveryDayTerminalTest, TitleMenuEditSaveAndTheTerminalAsFound) {
       "style() { old=$(stty -g); stty raw -echo min 0 time 3;"
       " printf '\\033P$q q\\033\\\\\\033[c'; cat > \"$1\"; stty \"$old\"; }\n"
       "stty size > size-before; style style-before\n"
-      "unset COLORTERM\n" +
+      "unset COLORTERM; export XDG_STATE_HOME=\"$PWD/.state\"\n" +
       testing::RavineloBinary() +
       " 2> stderr; echo $? > status\n"
       // A size given back may take a moment to arrive.
