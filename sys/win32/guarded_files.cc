@@ -144,6 +144,28 @@ GuardedFile OpenGuarded(const std::string& path, OpenTo use) {
   return result;
 }
 
+bool FolderPathTrusted(const std::string& path, ForeignLink* link) {
+  // Each folder on the way, from the first: a link or junction that is not
+  // the user's own is refused; a path that leads nowhere is no refusal.
+  for (std::size_t end = 0; end <= path.size(); ++end) {
+    if (end < path.size() && path[end] != '/' && path[end] != '\\') continue;
+    const std::string prefix = path.substr(0, end);
+    if (prefix.empty() || prefix.back() == ':') continue;  // root or drive
+    const HANDLE entry = CreateFileW(
+        WideFromUtf8(prefix).c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
+        kShareAll, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (entry == INVALID_HANDLE_VALUE) return true;
+    const bool refused = IsLink(entry) && !OwnedByUser(entry);
+    CloseHandle(entry);
+    if (refused) {
+      *link = ForeignLink{prefix, 0, 0};
+      return false;
+    }
+  }
+  return true;
+}
+
 Descriptor CreateUniqueFile(int folder, std::string_view prefix,
                             std::string_view suffix, std::string* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -241,6 +263,48 @@ bool ReplaceContent(int fd, std::string_view bytes) {
   if (!ToStart(handle)) return false;
   if (!SetEndOfFile(handle)) return FailWithLastError();
   return WriteAllTo(handle, bytes);
+}
+
+bool ReplaceContentEndMarked(int fd, std::string_view bytes, char filler) {
+  const HANDLE handle = HandleOf(fd);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size)) return FailWithLastError();
+  std::string padded(bytes);
+  if (static_cast<std::size_t>(size.QuadPart) > padded.size()) {
+    padded.append(static_cast<std::size_t>(size.QuadPart) - padded.size(),
+                  filler);
+  }
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(bytes.size());
+  return ToStart(handle) && WriteAllTo(handle, padded) &&
+         (SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) ||
+          FailWithLastError()) &&
+         (SetEndOfFile(handle) || FailWithLastError());
+}
+
+bool ReadContent(int fd, std::size_t limit, std::string* bytes) {
+  const HANDLE handle = HandleOf(fd);
+  bytes->clear();
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    // Read at the offset, as pread does.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(bytes->size());
+    at.OffsetHigh =
+        static_cast<DWORD>(static_cast<std::uint64_t>(bytes->size()) >> 32);
+    DWORD read = 0;
+    if (!ReadFile(handle, block.data(), static_cast<DWORD>(block.size()), &read,
+                  &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return true;
+      return FailWithLastError();
+    }
+    if (read == 0) return true;
+    if (bytes->size() + read > limit) {
+      errno = EFBIG;
+      return false;
+    }
+    bytes->append(block.data(), read);
+  }
 }
 
 Descriptor OpenInFolder(int folder, const std::string& name, OpenTo use) {
