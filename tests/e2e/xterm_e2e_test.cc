@@ -475,5 +475,78 @@ INSTANTIATE_TEST_SUITE_P(
                       "window.dimensions.lines=24", "-e"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The title's shape in terminals at their own size (80 x 24 in most),
+// with their own fonts: 4:3 within 2 %, measured on the screen as the
+// picture's colourful pixels. VTE tells no pixel size through the
+// pseudo-terminal; its cells come from its answer to CSI 14 t.
+struct ShapeCase {
+  const char* name;
+  std::vector<std::string> terminal;  // up to the program it runs
+};
+
+class PictureShapeE2eTest : public XtermE2eTest,
+                            public ::testing::WithParamInterface<ShapeCase> {};
+
+// The width over the height of the box of the shot's colourful pixels (a
+// component 16 or more from another), counting columns and rows with more
+// than 10 of them: the picture, not the terminal's grey menus and bars.
+double PictureShape(const std::string& shot) {
+  std::vector<int> columns(kScreenWidth), rows(kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const auto* p = reinterpret_cast<const unsigned char*>(shot.data()) +
+                      3 * (static_cast<std::size_t>(y) * kScreenWidth + x);
+      if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 15) {
+        ++columns[x];
+        ++rows[y];
+      }
+    }
+  }
+  const auto extent = [](const std::vector<int>& counts) {
+    int first = -1, last = -1;
+    for (int i = 0; i < static_cast<int>(counts.size()); ++i) {
+      if (counts[i] <= 10) continue;
+      if (first < 0) first = i;
+      last = i;
+    }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  const int height = extent(rows);
+  return height == 0 ? 0 : static_cast<double>(extent(columns)) / height;
+}
+
+TEST_P(PictureShapeE2eTest, TitleIsFourToThree) {
+  const ShapeCase& c = GetParam();
+  if (!Installed(c.terminal[0].c_str())) {
+    GTEST_SKIP() << c.terminal[0] << " is not installed";
+  }
+  std::vector<std::string> argv = c.terminal;
+  argv.insert(argv.end(), {"sh", "-c",
+                           "cd '" + dir_.string() + "' && exec " +
+                               testing::RavineloBinary()});
+  setenv("DISPLAY", display_.c_str(), 1);
+  xterm_ = Spawn(argv);
+  // The shape once it has held for a moment: the first picture may be
+  // drawn before the terminal has told its cell size.
+  double shape = 0, last = -1;
+  WaitFor([&] {
+    last = shape;
+    shape = PictureShape(Shot());
+    return shape > 0 && shape == last;
+  });
+  EXPECT_NEAR(shape / (4.0 / 3.0), 1.0, 0.02) << "width / height " << shape;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, PictureShapeE2eTest,
+    ::testing::Values(
+        ShapeCase{"Xterm", {"xterm", "-geometry", "80x24+0+0", "-e"}},
+        ShapeCase{"Xfce4TerminalVte",
+                  {"xfce4-terminal", "--disable-server", "--geometry",
+                   "80x24+0+0", "-x"}},
+        ShapeCase{"St", {"st", "-g", "80x24+0+0", "-e"}},
+        ShapeCase{"Urxvt", {"urxvt", "-geometry", "80x24+0+0", "-e"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace ravinelo
