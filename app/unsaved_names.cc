@@ -46,18 +46,8 @@ std::string NewFolder(const std::string& home) {
 }  // namespace
 
 std::string UnsavedNamesHome() {
-  // A relative XDG_STATE_HOME is not valid and is ignored.
-  const char* state_home = std::getenv("XDG_STATE_HOME");
-  std::string home;
-  if (state_home != nullptr && state_home[0] == '/') {
-    home = state_home;
-  } else if (const char* user_home = std::getenv("HOME");
-             user_home != nullptr && user_home[0] != '\0') {
-    home = std::string(user_home) + "/.local/state";
-  } else {
-    return {};
-  }
-  return home + "/ravinelo/unsaved";
+  const std::string home = UserFilesFolder(UserFiles::kState);
+  return home.empty() ? home : home + "/unsaved";
 }
 
 std::string KeepUnsavedNames(const NameTable& table) {

@@ -19,16 +19,7 @@ namespace ravinelo {
 
 namespace fs = std::filesystem;
 
-std::string UserFolder() {
-  // A relative XDG_DATA_HOME is not valid and is ignored.
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && data_home[0] == '/') {
-    return (fs::path(data_home) / "ravinelo").string();
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return {};
-  return (fs::path(home) / ".local" / "share" / "ravinelo").string();
-}
+std::string UserFolder() { return UserFilesFolder(UserFiles::kData); }
 
 namespace {
 

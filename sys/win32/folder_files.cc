@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "sys/file_status.h"
 #include "sys/locks.h"
@@ -13,6 +15,9 @@
 
 namespace ravinelo {
 namespace {
+
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool ForEachEntryAt(const std::wstring& folder,
                     const std::function<void(std::string_view name)>& visit) {
@@ -75,6 +80,34 @@ HANDLE OpenAbandoned(int folder, const std::string& name, ProcessId maker) {
   return file;
 }
 
+// Renames `source` over `target` by the handle of `source`, with POSIX
+// semantics: in one step even when `target` is open (Windows 10 and later
+// on NTFS). False where the system or the file system has no such rename.
+bool RenameOverOpenFile(const std::wstring& source,
+                        const std::wstring& target) {
+  const HANDLE file =
+      CreateFileW(source.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // FILE_RENAME_INFO with the flags of FileRenameInfoEx in place of
+  // ReplaceIfExists: replace, POSIX semantics.
+  constexpr DWORD kReplaceIfExists = 0x1;
+  constexpr DWORD kPosixSemantics = 0x2;
+  constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) +
+                           target.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  const DWORD flags = kReplaceIfExists | kPosixSemantics;
+  std::memcpy(&info->ReplaceIfExists, &flags, sizeof flags);
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, target.data(), info->FileNameLength);
+  const bool renamed = SetFileInformationByHandle(
+      file, kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size()));
+  CloseHandle(file);
+  return renamed;
+}
+
 }  // namespace
 
 bool ForEachEntry(const std::string& path,
@@ -92,7 +125,36 @@ void ForEachEntryIn(int folder,
 
 bool RenameInFolder(int folder, const std::string& from,
                     const std::string& to) {
-  return Move(folder, from, to, MOVEFILE_REPLACE_EXISTING);
+  const std::wstring source = PathInFolder(folder, from);
+  const std::wstring target = PathInFolder(folder, to);
+  if (source.empty() || target.empty()) return false;
+  if (MoveFileExW(source.c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  // A file that is open (this program reads the one it replaces) cannot be
+  // replaced by a plain rename: with POSIX semantics it can, in one step.
+  if (GetLastError() != ERROR_ACCESS_DENIED) return FailWithLastError();
+  if (RenameOverOpenFile(source, target)) return true;
+  // Where Windows has no such rename, the open file is renamed aside first
+  // (its handles share deleting), the new file takes its name, and the old
+  // one goes when its last handle is closed. Between the two steps the old
+  // file is under its new name, not lost.
+  const std::string random = RandomName(8);
+  if (random.empty()) return false;
+  const std::wstring aside = target + L"." + WideFromUtf8(random) + L".old";
+  if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return FailWithLastError();
+  }
+  if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    FailWithLastError();
+    const int cause = errno;
+    MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    errno = cause;
+    return false;
+  }
+  DeleteFileW(aside.c_str());
+  return true;
 }
 
 bool RenameWithoutReplacing(int folder, const std::string& from,

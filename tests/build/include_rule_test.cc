@@ -45,7 +45,7 @@ const Layer kLayers[] = {
     {"hosts/terminal", {"pc", "sys", "hosts/module"}},
     {"hosts/window", {"pc", "sys", "hosts/module"}},
     {"hosts/module", {"pc", "sys"}},
-    {"hosts/windows_console", {"pc", "sys"}},
+    {"hosts/windows_console", {"pc", "sys", "hosts/module"}},
     {"tools", {"app", "title", "runtime", "pc", "sys"}},
 };
 

@@ -108,6 +108,25 @@ TEST_F(WindowsGuardedFilesTest, RenamesReplaceOrRefuseAndRemovalsRemove) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+// The save replaces the file it has open (it read the old names from it).
+TEST_F(WindowsGuardedFilesTest, RenameReplacesAFileThatIsOpen) {
+  Write("HORSES1.DAT", "vanha");
+  Write("NEW.TMP", "uusi");
+  GuardedFile old =
+      OpenGuarded(scratch_.Path("HORSES1.DAT"), OpenTo::kReadAndWrite);
+  ASSERT_TRUE(old.file.valid()) << old.error;
+  ASSERT_TRUE(RenameInFolder(folder_.get(), "NEW.TMP", "HORSES1.DAT")) << errno;
+  EXPECT_EQ(Read("HORSES1.DAT"), "uusi");
+  // The old file is still there for its reader.
+  char bytes[8];
+  ASSERT_EQ(ReadSome(old.file.get(), bytes, sizeof bytes), 5);
+  EXPECT_EQ(std::string(bytes, 5), "vanha");
+  old.file.Close();
+  // And gone once closed, with no other name left behind.
+  const std::vector<std::string> expected = {".", "..", "HORSES1.DAT"};
+  EXPECT_EQ(Names(), expected);
+}
+
 TEST_F(WindowsGuardedFilesTest, ContentCopiedAndReplacedFromTheStart) {
   Write("HORSES1.DAT", "0123456789");
   Write("COPY.DAT", "a much longer old content");
@@ -123,6 +142,35 @@ TEST_F(WindowsGuardedFilesTest, ContentCopiedAndReplacedFromTheStart) {
   EXPECT_EQ(Read("COPY.DAT"), "0123456789");
   ASSERT_TRUE(ReplaceContent(to.get(), "abc"));
   EXPECT_EQ(Read("COPY.DAT"), "abc");
+}
+
+TEST_F(WindowsGuardedFilesTest, ContentReadWholeAndReplacedWithAnEndMark) {
+  Write("HORSES1.DAT", "0123456789");
+  const Descriptor file =
+      OpenInFolder(folder_.get(), "HORSES1.DAT", OpenTo::kReadAndWrite);
+  ASSERT_TRUE(file.valid());
+  std::string bytes;
+  ASSERT_TRUE(ReadContent(file.get(), 10, &bytes));
+  EXPECT_EQ(bytes, "0123456789");
+  errno = 0;
+  EXPECT_FALSE(ReadContent(file.get(), 9, &bytes));
+  EXPECT_EQ(errno, EFBIG);
+  ASSERT_TRUE(ReplaceContentEndMarked(file.get(), "abc", '\x1a'));
+  EXPECT_EQ(Read("HORSES1.DAT"), "abc");
+  ASSERT_TRUE(ReplaceContentEndMarked(file.get(), "abcdef", '\x1a'));
+  EXPECT_EQ(Read("HORSES1.DAT"), "abcdef");
+  // A file open to read only reaches the disk too (a copy made by name is
+  // synced so).
+  const Descriptor reader = OpenForReading(scratch_.Path("HORSES1.DAT"));
+  ASSERT_TRUE(reader.valid());
+  EXPECT_TRUE(SyncToDisk(reader.get())) << errno;
+  EXPECT_TRUE(SyncToDisk(folder_.get())) << errno;
+}
+
+TEST_F(WindowsGuardedFilesTest, FolderPathsOfTheUsersOwnAreTrusted) {
+  ForeignLink link;
+  EXPECT_TRUE(FolderPathTrusted(scratch_.Path(""), &link));
+  EXPECT_TRUE(FolderPathTrusted(scratch_.Path("not\\made\\yet"), &link));
 }
 
 TEST_F(WindowsGuardedFilesTest, MissingFolderOrFileTellsEnoent) {
