@@ -113,6 +113,26 @@ add_custom_command(
   COMMENT "Packing ${RAVINELO_ZIP}.zip")
 add_custom_target(ravinelo-zip DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip)
 
+# The installer (NSIS), made from the same packed folder.
+find_program(RAVINELO_MAKENSIS makensis)
+if(NOT RAVINELO_MAKENSIS)
+  message(FATAL_ERROR "The Windows build needs makensis for its installer "
+                      "(Debian package: nsis).")
+endif()
+set(RAVINELO_INSTALLER ravinelo-${PROJECT_VERSION}-windows-x64-setup.exe)
+set(ZIP_DIR ${zip_dir})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ravinelo.nsi.in
+               ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi @ONLY)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/${RAVINELO_INSTALLER}
+  COMMAND ${RAVINELO_MAKENSIS} -V2 -NOCD ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip
+          ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi
+  COMMENT "Making ${RAVINELO_INSTALLER}")
+add_custom_target(ravinelo-installer ALL
+                  DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_INSTALLER})
+
 if(RAVINELO_TESTS)
   enable_testing()
   add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tests ${PROJECT_BINARY_DIR}/windows-tests)
