@@ -197,6 +197,15 @@ ${remove_files}!macroend
                          windows_installer
                          PROPERTIES LABELS windows)
     set_tests_properties(windows_installer PROPERTIES TIMEOUT 180)
+
+    # The floor of windows/tests/bench/startup_bench.sh, stripped as the
+    # programs of the package are.
+    add_executable(windows_startup_hello
+                   ${PROJECT_SOURCE_DIR}/windows/tests/bench/hello.cc)
+    target_sources(windows_startup_hello PRIVATE
+                   $<TARGET_OBJECTS:ravinelo_windows_resources>)
+    add_custom_command(TARGET windows_startup_hello POST_BUILD
+                       COMMAND ${CMAKE_STRIP} $<TARGET_FILE:windows_startup_hello>)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
