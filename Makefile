@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 10
 CHECKS := -DRAVINELO_TESTS=ON -DRAVINELO_WERROR=ON
 
 .PHONY: all deps test-deps build build-all run test format-check test-fast \
-        test-asan fuzz test-windows windows release-clang bench deb format clean
+        test-asan fuzz test-windows windows picture-tool release-clang bench deb format clean
 
 all: build
 
@@ -68,14 +68,21 @@ fuzz: test-deps
 # `make windows` makes the zip to unpack into the game's folder and the
 # installer: build-windows/ravinelo-VERSION-windows-x64.zip and
 # ravinelo-VERSION-windows-x64-setup.exe.
+# Its icon is drawn by the picture converter of a native build: the plain
+# build's for `make windows`, the full build's for the tests.
 WINDOWS_TOOLCHAIN := -DCMAKE_TOOLCHAIN_FILE=windows/toolchain-mingw-w64.cmake
-windows: test-deps
-	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+picture-tool: deps
+	@$(call configure,build) -DCMAKE_BUILD_TYPE=Release -DRAVINELO_TESTS=OFF \
+	  -DRAVINELO_WERROR=OFF >/dev/null
+	@cmake --build build -j $(JOBS) --target ravinelo-picture
+windows: test-deps picture-tool
+	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DRAVINELO_PICTURE_TOOL=$(CURDIR)/build/tools/ravinelo-picture >/dev/null
 	@cmake --build build-windows -j $(JOBS) --target ravinelo-zip ravinelo-installer
 
-test-windows: test-deps
+test-windows: build-all
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
-	  $(CHECKS) >/dev/null
+	  -DRAVINELO_PICTURE_TOOL=$(CURDIR)/build-all/tools/ravinelo-picture $(CHECKS) >/dev/null
 	@cmake --build build-windows -j $(JOBS)
 	@status=0; ctest --test-dir build-windows -j $(JOBS) --output-on-failure || status=$$?; \
 	  bash windows/wine-run.sh --stop build-windows; exit $$status
