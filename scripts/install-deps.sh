@@ -5,6 +5,8 @@
 #                           the package build and its checkers, formatting;
 #                           then whatever else debian/control's
 #                           Build-Depends names (apt-get build-dep)
+#   install-deps.sh --windows  what cross-building the Windows program, its
+#                           zip and its installer needs
 set -euo pipefail
 
 packages=(
@@ -42,8 +44,10 @@ if [[ "${1:-}" == "--test" ]]; then
     g++-mingw-w64-x86-64-posix nsis  # the Windows build: the program and its installer
     wine wine64  # the Windows build's tests
   )
+elif [[ "${1:-}" == "--windows" ]]; then
+  packages=(cmake ninja-build make g++-mingw-w64-x86-64-posix nsis)
 elif [[ $# -gt 0 ]]; then
-  echo "usage: install-deps.sh [--test]" >&2
+  echo "usage: install-deps.sh [--test | --windows]" >&2
   exit 2
 fi
 
