@@ -86,11 +86,12 @@ bool ToStart(HANDLE handle) {
 }  // namespace
 
 Descriptor OpenFolder(const std::string& path, bool* listable) {
-  // Not shared for deleting: the folder stays where it is while it is open.
-  const HANDLE folder =
-      CreateFileW(WideFromUtf8(path.empty() ? "." : path).c_str(),
-                  FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // Shared for every use, as a POSIX descriptor is: the folder may be
+  // renamed while open, and its entries are then reached where it went
+  // (PathInFolder asks the handle for its path).
+  const HANDLE folder = CreateFileW(
+      WideFromUtf8(path.empty() ? "." : path).c_str(), FILE_LIST_DIRECTORY,
+      kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) {
     FailWithLastError();
     return Descriptor();
@@ -236,7 +237,25 @@ bool SyncToDisk(int fd) {
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return true;
   }
-  return FlushFileBuffers(handle) || FailWithLastError();
+  if (FlushFileBuffers(handle)) return true;
+  if (GetLastError() != ERROR_ACCESS_DENIED) return FailWithLastError();
+  // Open to read only: a handle of the same file that may write flushes it,
+  // opened by the path Windows has for this one.
+  std::vector<wchar_t> path(MAX_PATH);
+  DWORD length = 0;
+  while ((length = GetFinalPathNameByHandleW(
+              handle, path.data(), static_cast<DWORD>(path.size()),
+              FILE_NAME_NORMALIZED)) >= path.size()) {
+    path.resize(length + 1);
+  }
+  if (length == 0) return FailWithLastError();
+  const HANDLE writer =
+      CreateFileW(path.data(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writer == INVALID_HANDLE_VALUE) return FailWithLastError();
+  const bool flushed = FlushFileBuffers(writer) || FailWithLastError();
+  CloseHandle(writer);
+  return flushed;
 }
 
 bool CopyContent(int from, int to) {

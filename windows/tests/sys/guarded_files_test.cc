@@ -159,6 +159,12 @@ TEST_F(WindowsGuardedFilesTest, ContentReadWholeAndReplacedWithAnEndMark) {
   EXPECT_EQ(Read("HORSES1.DAT"), "abc");
   ASSERT_TRUE(ReplaceContentEndMarked(file.get(), "abcdef", '\x1a'));
   EXPECT_EQ(Read("HORSES1.DAT"), "abcdef");
+  // A file open to read only reaches the disk too (a copy made by name is
+  // synced so).
+  const Descriptor reader = OpenForReading(scratch_.Path("HORSES1.DAT"));
+  ASSERT_TRUE(reader.valid());
+  EXPECT_TRUE(SyncToDisk(reader.get())) << errno;
+  EXPECT_TRUE(SyncToDisk(folder_.get())) << errno;
 }
 
 TEST_F(WindowsGuardedFilesTest, FolderPathsOfTheUsersOwnAreTrusted) {
