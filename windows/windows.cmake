@@ -13,6 +13,13 @@ function(ravinelo_windows_library name dir)
   ravinelo_export(${name} ${dir})
 endfunction()
 
+# The zip and the installer, made of the programs and modules this file
+# defines, and the layout they share: where a program finds the title
+# picture, the samples and the modules, relative to its own folder
+# (RAVINELO_PICTURE_FROM_BIN, RAVINELO_SAMPLES_FROM_BIN,
+# RAVINELO_MODULES_FROM_BIN).
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
+
 # The layers above sys build as they are. sys has a Windows side of its own
 # in sys/win32 for what it has so far; the system-independent files of sys
 # build as they are too.
@@ -69,69 +76,27 @@ target_include_directories(ravinelo_windows_resources PRIVATE
                            ${CMAKE_CURRENT_LIST_DIR})
 
 # The program: the console's editor (console subsystem). It finds its title
-# picture, the samples and the module beside itself, so that the whole can
-# be unpacked into the game's folder.
+# picture, the samples and its module in the folder of the package's files
+# beside itself (package.cmake), so that the whole can be unpacked into the
+# game's folder; in the build folder the module is beside the program.
 add_executable(ravinelo app/main.cc)
 target_sources(ravinelo PRIVATE $<TARGET_OBJECTS:ravinelo_windows_resources>)
 target_link_libraries(ravinelo PRIVATE ravinelo_app ravinelo_host_module)
 target_compile_definitions(ravinelo PRIVATE
-  RAVINELO_PICTURE_DIR_FROM_BIN="."
-  RAVINELO_EXAMPLES_DIR_FROM_BIN="examples"
-  RAVINELO_MODULE_DIR_FROM_BIN=".")
+  RAVINELO_PICTURE_DIR_FROM_BIN="${RAVINELO_PICTURE_FROM_BIN}"
+  RAVINELO_EXAMPLES_DIR_FROM_BIN="${RAVINELO_SAMPLES_FROM_BIN}"
+  RAVINELO_MODULE_DIR_FROM_BIN="${RAVINELO_MODULES_FROM_BIN}")
 add_dependencies(ravinelo ravinelo-terminal)
-# Beside the program in the build folder, as in the zip.
+# The title picture and the samples where the program looks for them in the
+# build folder too, as in the zip.
 foreach(file ravinelo.pal ravinelo.kuv)
-  configure_file(${PROJECT_SOURCE_DIR}/data/${file} ${PROJECT_BINARY_DIR}/${file}
-                 COPYONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/data/${file}
+                 ${PROJECT_BINARY_DIR}/${RAVINELO_PICTURE_FROM_BIN}/${file} COPYONLY)
 endforeach()
 foreach(file HORSES1.DAT HORSES2.DAT HORSES3.DAT)
   configure_file(${PROJECT_SOURCE_DIR}/data/${file}
-                 ${PROJECT_BINARY_DIR}/examples/${file} COPYONLY)
+                 ${PROJECT_BINARY_DIR}/${RAVINELO_SAMPLES_FROM_BIN}/${file} COPYONLY)
 endforeach()
-
-# The zip to unpack into the game's folder: the program and its module
-# (stripped), the title picture, the samples, the README and the licence.
-set(RAVINELO_ZIP ravinelo-${PROJECT_VERSION}-windows-x64)
-set(zip_dir ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP})
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_dir}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_dir}/examples
-  COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelo.exe $<TARGET_FILE:ravinelo>
-  COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelo-terminal.dll
-          $<TARGET_FILE:ravinelo-terminal>
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/ravinelo.pal
-          ${PROJECT_SOURCE_DIR}/data/ravinelo.kuv ${PROJECT_SOURCE_DIR}/README.md
-          ${PROJECT_SOURCE_DIR}/LICENSE ${zip_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/HORSES1.DAT
-          ${PROJECT_SOURCE_DIR}/data/HORSES2.DAT
-          ${PROJECT_SOURCE_DIR}/data/HORSES3.DAT ${zip_dir}/examples
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip
-          --format=zip ${RAVINELO_ZIP}
-  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-  DEPENDS ravinelo ravinelo-terminal
-  COMMENT "Packing ${RAVINELO_ZIP}.zip")
-add_custom_target(ravinelo-zip DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip)
-
-# The installer (NSIS), made from the same packed folder.
-find_program(RAVINELO_MAKENSIS makensis)
-if(NOT RAVINELO_MAKENSIS)
-  message(FATAL_ERROR "The Windows build needs makensis for its installer "
-                      "(Debian package: nsis).")
-endif()
-set(RAVINELO_INSTALLER ravinelo-${PROJECT_VERSION}-windows-x64-setup.exe)
-set(ZIP_DIR ${zip_dir})
-configure_file(${CMAKE_CURRENT_LIST_DIR}/ravinelo.nsi.in
-               ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi @ONLY)
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/${RAVINELO_INSTALLER}
-  COMMAND ${RAVINELO_MAKENSIS} -V2 -NOCD ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi
-  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-  DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip
-          ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi
-  COMMENT "Making ${RAVINELO_INSTALLER}")
-add_custom_target(ravinelo-installer ALL
-                  DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_INSTALLER})
 
 if(RAVINELO_TESTS)
   enable_testing()
