@@ -30,6 +30,7 @@ if [[ "${1:-}" == "--test" ]]; then
     locales x11-utils  # the Latin-1 tests: localedef, and luit to show Latin-1 in tmux
     xdotool x11-xkb-utils  # the window's tests: keys and the keyboard layout
     weston  # the window on Wayland: a compositor nested in Xvfb
+    libdecor-0-plugin-1-cairo  # and its frame there, as the package recommends
     clang-16 libclang-rt-16-dev  # std::source_location needs clang 15 or later
     clang-format
     dpkg-dev debhelper file  # the Debian package: dpkg-buildpackage, dh
