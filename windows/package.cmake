@@ -160,6 +160,7 @@ ${remove_files}!macroend
 
   set(makensis_options -V2 -DVERSION=${PROJECT_VERSION}
                        -DFILES=${PROJECT_BINARY_DIR}/windows/package-files.nsh
+                       -DICON=${PROJECT_BINARY_DIR}/windows/ravinelo.ico
                        -DOUTFILE=${installer})
   if("ravinelow" IN_LIST programs)
     list(APPEND makensis_options -DWINDOW)
@@ -170,6 +171,7 @@ ${remove_files}!macroend
             ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/installer.nsi
     DEPENDS ${zip} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/installer.nsi
             ${PROJECT_BINARY_DIR}/windows/package-files.nsh
+            ${PROJECT_BINARY_DIR}/windows/ravinelo.ico
     COMMENT "Making ${RAVINELO_PACKAGE}-setup.exe"
     VERBATIM)
   add_custom_target(windows_package ALL DEPENDS ${zip} ${installer})
