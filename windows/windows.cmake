@@ -60,20 +60,55 @@ target_link_libraries(ravinelo-terminal PRIVATE ravinelo_windows_console
                       ravinelo_host_module)
 
 # What every program of the Windows build carries: the manifest (the UTF-8
-# code page for the program's narrow strings and argv, the common controls,
-# long paths, the Windows versions it was made for) and the version.
+# code page for the program's narrow strings and argv, long paths, the
+# Windows versions it was made for), the icon and the version.
 string(REPLACE "." ";" version_parts ${PROJECT_VERSION})
 list(GET version_parts 0 RAVINELO_VERSION_MAJOR)
 list(GET version_parts 1 RAVINELO_VERSION_MINOR)
 math(EXPR RAVINELO_VERSION_MINOR "${RAVINELO_VERSION_MINOR}")
+# The icon is drawn from the title picture by the picture converter, a
+# program of the native build (make windows builds it first), in the sizes
+# Windows shows.
+set(RAVINELO_PICTURE_TOOL "" CACHE FILEPATH
+    "ravinelo-picture of a native build, which draws the program's icon")
+if(NOT EXISTS "${RAVINELO_PICTURE_TOOL}")
+  message(FATAL_ERROR "The Windows build draws its icon with ravinelo-picture "
+                      "of a native build: build it (make build, then cmake "
+                      "--build build --target ravinelo-picture) and give it as "
+                      "-DRAVINELO_PICTURE_TOOL=build/tools/ravinelo-picture; "
+                      "make windows does both.")
+endif()
+set(icon_pictures)
+foreach(size 16 32 48 256)
+  set(picture ${PROJECT_BINARY_DIR}/windows/icon-${size}.png)
+  add_custom_command(
+    OUTPUT ${picture}
+    COMMAND ${RAVINELO_PICTURE_TOOL} to-icon ${size}
+            ${PROJECT_SOURCE_DIR}/data/ravinelo.pal
+            ${PROJECT_SOURCE_DIR}/data/ravinelo.kuv ${picture}
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/ravinelo.pal
+            ${PROJECT_SOURCE_DIR}/data/ravinelo.kuv
+    COMMENT "Drawing the ${size} x ${size} icon")
+  list(APPEND icon_pictures ${picture})
+endforeach()
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/windows/ravinelo.ico
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-icon.sh
+          ${PROJECT_BINARY_DIR}/windows/ravinelo.ico ${icon_pictures}
+  DEPENDS ${icon_pictures} ${CMAKE_CURRENT_LIST_DIR}/make-icon.sh
+  COMMENT "Making the program's icon")
+add_custom_target(ravinelo_windows_icon
+                  DEPENDS ${PROJECT_BINARY_DIR}/windows/ravinelo.ico)
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ravinelo.rc.in
                ${PROJECT_BINARY_DIR}/windows/ravinelo.rc @ONLY)
 add_library(ravinelo_windows_resources OBJECT
             ${PROJECT_BINARY_DIR}/windows/ravinelo.rc)
+add_dependencies(ravinelo_windows_resources ravinelo_windows_icon)
 set_source_files_properties(${PROJECT_BINARY_DIR}/windows/ravinelo.rc PROPERTIES
-  OBJECT_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/ravinelo.manifest)
+  OBJECT_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/ravinelo.manifest;${PROJECT_BINARY_DIR}/windows/ravinelo.ico")
 target_include_directories(ravinelo_windows_resources PRIVATE
-                           ${CMAKE_CURRENT_LIST_DIR})
+                           ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_BINARY_DIR}/windows)
 
 # The program: the console's editor (console subsystem). It finds its title
 # picture, the samples and its module in the folder of the package's files
