@@ -39,6 +39,41 @@ target_compile_definitions(ravinelo_app PRIVATE
 ravinelo_library(ravinelo_windows_console hosts/windows_console ravinelo_pc
                  ravinelo_sys)
 
+# The PC's display as the windows draw it, with the text-mode font taken
+# from the VGA BIOS at build time as on Linux, by the same tool built for
+# the machine that builds.
+set(RAVINELO_VGA_BIOS /usr/share/seabios/vgabios-stdvga.bin CACHE FILEPATH
+    "VGA BIOS image that the window's text-mode font is taken from")
+if(NOT EXISTS ${RAVINELO_VGA_BIOS})
+  message(FATAL_ERROR "Ravinelo needs the VGA BIOS ${RAVINELO_VGA_BIOS} for "
+                      "the window's font (Debian package: seabios), or "
+                      "RAVINELO_VGA_BIOS set to another VGA BIOS image.")
+endif()
+find_program(RAVINELO_BUILD_CXX NAMES g++ c++ REQUIRED)
+set(font_dir ${PROJECT_SOURCE_DIR}/hosts/display/font)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/make_glyph_table
+  COMMAND ${RAVINELO_BUILD_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR}
+          ${font_dir}/make_glyph_table.cc ${font_dir}/vga_font.cc
+          -o ${PROJECT_BINARY_DIR}/make_glyph_table
+  DEPENDS ${font_dir}/make_glyph_table.cc ${font_dir}/vga_font.cc
+          ${font_dir}/vga_font.h
+  COMMENT "Building the font tool for this machine")
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/glyph_table.cc
+  COMMAND ${PROJECT_BINARY_DIR}/make_glyph_table ${RAVINELO_VGA_BIOS}
+          ${PROJECT_BINARY_DIR}/glyph_table.cc
+  DEPENDS ${PROJECT_BINARY_DIR}/make_glyph_table ${RAVINELO_VGA_BIOS}
+  COMMENT "Taking the text-mode font from ${RAVINELO_VGA_BIOS}")
+ravinelo_library(ravinelo_display hosts/display ravinelo_pc)
+target_sources(ravinelo_display PRIVATE ${PROJECT_BINARY_DIR}/glyph_table.cc)
+
+# The window host, on Win32 itself: GDI for the pixels, the sound card for
+# the bell.
+ravinelo_library(ravinelo_windows_window hosts/windows_window ravinelo_pc
+                 ravinelo_sys ravinelo_display ravinelo_windows_console)
+target_link_libraries(ravinelo_windows_window PUBLIC gdi32 winmm)
+
 # What every program of the Windows build carries: the manifest (the UTF-8
 # code page for the program's narrow strings and argv, the common controls,
 # long paths, the Windows versions it was made for) and the version.
