@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 10
 CHECKS := -DRAVINELO_TESTS=ON -DRAVINELO_WERROR=ON
 
 .PHONY: all deps test-deps build build-all run test format-check test-fast \
-        test-asan fuzz test-windows release-clang bench deb format clean
+        test-asan fuzz test-windows windows release-clang bench deb format clean
 
 all: build
 
@@ -65,7 +65,13 @@ fuzz: test-deps
 
 # The Windows build, cross-built by mingw-w64 in its own folder, and its
 # tests run under wine; the wine server they share is ended afterwards.
+# `make windows` makes the zip to unpack into the game's folder:
+# build-windows/ravinelo-VERSION-windows-x64.zip.
 WINDOWS_TOOLCHAIN := -DCMAKE_TOOLCHAIN_FILE=windows/toolchain-mingw-w64.cmake
+windows: test-deps
+	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-windows -j $(JOBS) --target ravinelo-zip
+
 test-windows: test-deps
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
 	  $(CHECKS) >/dev/null
@@ -79,8 +85,14 @@ release-clang: test-deps
 	  $(CHECKS) >/dev/null
 	@cmake --build build-clang -j $(JOBS)
 
+# Every benchmark runs, whatever the others did; those that failed are named
+# at the end, and make fails.
 bench: build-all
-	@for b in build-all/tests/*_bench; do echo "== $$b"; "$$b" || exit 1; done
+	@failed=""; \
+	for b in build-all/tests/*_bench; do \
+	  echo "== $$b"; "$$b" || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "benchmarks that failed:$$failed"; exit 1; fi
 
 # The Debian packages, built by dpkg-buildpackage from a copy of the tree:
 # build-deb/ravinelo_VERSION_ARCH.deb and its -dbgsym package.

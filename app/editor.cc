@@ -140,16 +140,11 @@ RunOutcome RunRavinelo(Pc& pc, Host& host,
                        std::string_view installed_picture_dir) {
   TextConsole console(pc, host);
   Editor editor(console, std::string(installed_picture_dir));
-  RunOutcome outcome = RunUntilStop(console, [&editor] {
-    try {
-      editor.StartUp();
-    } catch (const SignalStop&) {
-      // A hang-up, a termination or a closed window ends the run at once;
-      // what was typed and not saved is kept first.
-      editor.KeepUnsaved();
-      throw;
-    }
-  });
+  RunOutcome outcome = RunUntilStop(console, [&editor] { editor.StartUp(); });
+  // A hang-up, a termination or a closed window ended the run, wherever it
+  // came (the key wait of a report included): what was typed and not saved
+  // is kept before the program ends.
+  if (outcome.exit_status > 128) editor.KeepUnsaved();
   outcome.unsaved_names = editor.unsaved_note();
   return outcome;
 }

@@ -45,21 +45,22 @@ std::string Installed(const char* from_bin) {
   return bin + "/" + from_bin;
 }
 
-// The host module `name` ("ravinelo-terminal.so"), loaded now: the program
-// loads the libraries of the host it runs in only, and --help and --version
-// neither's. It is looked for where it is installed relative to the
-// program, then beside the program (a build tree). Throws
+// The host module `name` ("ravinelo-terminal", and the system's suffix),
+// loaded now: the program loads the libraries of the host it runs in only,
+// and --help and --version neither's. It is looked for where it is installed
+// relative to the program, then beside the program (a build tree). Throws
 // std::runtime_error with a one-line message when it is missing.
 ravinelo::LoadedModule OpenHostModule(const std::string& name) {
+  const std::string file = name + ravinelo::kModuleSuffix;
   const std::string bin = ravinelo::ExecutableDirectory();
   if (bin.empty()) {
     throw std::runtime_error(ravinelo::Message(
-        "cannot find {1}: the program's own folder is unknown", {name}));
+        "cannot find {1}: the program's own folder is unknown", {file}));
   }
   std::string first_error;
   for (const std::string& path :
-       {bin + "/" + RAVINELO_MODULE_DIR_FROM_BIN + "/" + name,
-        bin + "/" + name}) {
+       {bin + "/" + RAVINELO_MODULE_DIR_FROM_BIN + "/" + file,
+        bin + "/" + file}) {
     std::string error;
     if (auto module = ravinelo::LoadedModule::Load(path, error)) {
       return *module;
@@ -179,12 +180,12 @@ int main(int argc, char** argv) {
     // The module notes the signals into the program's own state.
     ravinelo::SignalState& signals = ravinelo::CurrentSignalState();
     if (command_line.window) {
-      const auto module = OpenHostModule("ravinelo-window.so");
+      const auto module = OpenHostModule("ravinelo-window");
       auto* new_host = RAVINELO_HOST_FUNCTION(module, RavineloNewWindowHost);
       const std::unique_ptr<ravinelo::Host> host(new_host(&signals));
       outcome = ravinelo::RunRavinelo(pc, *host, pictures);
     } else {
-      const auto module = OpenHostModule("ravinelo-terminal.so");
+      const auto module = OpenHostModule("ravinelo-terminal");
       auto* new_host = RAVINELO_HOST_FUNCTION(module, RavineloNewTerminalHost);
       auto* end_note_of =
           RAVINELO_HOST_FUNCTION(module, RavineloTerminalEndNote);

@@ -48,22 +48,17 @@ fs::perms NewFolderPermissions() {
 std::string PrepareUserFolder(const std::string& folder,
                               const std::string& samples) {
   const std::string parent = DirectoryOf(folder);
-  FileStatus status;
-  if (StatusOfName(folder, &status)) {
-    if (status.kind != FileKind::kLink) return {};
-    // A link in place of the folder is followed by the rule for every link:
-    // only when it is the user's, or the owner's of the folder it stands in.
-    FileStatus holder;
-    if (!StatusOfName(parent, &holder)) {
-      return parent + ": " + std::strerror(errno);
-    }
-    if (status.owner != CurrentUser() && status.owner != holder.owner) {
-      return folder + ": a symbolic link of " + UserCalled(status.owner) +
-             " in a folder of " + UserCalled(holder.owner) +
-             ", not followed: only links of yours or of the folder's owner are";
-    }
-    return {};
+  // Each symbolic link on the way to the folder, and one in its place, is
+  // followed by the rule for every link: only when it is the user's, or the
+  // owner's of the folder it stands in.
+  ForeignLink link;
+  if (!FolderPathTrusted(folder, &link)) {
+    return link.path + ": a symbolic link of " + UserCalled(link.link_owner) +
+           " in a folder of " + UserCalled(link.folder_owner) +
+           ", not followed: only links of yours or of the folder's owner are";
   }
+  FileStatus status;
+  if (StatusOfName(folder, &status)) return {};
   std::error_code error;
   fs::create_directories(parent, error);
   if (error) return folder + ": " + error.message();

@@ -23,6 +23,9 @@ namespace ravinelo {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// The largest old content a save in place keeps in memory where the folder
+// takes no copy of it; a larger file there is not saved.
+constexpr std::size_t kMostBytesKeptInMemory = 16 * 1024 * 1024;
 // The most names tried for a kept version: <name>.other to .other-1000.
 constexpr int kMostKeptVersions = 1000;
 
@@ -144,6 +147,9 @@ bool FieldWriter::PrepareTemporary(const std::source_location& where) {
   if (!temporary_fd_.valid()) {
     const int cause = errno;
     temporary_.clear();
+    // A folder the user may not write, holding a file the user may: the
+    // file is written in place.
+    if (old_.valid() && (cause == EACCES || cause == EPERM)) return false;
     Fail(cause, FileAccess::kCreate, where);
   }
   // Its lock tells later saves that it is not stale; where the file system
@@ -323,6 +329,10 @@ void FieldWriter::CloseInPlace(const std::source_location& where) {
   std::string copy_name;
   Descriptor copy =
       CreateUniqueFile(folder_.get(), TemporaryPrefix(), ".bak", &copy_name);
+  if (!copy.valid() && (errno == EACCES || errno == EPERM)) {
+    CloseInPlaceWithoutCopy(where);
+    return;
+  }
   if (!copy.valid()) Fail(errno, FileAccess::kCreate, where);
   if (!CopyContent(old_.get(), copy.get()) || !SyncToDisk(copy.get())) {
     const int cause = errno;
@@ -356,6 +366,37 @@ void FieldWriter::CloseInPlace(const std::source_location& where) {
   // The file holds the new content on disk: the copy has served.
   RemoveFromFolder(folder_.get(), copy_name);
   if (copy.Close() != 0 || old_.Close() != 0) {
+    const int cause = errno;
+    folder_.Close();
+    FailAfterReplacing(cause, where);
+  }
+}
+
+void FieldWriter::CloseInPlaceWithoutCopy(const std::source_location& where) {
+  // The old bytes stay in memory, to be put back on a failure. The new
+  // content goes over them with end-of-file bytes (0x1A) after it up to the
+  // old length, in one write, before the file is cut: at every moment the
+  // file reads as the old names or the new ones.
+  std::string old_bytes;
+  if (!ReadContent(old_.get(), kMostBytesKeptInMemory, &old_bytes)) {
+    Fail(errno, FileAccess::kWrite, where);
+  }
+  if (!ReplaceContentEndMarked(old_.get(), buffer_, '\x1A') ||
+      !SyncToDisk(old_.get())) {
+    const int cause = errno;
+    if (!ReplaceContentEndMarked(old_.get(), old_bytes, '\x1A') ||
+        !SyncToDisk(old_.get())) {
+      NoteForShell(target_ + " may be damaged by a failed save, and its " +
+                   "folder takes no copy of its old content");
+    }
+    Fail(cause, FileAccess::kWrite, where);
+  }
+  FileStatus saved;
+  if (StatusOf(old_.get(), &saved)) {
+    RememberVersion(target_, saved.identity);
+  }
+  buffer_.clear();
+  if (old_.Close() != 0) {
     const int cause = errno;
     folder_.Close();
     FailAfterReplacing(cause, where);

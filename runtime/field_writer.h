@@ -95,6 +95,8 @@ class FieldWriter {
   bool PrepareTemporary(const std::source_location& where);
   void CloseByRename(const std::source_location& where);
   void CloseInPlace(const std::source_location& where);
+  // CloseInPlace where the folder takes no copy of the old bytes.
+  void CloseInPlaceWithoutCopy(const std::source_location& where);
   // The folder's new names reach the disk. EIO for an I/O error, else 0:
   // any other failure (a folder that may be entered but not listed, one
   // whose file system cannot sync it) is none.

@@ -25,7 +25,7 @@ if [[ "${1:-}" == "--test" ]]; then
     xvfb xterm x11-apps imagemagick  # the picture in a real terminal: Xvfb, xterm, xwd, convert
     kitty mlterm stterm xfce4-terminal alacritty rxvt-unicode  # the other terminals tried
     libgl1-mesa-dri  # OpenGL in software for kitty and alacritty under Xvfb
-    locales  # localedef: the Latin-1 locale of the character-set test
+    locales x11-utils  # the Latin-1 tests: localedef, and luit to show Latin-1 in tmux
     xdotool x11-xkb-utils  # the window's tests: keys and the keyboard layout
     weston  # the window on Wayland: a compositor nested in Xvfb
     clang-16 libclang-rt-16-dev  # std::source_location needs clang 15 or later
@@ -33,7 +33,7 @@ if [[ "${1:-}" == "--test" ]]; then
     dpkg-dev debhelper file  # the Debian package: dpkg-buildpackage, dh
     lintian desktop-file-utils appstream mandoc  # the package's checkers
     man-db         # man --warnings on the manual pages
-    nano           # the start-up benchmark's peer
+    nano chafa     # the start-up benchmark's peers
     attr acl passwd util-linux  # saves that keep attributes; two users in a shared folder
     # tables through real spreadsheets: Calc headless and its scripting
     # interface, Gnumeric's ssconvert, the locales' sources for localedef

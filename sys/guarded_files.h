@@ -50,6 +50,11 @@ enum class OpenTo { kRead, kReadAndWrite };
 // `folder` is then invalid.
 GuardedFile OpenGuarded(const std::string& path, OpenTo use);
 
+// Whether the folder `path` is reached following only symbolic links that
+// the rule above trusts; false with `link` naming the first one that it does
+// not. A path that leads nowhere (a folder not made yet) is no refusal.
+bool FolderPathTrusted(const std::string& path, ForeignLink* link);
+
 // Creates a new empty file in `folder` named `prefix`, random letters and
 // digits, `suffix`, open to read and write, for the user alone (0600), and
 // made anew, so that no file or link planted beforehand is ever used. Its
@@ -91,6 +96,16 @@ bool CopyContent(int from, int to);
 // the old content, an empty file or the new content. False with errno on
 // failure.
 bool ReplaceContent(int fd, std::string_view bytes);
+
+// Makes `bytes` the content of `fd`: written from the start in one go, with
+// `filler` bytes after them up to the file's old length, then the file cut
+// to their length, so that a process killed in between leaves the old
+// content or the new one followed by filler. False with errno on failure.
+bool ReplaceContentEndMarked(int fd, std::string_view bytes, char filler);
+
+// The whole content of `fd`, read from its start, into `bytes`; false with
+// errno on failure, EFBIG when it holds more than `limit` bytes.
+bool ReadContent(int fd, std::size_t limit, std::string* bytes);
 
 // Opens the entry `name` of `folder`, not through a symbolic link, without
 // waiting. An invalid descriptor with errno on failure.

@@ -8,6 +8,13 @@
 
 namespace ravinelo {
 
+// How the name of a module file ends on this system.
+#ifdef _WIN32
+inline constexpr char kModuleSuffix[] = ".dll";
+#else
+inline constexpr char kModuleSuffix[] = ".so";
+#endif
+
 class LoadedModule {
  public:
   // Loads the module at `path`, every symbol it needs resolved at once and

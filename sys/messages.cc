@@ -6,32 +6,12 @@
 #include <clocale>
 #include <string>
 
+#include "sys/message_values.h"
+
 namespace ravinelo {
 namespace {
 
 constexpr const char* kDomain = "ravinelo";
-
-// `pattern` with each {N} (N from 1) replaced by values[N - 1]; a {N}
-// without a value stays as it is.
-std::string Fill(std::string_view pattern,
-                 std::initializer_list<std::string_view> values) {
-  std::string text;
-  text.reserve(pattern.size());
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const std::size_t close = pattern.find('}', i);
-    if (pattern[i] == '{' && close != std::string_view::npos &&
-        close == i + 2 && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const std::size_t n = static_cast<std::size_t>(pattern[i + 1] - '1');
-      if (n < values.size()) {
-        text += values.begin()[n];
-        i = close;
-        continue;
-      }
-    }
-    text += pattern[i];
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -55,13 +35,13 @@ void StartMessages(const std::string& locale_folder) {
 
 std::string Message(const char* english,
                     std::initializer_list<std::string_view> values) {
-  return Fill(dgettext(kDomain, english), values);
+  return FillValues(dgettext(kDomain, english), values);
 }
 
 std::string PluralMessage(const char* english, const char* english_plural,
                           unsigned long count,
                           std::initializer_list<std::string_view> values) {
-  return Fill(dngettext(kDomain, english, english_plural, count), values);
+  return FillValues(dngettext(kDomain, english, english_plural, count), values);
 }
 
 }  // namespace ravinelo

@@ -18,8 +18,11 @@ endfunction()
 # build as they are too.
 ravinelo_library(ravinelo_pc pc)
 ravinelo_windows_library(ravinelo_sys sys
-  SOURCES retry.cc write_all.cc win32/c_numbers.cc win32/descriptor.cc
-          win32/errors.cc win32/file_status.cc win32/handles.cc win32/paths.cc
+  SOURCES message_values.cc retry.cc write_all.cc win32/c_numbers.cc
+          win32/descriptor.cc win32/errors.cc win32/file_status.cc
+          win32/folder_files.cc win32/folders.cc win32/guarded_files.cc
+          win32/handles.cc win32/loaded_module.cc win32/locks.cc
+          win32/messages.cc win32/paths.cc
           win32/process.cc win32/signals.cc win32/text.cc)
 target_link_libraries(ravinelo_sys PUBLIC advapi32)
 ravinelo_library(ravinelo_runtime runtime ravinelo_pc ravinelo_sys)
@@ -35,9 +38,19 @@ target_link_libraries(ravinelo_app PUBLIC ravinelo_terminal_headers)
 target_compile_definitions(ravinelo_app PRIVATE
   RAVINELO_LOCALE_DIR_FROM_BIN="locale")
 
-# The console host, on the Win32 console API.
+# The console host, on the Win32 console API, and its module: the program
+# loads it as its terminal module (hosts/module/host_module.h), a DLL with
+# its own copies of pc and sys, that gives the program only the port's
+# functions.
 ravinelo_library(ravinelo_windows_console hosts/windows_console ravinelo_pc
                  ravinelo_sys)
+ravinelo_library(ravinelo_host_module hosts/module ravinelo_pc ravinelo_sys)
+add_library(ravinelo-terminal MODULE
+            hosts/windows_console/module/console_module.cc)
+set_target_properties(ravinelo-terminal PROPERTIES PREFIX "" SUFFIX ".dll")
+target_link_options(ravinelo-terminal PRIVATE -static -Wl,--exclude-all-symbols)
+target_link_libraries(ravinelo-terminal PRIVATE ravinelo_windows_console
+                      ravinelo_host_module)
 
 # The PC's display as the windows draw it, with the text-mode font taken
 # from the VGA BIOS at build time as on Linux, by the same tool built for
@@ -89,6 +102,47 @@ set_source_files_properties(${PROJECT_BINARY_DIR}/windows/ravinelo.rc PROPERTIES
   OBJECT_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/ravinelo.manifest)
 target_include_directories(ravinelo_windows_resources PRIVATE
                            ${CMAKE_CURRENT_LIST_DIR})
+
+# The program: the console's editor (console subsystem). It finds its title
+# picture, the samples and the module beside itself, so that the whole can
+# be unpacked into the game's folder.
+add_executable(ravinelo app/main.cc)
+target_sources(ravinelo PRIVATE $<TARGET_OBJECTS:ravinelo_windows_resources>)
+target_link_libraries(ravinelo PRIVATE ravinelo_app ravinelo_host_module)
+target_compile_definitions(ravinelo PRIVATE
+  RAVINELO_PICTURE_DIR_FROM_BIN="."
+  RAVINELO_EXAMPLES_DIR_FROM_BIN="examples"
+  RAVINELO_MODULE_DIR_FROM_BIN=".")
+add_dependencies(ravinelo ravinelo-terminal)
+# Beside the program in the build folder, as in the zip.
+foreach(file ravinelo.pal ravinelo.kuv)
+  configure_file(${PROJECT_SOURCE_DIR}/data/${file} ${PROJECT_BINARY_DIR}/${file}
+                 COPYONLY)
+endforeach()
+
+# The zip to unpack into the game's folder: the program and its module
+# (stripped), the title picture, the samples, the README and the licence.
+set(RAVINELO_ZIP ravinelo-${PROJECT_VERSION}-windows-x64)
+set(zip_dir ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP})
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_dir}/examples
+  COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelo.exe $<TARGET_FILE:ravinelo>
+  COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelo-terminal.dll
+          $<TARGET_FILE:ravinelo-terminal>
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/ravinelo.pal
+          ${PROJECT_SOURCE_DIR}/data/ravinelo.kuv ${PROJECT_SOURCE_DIR}/README.md
+          ${PROJECT_SOURCE_DIR}/LICENSE ${zip_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/HORSES1.DAT
+          ${PROJECT_SOURCE_DIR}/data/HORSES2.DAT
+          ${PROJECT_SOURCE_DIR}/data/HORSES3.DAT ${zip_dir}/examples
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip
+          --format=zip ${RAVINELO_ZIP}
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  DEPENDS ravinelo ravinelo-terminal
+  COMMENT "Packing ${RAVINELO_ZIP}.zip")
+add_custom_target(ravinelo-zip DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip)
 
 if(RAVINELO_TESTS)
   enable_testing()

@@ -22,7 +22,11 @@ enum class PictureOutput;
 }  // namespace ravinelo
 
 // A function of a module that the program finds by its name.
+#ifdef _WIN32
+#define RAVINELO_MODULE_FUNCTION extern "C" __declspec(dllexport)
+#else
 #define RAVINELO_MODULE_FUNCTION extern "C" [[gnu::visibility("default")]]
+#endif
 
 // The terminal module, ravinelo-terminal.so.
 //

@@ -267,8 +267,13 @@ void KeyDecoder::TakeInSequence(unsigned char byte,
     case EscapeFramer::Step::kEnd:
       if (string) return;  // an answer: dropped
       Keep(byte);
-      // Device attributes and XTSMGRAPHICS: answers, no keys.
+      // Device attributes and XTSMGRAPHICS, and the pixel sizes of a cell
+      // and of the text area: answers, no keys.
       if ((byte == 'c' || byte == 'S') && sequence_.starts_with("\x1b[?")) {
+        return;
+      }
+      if (byte == 't' && (sequence_.starts_with("\x1b[6;") ||
+                          sequence_.starts_with("\x1b[4;"))) {
         return;
       }
       if (IsStartOfLongerSequence()) {

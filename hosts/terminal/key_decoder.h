@@ -10,7 +10,8 @@
 // - Esc followed at once by a character is Alt with that character.
 // - The terminal's answers to the start-up queries are no keys, also when
 //   they come late: device attributes (ESC [ ? ... c), XTSMGRAPHICS
-//   (ESC [ ? ... S) and the strings DCS (ESC P) and APC (ESC _), read to
+//   (ESC [ ? ... S), the pixel sizes (ESC [ 6 ; ... t and ESC [ 4 ; ... t)
+//   and the strings DCS (ESC P) and APC (ESC _), read to
 //   their terminator ESC \, are dropped. ESC P or ESC _ alone is Alt with
 //   the key; a string that stops coming for the escape delay is given up.
 // - A character followed by combining marks is composed first (e followed

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/terminal/locale_charset.h"
 #include "sys/stuck_output.h"
 
 namespace ravinelo {
@@ -20,6 +21,13 @@ namespace {
 // A terminal that takes a picture in less than this (half a pass of the
 // fade) keeps up, and gets every picture.
 constexpr std::chrono::milliseconds kSlowWrite(8);
+
+// A symbol picture is drawn on at most this many cells: a cell shows two
+// colours, so past about a pixel of the display a cell across and two
+// down it gains no detail, only bytes that a terminal must take 64 times
+// a second.
+constexpr int kMaxSymbolColumns = kPictureWidth / 2;
+constexpr int kMaxSymbolRows = kPictureHeight / 2;
 
 // Appends what one of chafa's emitters writes.
 template <typename Emit>
@@ -41,9 +49,11 @@ PictureRenderer::PictureRenderer(int tty_fd, ColourPairs& pairs)
   chafa_set_n_threads(1);
   term_info_ = DetectTerminal(detected_);
   const char* term = std::getenv("TERM");
-  console_glyphs_ =
-      term != nullptr && (std::string_view(term) == "linux" ||
-                          std::string_view(term).starts_with("linux-"));
+  if (term != nullptr && (std::string_view(term) == "linux" ||
+                          std::string_view(term).starts_with("linux-"))) {
+    glyphs_ = SymbolGlyphs::kConsole;
+  }
+  if (!LocaleIsUtf8()) glyphs_ = SymbolGlyphs::kSpaces;
   output_ = OutputFor(detected_);
   if (output_ != ChoosePictureOutput(detected_)) SupplementSequences();
 }
@@ -53,13 +63,26 @@ PictureOutput PictureRenderer::OutputFor(
   const PictureOutput output = ChoosePictureOutput(abilities);
   // The Linux console has 16 foreground colours, though terminfo names 8
   // (chafa's default sequences give them).
-  if (console_glyphs_ && output == PictureOutput::kColours8) {
+  if (glyphs_ == SymbolGlyphs::kConsole && output == PictureOutput::kColours8) {
     return PictureOutput::kColours16;
   }
   return output;
 }
 
 void PictureRenderer::TakeAnswers(const TerminalAnswers& answers) {
+  // The cell size, where the pseudo-terminal does not tell it: a cell's
+  // own, else the text area's shared by the cells it has now.
+  winsize size{};
+  if (answers.cell_width > 0 && answers.cell_height > 0) {
+    answered_cell_width_ = answers.cell_width;
+    answered_cell_height_ = answers.cell_height;
+  } else if (answers.area_width > 0 && answers.area_height > 0 &&
+             ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+             size.ws_row > 0 && answers.area_width >= size.ws_col &&
+             answers.area_height >= size.ws_row) {
+    answered_cell_width_ = answers.area_width / size.ws_col;
+    answered_cell_height_ = answers.area_height / size.ws_row;
+  }
   if (output_chosen_) return;
   TerminalAbilities abilities = detected_;
   ApplyTerminalAnswers(answers, abilities);
@@ -81,6 +104,9 @@ void PictureRenderer::CellSize(int& width, int& height) const {
       size.ws_ypixel >= size.ws_row) {
     width = size.ws_xpixel / size.ws_col;
     height = size.ws_ypixel / size.ws_row;
+  } else if (answered_cell_width_ > 0) {
+    width = answered_cell_width_;
+    height = answered_cell_height_;
   } else {
     width = kDefaultCellWidth;
     height = kDefaultCellHeight;
@@ -177,7 +203,16 @@ void PictureRenderer::Lay(const Pc& pc, int columns, int rows) {
     pixels_.emplace(output_);
     pixels_->Lay(pc, rect_, cell_width_, cell_height_);
   } else {
-    symbols_.emplace(output_, console_glyphs_);
+    if (rect_.columns > kMaxSymbolColumns || rect_.rows > kMaxSymbolRows) {
+      // Centred where the whole picture would be, at 4:3.
+      const CellRect capped = FitPicture(
+          std::min(rect_.columns, kMaxSymbolColumns),
+          std::min(rect_.rows, kMaxSymbolRows), cell_width_, cell_height_);
+      rect_ = {rect_.left + (rect_.columns - capped.columns) / 2,
+               rect_.top + (rect_.rows - capped.rows) / 2, capped.columns,
+               capped.rows};
+    }
+    symbols_.emplace(output_, glyphs_);
     symbols_->Lay(pc, rect_, cell_width_, cell_height_);
   }
 }

@@ -64,8 +64,9 @@ class PictureRenderer {
   void set_output(PictureOutput output);
 
   // What the terminal has said of itself so far, added to what the
-  // environment told: a better output than the one in use (or another cell
-  // size) is drawn from the next Present on.
+  // environment told: a better output than the one in use (unless the user
+  // chose one), or the cell size where the pseudo-terminal does not tell
+  // it, is drawn from the next Present on.
   void TakeAnswers(const TerminalAnswers& answers);
 
  private:
@@ -73,8 +74,8 @@ class PictureRenderer {
   void Lay(const Pc& pc, int columns, int rows);
   void DrawBlack(int columns, int rows);
   void RemovePicture();
-  // The pixel size of a cell, the default where the terminal does not
-  // report it.
+  // The pixel size of a cell: as the pseudo-terminal reports it, else as
+  // the terminal answered, else the default.
   void CellSize(int& width, int& height) const;
   // The output for a terminal of `abilities`.
   PictureOutput OutputFor(const TerminalAbilities& abilities) const;
@@ -90,9 +91,13 @@ class PictureRenderer {
   PictureOutput output_ = PictureOutput::kMonochrome;
   bool output_chosen_ = false;  // by set_output
   bool sequences_supplemented_ = false;
-  // The Linux console: symbols only from the glyphs its fonts have, and
-  // backgrounds of its 8 colours.
-  bool console_glyphs_ = false;
+  // The cell size the terminal told, for a pseudo-terminal that does not.
+  int answered_cell_width_ = 0;
+  int answered_cell_height_ = 0;
+  // The glyphs of the symbols: on the Linux console only those its fonts
+  // have, and backgrounds of its 8 colours; in a character set that is not
+  // UTF-8, spaces alone.
+  SymbolGlyphs glyphs_ = SymbolGlyphs::kBlocks;
   ColourPairs& pairs_;
   ChafaTermInfo* term_info_ = nullptr;
 

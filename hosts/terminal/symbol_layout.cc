@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
+#include <vector>
 
 #include "pc/picture.h"
 
@@ -9,6 +11,10 @@ namespace ravinelo {
 namespace {
 
 constexpr int kParts = 8;  // parts of a cell along each side
+// The choice of symbols is shared out among threads from this many cells
+// on (one takes about 1.3 us a cell), to at most this many threads.
+constexpr int kCellsPerThread = 4000;
+constexpr int kMaxThreads = 4;
 // A part covers kPictureWidth x kPictureHeight units of area (see Overlaps),
 // so a cell's area, and any register's share of it, fits in 24 bits.
 static_assert(std::uint64_t{kParts} * kParts * kPictureWidth * kPictureHeight <
@@ -108,7 +114,6 @@ std::vector<char32_t> ChoosePaletteSymbols(
     Rgb8 (*shown)(const Rgb8&)) {
   std::vector<char32_t> symbols;
   if (columns <= 0 || rows <= 0 || candidates.empty()) return symbols;
-  symbols.reserve(static_cast<std::size_t>(columns) * rows);
   std::array<std::array<double, 3>, 256> rgb;
   for (int k = 0; k < 256; ++k) {
     const Rgb6& c = colours.Register(k);
@@ -134,74 +139,91 @@ std::vector<char32_t> ChoosePaletteSymbols(
   }
   const auto across = Overlaps(kPictureWidth, columns * kParts);
   const auto down = Overlaps(kPictureHeight, rows * kParts);
-  // Per part along each row of the cell, the sums so far of area and of
-  // area times each component: a run's sums are a difference of two.
-  std::array<std::array<std::array<double, 4>, kParts + 1>, kParts> prefix{};
-  for (int cy = 0; cy < rows; ++cy) {
-    for (int cx = 0; cx < columns; ++cx) {
-      for (int y = 0; y < kParts; ++y) {
-        for (int x = 0; x < kParts; ++x) {
-          std::array<double, 4> part{};
-          for (const Overlap& row : down[cy * kParts + y]) {
-            const std::uint8_t* line =
-                pixels.data() + row.pixel * kPictureWidth;
-            for (const Overlap& column : across[cx * kParts + x]) {
-              const double area =
-                  static_cast<double>(row.length) * column.length;
-              const auto& c = rgb[line[column.pixel]];
-              part[0] += area;
-              for (int i = 0; i < 3; ++i) part[i + 1] += area * c[i];
+  // The symbols of the rows from `first` up to before `end`.
+  const auto choose = [&](int first, int end) {
+    // Per part along each row of the cell, the sums so far of area and of
+    // area times each component: a run's sums are a difference of two.
+    std::array<std::array<std::array<double, 4>, kParts + 1>, kParts> prefix{};
+    for (int cy = first; cy < end; ++cy) {
+      for (int cx = 0; cx < columns; ++cx) {
+        for (int y = 0; y < kParts; ++y) {
+          for (int x = 0; x < kParts; ++x) {
+            std::array<double, 4> part{};
+            for (const Overlap& row : down[cy * kParts + y]) {
+              const std::uint8_t* line =
+                  pixels.data() + row.pixel * kPictureWidth;
+              for (const Overlap& column : across[cx * kParts + x]) {
+                const double area =
+                    static_cast<double>(row.length) * column.length;
+                const auto& c = rgb[line[column.pixel]];
+                part[0] += area;
+                for (int i = 0; i < 3; ++i) part[i + 1] += area * c[i];
+              }
+            }
+            for (int i = 0; i < 4; ++i) {
+              prefix[y][x + 1][i] = prefix[y][x][i] + part[i];
             }
           }
-          for (int i = 0; i < 4; ++i) {
-            prefix[y][x + 1][i] = prefix[y][x][i] + part[i];
-          }
         }
-      }
-      std::array<double, 4> whole{};
-      for (int y = 0; y < kParts; ++y) {
-        for (int i = 0; i < 4; ++i) whole[i] += prefix[y][kParts][i];
-      }
-      // A side of area a and component sums s shown as q adds
-      // a |q|^2 - 2 q . s to the squared error, less what is the same for
-      // every symbol.
-      const auto cost = [&](const std::array<double, 4>& side) {
-        if (side[0] <= 0) return 0.0;
-        const auto mean = [&](int i) {
-          return static_cast<std::uint8_t>(
-              std::clamp(side[i + 1] / side[0] + 0.5, 0.0, 255.0));
-        };
-        const Rgb8 q = shown(Rgb8{mean(0), mean(1), mean(2)});
-        const double qs[3] = {static_cast<double>(q.red),
-                              static_cast<double>(q.green),
-                              static_cast<double>(q.blue)};
-        double total = 0;
-        for (int i = 0; i < 3; ++i) {
-          total += side[0] * qs[i] * qs[i] - 2 * qs[i] * side[i + 1];
-        }
-        return total;
-      };
-      std::size_t best = 0;
-      double best_cost = 0;
-      for (std::size_t s = 0; s < candidates.size(); ++s) {
-        std::array<double, 4> fore{};
+        std::array<double, 4> whole{};
         for (int y = 0; y < kParts; ++y) {
-          const Run& run = runs[s][y];
-          for (int i = 0; i < 4; ++i) {
-            fore[i] += prefix[y][run.end][i] - prefix[y][run.first][i];
+          for (int i = 0; i < 4; ++i) whole[i] += prefix[y][kParts][i];
+        }
+        // A side of area a and component sums s shown as q adds
+        // a |q|^2 - 2 q . s to the squared error, less what is the same for
+        // every symbol.
+        const auto cost = [&](const std::array<double, 4>& side) {
+          if (side[0] <= 0) return 0.0;
+          const auto mean = [&](int i) {
+            return static_cast<std::uint8_t>(
+                std::clamp(side[i + 1] / side[0] + 0.5, 0.0, 255.0));
+          };
+          const Rgb8 q = shown(Rgb8{mean(0), mean(1), mean(2)});
+          const double qs[3] = {static_cast<double>(q.red),
+                                static_cast<double>(q.green),
+                                static_cast<double>(q.blue)};
+          double total = 0;
+          for (int i = 0; i < 3; ++i) {
+            total += side[0] * qs[i] * qs[i] - 2 * qs[i] * side[i + 1];
+          }
+          return total;
+        };
+        std::size_t best = 0;
+        double best_cost = 0;
+        for (std::size_t s = 0; s < candidates.size(); ++s) {
+          std::array<double, 4> fore{};
+          for (int y = 0; y < kParts; ++y) {
+            const Run& run = runs[s][y];
+            for (int i = 0; i < 4; ++i) {
+              fore[i] += prefix[y][run.end][i] - prefix[y][run.first][i];
+            }
+          }
+          std::array<double, 4> back;
+          for (int i = 0; i < 4; ++i) back[i] = whole[i] - fore[i];
+          const double c = cost(fore) + cost(back);
+          if (s == 0 || c < best_cost) {
+            best = s;
+            best_cost = c;
           }
         }
-        std::array<double, 4> back;
-        for (int i = 0; i < 4; ++i) back[i] = whole[i] - fore[i];
-        const double c = cost(fore) + cost(back);
-        if (s == 0 || c < best_cost) {
-          best = s;
-          best_cost = c;
-        }
+        symbols[static_cast<std::size_t>(cy) * columns + cx] = candidates[best];
       }
-      symbols.push_back(candidates[best]);
     }
+  };
+  symbols.resize(static_cast<std::size_t>(columns) * rows);
+  // A large picture's rows are shared out among a few threads: the first
+  // frame of a large terminal waits for them.
+  const int threads =
+      columns * rows < kCellsPerThread
+          ? 1
+          : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                       std::min(kMaxThreads, rows));
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) {
+    helpers.emplace_back(choose, rows * t / threads, rows * (t + 1) / threads);
   }
+  choose(0, rows / threads);
+  for (std::thread& helper : helpers) helper.join();
   return symbols;
 }
 

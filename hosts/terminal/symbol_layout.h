@@ -46,6 +46,8 @@ struct CellColours {
 // pixels behind them as the terminal shows them, come nearest those pixels.
 // A split that is best in true colour often gives two means the palette
 // shows alike, where another would show two of its colours.
+// A large picture's rows are chosen by a few threads at once: `shown` is
+// called from all of them.
 std::vector<char32_t> ChoosePaletteSymbols(
     const FrameBuffer& pixels, const ColourRegisters& colours, int columns,
     int rows, const std::vector<char32_t>& candidates,

@@ -44,9 +44,25 @@ gchar* Background16(ChafaTermInfo* info, gchar* at, int c) {
   return chafa_term_info_emit_set_color_bg_16(info, at, static_cast<guint8>(c));
 }
 
+gchar* DirectBoth(ChafaTermInfo* info, gchar* at, int fg, int bg) {
+  return chafa_term_info_emit_set_color_fgbg_direct(
+      info, at, static_cast<guint8>(fg >> 16), static_cast<guint8>(fg >> 8),
+      static_cast<guint8>(fg), static_cast<guint8>(bg >> 16),
+      static_cast<guint8>(bg >> 8), static_cast<guint8>(bg));
+}
+gchar* Both256(ChafaTermInfo* info, gchar* at, int fg, int bg) {
+  return chafa_term_info_emit_set_color_fgbg_256(
+      info, at, static_cast<guint8>(fg), static_cast<guint8>(bg));
+}
+gchar* Both16(ChafaTermInfo* info, gchar* at, int fg, int bg) {
+  return chafa_term_info_emit_set_color_fgbg_16(
+      info, at, static_cast<guint8>(fg), static_cast<guint8>(bg));
+}
+
 int Direct(const Rgb8& c) { return c.red << 16 | c.green << 8 | c.blue; }
 int Nearest16(const Rgb8& c) { return NearestStandard(c, 16); }
 int Nearest8(const Rgb8& c) { return NearestStandard(c, 8); }
+Rgb8 ShownDirect(const Rgb8& c) { return c; }
 Rgb8 Shown240(const Rgb8& c) { return Colour256(Nearest240(c)); }
 Rgb8 Shown16(const Rgb8& c) { return kStandardColours[Nearest16(c)]; }
 Rgb8 Shown8(const Rgb8& c) { return kStandardColours[Nearest8(c)]; }
@@ -54,16 +70,18 @@ Rgb8 Shown8(const Rgb8& c) { return kStandardColours[Nearest8(c)]; }
 // The Linux console's 8 backgrounds, as a colour number or in direct colour.
 int DirectStandard8(const Rgb8& c) { return Direct(Shown8(c)); }
 
-SymbolPicture::ColourForm FormOf(PictureOutput output, bool console_glyphs) {
+SymbolPicture::ColourForm FormOf(PictureOutput output, SymbolGlyphs glyphs) {
   SymbolPicture::ColourForm form;
   switch (output) {
     case PictureOutput::kTrueColour:
       form = {CHAFA_CANVAS_MODE_TRUECOLOR,
-              nullptr,
+              ShownDirect,
               Direct,
               Direct,
               DirectForeground,
-              DirectBackground};
+              DirectBackground,
+              DirectBoth,
+              CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT};
       break;
     case PictureOutput::kColours240:
       form = {CHAFA_CANVAS_MODE_INDEXED_240,
@@ -71,7 +89,9 @@ SymbolPicture::ColourForm FormOf(PictureOutput output, bool console_glyphs) {
               Nearest240,
               Nearest240,
               Foreground256,
-              Background256};
+              Background256,
+              Both256,
+              CHAFA_TERM_SEQ_SET_COLOR_FGBG_256};
       break;
     case PictureOutput::kColours16:
       form = {CHAFA_CANVAS_MODE_INDEXED_16,
@@ -79,7 +99,9 @@ SymbolPicture::ColourForm FormOf(PictureOutput output, bool console_glyphs) {
               Nearest16,
               Nearest16,
               Foreground16,
-              Background16};
+              Background16,
+              Both16,
+              CHAFA_TERM_SEQ_SET_COLOR_FGBG_16};
       break;
     case PictureOutput::kColours8:
       form = {CHAFA_CANVAS_MODE_INDEXED_8,
@@ -87,16 +109,24 @@ SymbolPicture::ColourForm FormOf(PictureOutput output, bool console_glyphs) {
               Nearest8,
               Nearest8,
               Foreground16,
-              Background16};
+              Background16,
+              Both16,
+              CHAFA_TERM_SEQ_SET_COLOR_FGBG_16};
       break;
     default:
-      form = {
-          CHAFA_CANVAS_MODE_FGBG, nullptr, nullptr, nullptr, nullptr, nullptr};
+      form = {CHAFA_CANVAS_MODE_FGBG,
+              nullptr,
+              nullptr,
+              nullptr,
+              nullptr,
+              nullptr,
+              nullptr,
+              0};
       break;
   }
   // The Linux console: chafa's choice among the glyphs it has, and its 8
   // background colours.
-  if (console_glyphs && form.foreground_code != nullptr) {
+  if (glyphs == SymbolGlyphs::kConsole && form.foreground_code != nullptr) {
     form.shown = nullptr;
     form.background_code =
         form.foreground_code == Direct ? DirectStandard8 : Nearest8;
@@ -109,16 +139,18 @@ SymbolPicture::ColourForm FormOf(PictureOutput output, bool console_glyphs) {
 // made a band of rows at a time from the picture already scaled to that
 // size, so that a large terminal needs buffers for one band, not for the
 // whole canvas.
-std::vector<char32_t> ChafaSymbols(ChafaCanvasMode mode, bool console_glyphs,
+std::vector<char32_t> ChafaSymbols(ChafaCanvasMode mode, SymbolGlyphs glyphs,
                                    const Pc& pc, const CellRect& rect,
                                    int cell_width, int cell_height) {
   constexpr int kCellPixels = 8;
   constexpr int kBandRows = 8;
   ChafaSymbolMap* map = chafa_symbol_map_new();
-  if (console_glyphs) {
+  if (glyphs == SymbolGlyphs::kConsole) {
     for (const char32_t symbol : kConsoleSymbols) {
       chafa_symbol_map_add_by_range(map, symbol, symbol);
     }
+  } else if (glyphs == SymbolGlyphs::kSpaces) {
+    chafa_symbol_map_add_by_range(map, U' ', U' ');
   } else {
     for (const auto& [first, last] : kBlockSymbolRanges) {
       chafa_symbol_map_add_by_range(map, first, last);
@@ -181,8 +213,8 @@ void AppendSequence(std::string& out, Emit emit) {
 
 }  // namespace
 
-SymbolPicture::SymbolPicture(PictureOutput output, bool console_glyphs)
-    : form_(FormOf(output, console_glyphs)), console_glyphs_(console_glyphs) {}
+SymbolPicture::SymbolPicture(PictureOutput output, SymbolGlyphs glyphs)
+    : form_(FormOf(output, glyphs)), glyphs_(glyphs) {}
 
 void SymbolPicture::Lay(const Pc& pc, const CellRect& rect, int cell_width,
                         int cell_height) {
@@ -190,18 +222,22 @@ void SymbolPicture::Lay(const Pc& pc, const CellRect& rect, int cell_width,
   drawn_.clear();
   std::vector<char32_t> symbols;
   if (form_.shown != nullptr) {
-    // With a palette, the symbols are chosen for the colours it shows.
+    // The symbols are chosen for the colours the terminal shows (with a
+    // palette, its nearest ones), by the error of the cell's two means as
+    // chafa chooses them, in half chafa's time.
     std::vector<char32_t> candidates;
     for (const auto& [first, last] : kBlockSymbolRanges) {
       for (char32_t symbol = first; symbol <= last; ++symbol) {
-        candidates.push_back(symbol);
+        if (glyphs_ == SymbolGlyphs::kBlocks || symbol == U' ') {
+          candidates.push_back(symbol);
+        }
       }
     }
     symbols = ChoosePaletteSymbols(pc.frame_buffer, pc.colours, rect.columns,
                                    rect.rows, candidates, form_.shown);
   } else {
     symbols = ChafaSymbols(static_cast<ChafaCanvasMode>(form_.canvas_mode),
-                           console_glyphs_, pc, rect, cell_width, cell_height);
+                           glyphs_, pc, rect, cell_width, cell_height);
   }
   symbols_ = SymbolLayout(pc.frame_buffer, rect.columns, rect.rows,
                           std::move(symbols));
@@ -215,6 +251,11 @@ bool SymbolPicture::Append(const ColourRegisters& colours,
   const bool fresh = drawn_.size() != cells_.size();
   const int columns = symbols_.columns();
   const ColourForm& form = form_;
+  // Both colours of a cell in one sequence where the terminal has one.
+  const bool both =
+      form.both != nullptr &&
+      chafa_term_info_have_seq(term_info,
+                               static_cast<ChafaTermSeq>(form.both_sequence));
   for (int y = 0; y < symbols_.rows(); ++y) {
     const auto row = cells_.begin() + y * columns;
     if (!fresh &&
@@ -233,18 +274,22 @@ bool SymbolPicture::Append(const ColourRegisters& colours,
         // A colour that no part of the cell shows need not be set.
         const int fg = form.foreground_code(row[x].foreground);
         const int bg = form.background_code(row[x].background);
-        if (shape != 0 && fg != foreground) {
+        const bool new_fg = shape != 0 && fg != foreground;
+        const bool new_bg = shape != ~std::uint64_t{0} && bg != background;
+        if (new_fg && new_bg && both) {
+          AppendSequence(
+              out, [&](gchar* at) { return form.both(term_info, at, fg, bg); });
+        } else if (new_fg) {
           AppendSequence(out, [&](gchar* at) {
             return form.foreground(term_info, at, fg);
           });
-          foreground = fg;
-        }
-        if (shape != ~std::uint64_t{0} && bg != background) {
+        } else if (new_bg) {
           AppendSequence(out, [&](gchar* at) {
             return form.background(term_info, at, bg);
           });
-          background = bg;
         }
+        if (new_fg) foreground = fg;
+        if (new_bg) background = bg;
       }
       gchar text[8];
       out.append(text,

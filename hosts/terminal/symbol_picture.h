@@ -21,11 +21,17 @@
 
 namespace ravinelo {
 
+// The glyphs a picture is drawn with.
+enum class SymbolGlyphs {
+  kBlocks,   // the space and Unicode's block elements
+  kConsole,  // those the Linux console's fonts have, and its 8 backgrounds
+  kSpaces,   // spaces alone, in their colours: a character set without blocks
+};
+
 class SymbolPicture {
  public:
-  // `output` is one of the symbol outputs; `console_glyphs` keeps to the
-  // glyphs and the 8 backgrounds of the Linux console.
-  SymbolPicture(PictureOutput output, bool console_glyphs);
+  // `output` is one of the symbol outputs.
+  SymbolPicture(PictureOutput output, SymbolGlyphs glyphs);
 
   // Lays the picture in `pc` out in the cells of `rect`.
   void Lay(const Pc& pc, const CellRect& rect, int cell_width, int cell_height);
@@ -38,11 +44,11 @@ class SymbolPicture {
               std::string& out,
               const std::function<void(std::string_view)>& write);
 
-  // What the output does with a colour: chafa's canvas mode for the choice
-  // of symbols, the colour as the terminal shows it (for a palette, whose
-  // symbols are chosen for the colours it has), the codes a foreground and a
-  // background are told as, and the sequences that set them. Monochrome
-  // sets none.
+  // What the output does with a colour: the colour as the terminal shows
+  // it, which the symbols are chosen for (none where chafa chooses them, in
+  // its canvas mode: on the Linux console and in monochrome), the codes a
+  // foreground and a background are told as, and the sequences that set
+  // them, one or both. Monochrome sets none.
   struct ColourForm {
     int canvas_mode;  // a ChafaCanvasMode
     Rgb8 (*shown)(const Rgb8&);
@@ -50,11 +56,13 @@ class SymbolPicture {
     int (*background_code)(const Rgb8&);
     char* (*foreground)(ChafaTermInfo*, char*, int);
     char* (*background)(ChafaTermInfo*, char*, int);
+    char* (*both)(ChafaTermInfo*, char*, int, int);
+    int both_sequence;  // the ChafaTermSeq of `both`
   };
 
  private:
   ColourForm form_;
-  bool console_glyphs_;
+  SymbolGlyphs glyphs_;
   CellRect rect_;
   SymbolLayout symbols_;
   std::vector<CellColours> cells_;  // colours of the pass in hand

@@ -35,7 +35,8 @@ std::vector<int> Numbers(std::string_view parameters) {
 }
 
 // A DCS answer: XTGETTCAP ("1+r" and hex names, each with "=" and its
-// value) or DECRQSS of the attributes ("1$r", the attributes, "m").
+// value), DECRQSS of the attributes ("1$r", the attributes, "m") or of the
+// cursor style ("1$r", the style, " q").
 void ReadDeviceControl(std::string_view body, TerminalAnswers& answers) {
   if (body.starts_with("1+r")) {
     body.remove_prefix(3);
@@ -46,6 +47,11 @@ void ReadDeviceControl(std::string_view body, TerminalAnswers& answers) {
       if (name == "524742" || name == "5463") answers.direct_colour = true;
       if (item.size() == body.size()) break;
       body.remove_prefix(item.size() + 1);
+    }
+  } else if (body.starts_with("1$r") && body.ends_with(" q")) {
+    const std::vector<int> style = Numbers(body.substr(3, body.size() - 3 - 2));
+    if (style.size() == 1 && style[0] >= 0 && style[0] <= 99) {
+      answers.cursor_style = style[0];
     }
   } else if (body.starts_with("1$r") && body.ends_with("m")) {
     // The background set to (1, 2, 3) before the question was kept as 24-bit
@@ -63,6 +69,27 @@ bool ReadAnswer(EscapeKind kind, std::string_view sequence,
                 TerminalAnswers& answers) {
   switch (kind) {
     case EscapeKind::kCsi: {
+      // CSI 6 ; height ; width t (a cell) or CSI 4 ; height ; width t (the
+      // text area), in pixels.
+      if (sequence.size() >= 4 && sequence[2] != '?' &&
+          sequence.back() == 't') {
+        const std::vector<int> numbers =
+            Numbers(sequence.substr(2, sequence.size() - 3));
+        if (numbers.size() != 3 || numbers[1] <= 0 || numbers[2] <= 0) {
+          return false;
+        }
+        if (numbers[0] == 6) {
+          answers.cell_height = numbers[1];
+          answers.cell_width = numbers[2];
+          return true;
+        }
+        if (numbers[0] == 4) {
+          answers.area_height = numbers[1];
+          answers.area_width = numbers[2];
+          return true;
+        }
+        return false;
+      }
       // CSI ? parameters, then c (device attributes) or S (XTSMGRAPHICS).
       if (sequence.size() < 4 || sequence[2] != '?') return false;
       const char final_byte = sequence.back();
@@ -106,18 +133,31 @@ bool ReadAnswer(EscapeKind kind, std::string_view sequence,
 
 }  // namespace
 
-std::string TerminalQueries(QueryTarget target) {
+std::string TerminalQueries(QueryTarget target, bool cell_size) {
   constexpr std::string_view kKittyQuery =
       "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-  constexpr std::string_view kColourQueries =
-      "\x1bP+q524742\x1b\\"                    // XTGETTCAP RGB
-      "\x1bP+q5463\x1b\\"                      // XTGETTCAP Tc
-      "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\x1b[m"  // a direct colour, read back
-      "\x1b[?1;1;0S";                          // sixel colour registers
+  constexpr std::string_view kCapabilityQueries =
+      "\x1bP+q524742\x1b\\"  // XTGETTCAP RGB
+      "\x1bP+q5463\x1b\\";   // XTGETTCAP Tc
+  constexpr std::string_view kColourReadBack =
+      "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\x1b[m";  // a direct colour
+  constexpr std::string_view kSixelRegisters = "\x1b[?1;1;0S";
+  constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+  constexpr std::string_view kCellSize = "\x1b[16t\x1b[14t";
   constexpr std::string_view kDeviceAttributes = "\x1b[c";
   std::string queries;
-  if (target == QueryTarget::kTerminal) queries += kKittyQuery;
-  if (target != QueryTarget::kLinuxConsole) queries += kColourQueries;
+  if (target == QueryTarget::kTerminal || target == QueryTarget::kKitty) {
+    queries += kKittyQuery;
+  }
+  if (target == QueryTarget::kTerminal || target == QueryTarget::kMultiplexer) {
+    queries += kCapabilityQueries;
+  }
+  if (target != QueryTarget::kLinuxConsole) queries += kColourReadBack;
+  if (target == QueryTarget::kTerminal || target == QueryTarget::kMultiplexer) {
+    queries += kSixelRegisters;
+  }
+  if (target != QueryTarget::kLinuxConsole) queries += kCursorStyleQuery;
+  if (cell_size && target != QueryTarget::kLinuxConsole) queries += kCellSize;
   queries += kDeviceAttributes;
   return queries;
 }

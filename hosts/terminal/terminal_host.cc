@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/multiplexer.h"
 #include "hosts/terminal/size_notice.h"
 #include "hosts/terminal/terminal_answers.h"
@@ -91,8 +92,20 @@ QueryTarget QueryTargetOf(std::string_view term) {
   if (term == "linux" || term.starts_with("linux-")) {
     return QueryTarget::kLinuxConsole;
   }
+  if (term.starts_with("xterm-kitty") ||
+      std::getenv("KITTY_WINDOW_ID") != nullptr) {
+    return QueryTarget::kKitty;
+  }
   return QueryTarget::kTerminal;
 }
+
+// The longest wait at start for a terminal asked for 80 x 25 to take that
+// size; one that takes it later is redrawn then, as after any resize.
+constexpr milliseconds kSizeWait(50);
+
+// The smallest terminal the text screen is shown on: a row fewer than the
+// PC's is shown through a view.
+constexpr int kViewRows = kScreenRows - 1;
 
 constexpr int kUnderlineCursor = 4;  // Ss: steady underline
 constexpr int kBlockCursor = 2;      // Ss: steady block
@@ -145,6 +158,10 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
+  // A locale of another character set (Latin-1, say) is sent only what that
+  // set has. (The key decoder reads the terminal's bytes in the locale's
+  // set.)
+  if (!LocaleIsUtf8()) glyphs_ = GlyphsFor(LocaleHas);
 
   // ncurses writes through a descriptor of its own, which can be cut off
   // when the terminal stops taking bytes at the end (CutOffStuckOutput).
@@ -193,6 +210,14 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   // input is waiting.
   typeahead(-1);
   if (has_colors()) start_color();
+  // The keypad in application mode: the keys then send the sequences of the
+  // terminal description (st's Delete sends \e[P without it).
+  if (const std::string keypad_on = Capability("smkx"); !keypad_on.empty()) {
+    WriteOutput(tty_fd_, keypad_on);
+    keypad_off_ = Capability("rmkx");
+  }
+  const QueryTarget target = QueryTargetOf(term != nullptr ? term : "");
+  const std::optional<Clock::time_point> size_asked = AskForFullSize(target);
   // The picture is drawn at once in the best output the environment and
   // terminfo tell of; the terminal is asked what it has beside it, and what
   // it answers while the picture is shown improves the picture from then
@@ -201,24 +226,86 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   if (picture) {
     picture_->set_output(*picture);
   } else {
-    collecting_answers_ = WriteOutput(
-        tty_fd_, TerminalQueries(QueryTargetOf(term != nullptr ? term : "")));
+    // The cell size is asked where the pseudo-terminal does not tell it.
+    winsize size{};
+    const bool cell_size = ioctl(tty_fd_, TIOCGWINSZ, &size) != 0 ||
+                           size.ws_xpixel == 0 || size.ws_ypixel == 0;
+    collecting_answers_ =
+        WriteOutput(tty_fd_, TerminalQueries(target, cell_size));
   }
+  if (size_asked) AwaitFullSize(*size_asked);
   curs_set(0);
   cursor_visibility_ = 0;
 
   cursor_style_ = Capability("Ss");
   cursor_style_reset_ = Capability("Se");
+  // Until the terminal tells its cursor style, Se gives back its default.
+  cursor_style_back_ = cursor_style_reset_;
+  if (cursor_style_back_.empty() && !cursor_style_.empty()) {
+    if (const char* bytes = tiparm(cursor_style_.c_str(), 0)) {
+      cursor_style_back_ = bytes;
+    }
+  }
   decoder_ = std::make_unique<KeyDecoder>(TerminfoKeySequences());
 
   // ncurses has installed its own handlers by now. What an end by a signal
   // writes before the process dies is prepared here.
   InstallSignalHandlers();
   CutOffStuckOutput(fileno(tty_out_));
+  PrepareCrashRestore();
+}
+
+void TerminalHost::PrepareCrashRestore() {
   SetCrashRestore(tty_fd_, found_modes_,
-                  Capability("sgr0") + cursor_style_reset_ +
-                      Capability("cnorm") + Capability("rmkx") +
-                      Capability("rmcup"));
+                  Capability("sgr0") + cursor_style_back_ +
+                      Capability("cnorm") + keypad_off_ + Capability("rmcup") +
+                      SizeBack());
+}
+
+std::optional<Clock::time_point> TerminalHost::AskForFullSize(
+    QueryTarget target) {
+  found_rows_ = LINES;
+  found_columns_ = COLS;
+  // A multiplexer's window is not the terminal's to resize, nor is the
+  // Linux console's screen.
+  if ((target != QueryTarget::kTerminal && target != QueryTarget::kKitty) ||
+      (LINES >= kScreenRows && COLS >= kScreenColumns)) {
+    return std::nullopt;
+  }
+  asked_rows_ = std::max(LINES, kScreenRows);
+  asked_columns_ = std::max(COLS, kScreenColumns);
+  // CSI 8 ; rows ; columns t (xterm's window operations; VTE, urxvt and
+  // mlterm follow it, other terminals leave it).
+  if (!WriteOutput(tty_fd_, "\x1b[8;" + std::to_string(asked_rows_) + ";" +
+                                std::to_string(asked_columns_) + "t")) {
+    return std::nullopt;
+  }
+  return Clock::now();
+}
+
+void TerminalHost::AwaitFullSize(Clock::time_point asked) {
+  // The size is read again until it changes: before the signal handlers are
+  // in place, a SIGWINCH is not noted.
+  const auto deadline = asked + kSizeWait;
+  winsize size{};
+  while (true) {
+    if (ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+        size.ws_col > 0 && (size.ws_row != LINES || size.ws_col != COLS)) {
+      resize_term(size.ws_row, size.ws_col);
+      return;
+    }
+    if (Clock::now() >= deadline) return;
+    poll(nullptr, 0, 2);
+  }
+}
+
+std::string TerminalHost::SizeBack() const {
+  if (asked_rows_ == 0 || LINES != asked_rows_ || COLS != asked_columns_ ||
+      (LINES == found_rows_ && COLS == found_columns_)) {
+    return {};
+  }
+  return "\x1b[8;" + std::to_string(found_rows_) + ";" +
+         std::to_string(found_columns_) + "t";
 }
 
 void TerminalHost::Abandon() {
@@ -252,7 +339,7 @@ void TerminalHost::Present(const Pc& pc) {
   // be given back.
   if (restored_ || EndRequested() != 0) return;
   const LibraryOutput curses_output;
-  const bool too_small = LINES < kScreenRows || COLS < kScreenColumns;
+  const bool too_small = LINES < kViewRows || COLS < kScreenColumns;
   const Shown want = too_small                      ? Shown::kNotice
                      : pc.display.current.mode == 0 ? Shown::kText
                                                     : Shown::kPicture;
@@ -280,6 +367,11 @@ void TerminalHost::Present(const Pc& pc) {
       DrawNotice();
       break;
     case Shown::kText:
+      if (const int top = ViewTop(pc); top != view_top_) {
+        // The view moved: every row it shows is handed to ncurses again.
+        view_top_ = top;
+        text_drawn_ = false;
+      }
       DrawText(pc);
       break;
     default:
@@ -322,11 +414,22 @@ int TerminalHost::PairFor(std::uint8_t attribute) {
   return pairs_.Get(fg, kCursesColour[background]);
 }
 
+int TerminalHost::ViewTop(const Pc& pc) {
+  const int rows = std::min(LINES, kScreenRows);
+  const int cursor = std::clamp(pc.screen.cursor_row(), 1, kScreenRows);
+  // A report and its key wait are written where the cursor is, so holding
+  // the cursor's row holds them too.
+  if (cursor < view_top_) return cursor;
+  if (cursor >= view_top_ + rows) return cursor - rows + 1;
+  return std::min(view_top_, kScreenRows - rows + 1);
+}
+
 void TerminalHost::DrawText(const Pc& pc) {
   const int text_columns = std::min(pc.screen.columns(), kScreenColumns);
   const bool colours = has_colors();
   const bool bold_for_bright = COLORS < 16;
-  for (int row = 1; row <= kScreenRows; ++row) {
+  const int last_row = std::min(kScreenRows, view_top_ + LINES - 1);
+  for (int row = view_top_; row <= last_row; ++row) {
     if (text_drawn_ && pc.screen.changes(row) == drawn_changes_[row - 1]) {
       continue;
     }
@@ -334,7 +437,7 @@ void TerminalHost::DrawText(const Pc& pc) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       Cell cell = pc.screen.At(row, column);
       if (column > text_columns) cell = Cell{' ', 0};
-      wchar_t glyph[2] = {static_cast<wchar_t>(kCp437Glyphs[cell.byte]), 0};
+      wchar_t glyph[2] = {static_cast<wchar_t>(glyphs_[cell.byte]), 0};
       attr_t attributes = A_NORMAL;
       int pair = 0;
       if (colours) {
@@ -347,7 +450,7 @@ void TerminalHost::DrawText(const Pc& pc) {
       if (cell.attribute & 0x80) attributes |= A_BLINK;
       cchar_t shown_cell;
       setcchar(&shown_cell, glyph, attributes, 0, &pair);
-      mvwadd_wch(stdscr, row - 1, column - 1, &shown_cell);
+      mvwadd_wch(stdscr, row - view_top_, column - 1, &shown_cell);
     }
   }
   text_drawn_ = true;
@@ -374,7 +477,7 @@ void TerminalHost::ShowCursor(const Pc& pc) {
     const int text_columns = std::min(pc.screen.columns(), kScreenColumns);
     const int row = std::clamp(pc.screen.cursor_row(), 1, kScreenRows);
     const int column = std::clamp(pc.screen.cursor_column(), 1, text_columns);
-    wmove(stdscr, row - 1, column - 1);
+    wmove(stdscr, row - view_top_, column - 1);
   }
   if (visibility != cursor_visibility_) {
     curs_set(visibility);
@@ -414,12 +517,10 @@ void TerminalHost::Restore() {
   // setting of the modes with it.
   if (OutputCutOff()) {
     found_modes_.Restore(tty_fd_);
-  } else if (cursor_style_changed_) {
-    if (!cursor_style_reset_.empty()) {
-      WriteOutput(tty_fd_, cursor_style_reset_);
-    } else if (const char* bytes = tiparm(cursor_style_.c_str(), 0)) {
-      WriteOutput(tty_fd_, bytes);
-    }
+  } else {
+    std::string back = keypad_off_ + SizeBack();
+    if (cursor_style_changed_) back += cursor_style_back_;
+    WriteOutput(tty_fd_, back);
   }
   ForgetCrashRestore();
 }
@@ -485,6 +586,16 @@ void TerminalHost::TakeAnswers(std::string_view bytes) {
       0, std::min(bytes.size(), kMaxAnswerBytes - answer_bytes_.size())));
   const AnswerScan scan = ScanTerminalAnswers(answer_bytes_);
   picture_->TakeAnswers(scan.answers);
+  if (scan.answers.cursor_style >= 0 && !cursor_style_.empty() &&
+      !cursor_style_told_) {
+    // The style the terminal had is the one it gets back.
+    if (const char* bytes =
+            tiparm(cursor_style_.c_str(), scan.answers.cursor_style)) {
+      cursor_style_back_ = bytes;
+      cursor_style_told_ = true;
+      PrepareCrashRestore();
+    }
+  }
   // The device attributes are answered last; past the bound, what comes is
   // keys.
   if (scan.answers.answered || answer_bytes_.size() >= kMaxAnswerBytes) {

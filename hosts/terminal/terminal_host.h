@@ -4,12 +4,18 @@
 // - The terminal is /dev/tty, so standard input and output may be
 //   redirected. Without a terminal the constructor throws
 //   std::runtime_error with a one-line message.
+// - Size: a terminal smaller than 80 x 25 is asked at start to become
+//   80 x 25 (and given its size back at the end). One that stays 24 rows
+//   high shows the PC's 25 rows through a view of 24 that always holds the
+//   cursor's row; one smaller than 80 x 24 shows a notice instead until it
+//   is large enough.
 // - Text mode: the 25 x 80 cells at the top left, each byte as its
-//   code-page-437 glyph, attributes in the 16 standard colours. A terminal
-//   smaller than 80 x 25 shows a notice instead until it is large enough.
-//   Only what changed is sent (ncurses compares with what it has drawn).
+//   code-page-437 glyph, attributes in the 16 standard colours. Only what
+//   changed is sent (ncurses compares with what it has drawn).
 // - Modes 13 and 9: drawn by the PictureRenderer.
-// - Keys: the terminal's bytes are read and decoded by the host itself
+// - Keys: the keypad is in application mode (smkx) while the program runs,
+//   so that the keys send what the terminal description lists. The
+//   terminal's bytes are read and decoded by the host itself
 //   (KeyDecoder), a block at a time and only while the program has few keys
 //   in hand, so that pasted text waits in the terminal, not in memory.
 // - Signals (sys/signals.h): SIGINT is Ctrl+Break, SIGWINCH a new size;
@@ -37,6 +43,8 @@
 #include "hosts/terminal/colour_pairs.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/picture_renderer.h"
+#include "hosts/terminal/terminal_answers.h"
+#include "pc/cp437.h"
 #include "pc/host.h"
 #include "sys/terminal_restore.h"
 
@@ -79,10 +87,13 @@ class TerminalHost : public Host {
 
  private:
   enum class Shown { kNothing, kText, kPicture, kNotice };
+  using Clock = std::chrono::steady_clock;
 
   // The constructor's work once the terminal is open; Abandon undoes what
   // it got when it fails.
   void Start(std::optional<PictureOutput> picture);
+  // Sets what an end by a crash signal writes to give the terminal back.
+  void PrepareCrashRestore();
   void Abandon();
 
   // Takes what the signal handlers and the terminal have delivered: break
@@ -105,6 +116,18 @@ class TerminalHost : public Host {
   bool Poll(bool with_terminal,
             std::optional<std::chrono::milliseconds> timeout);
 
+  // Asks a terminal smaller than 80 x 25 to become 80 x 25; returns the
+  // request's time, or nothing where no request was sent.
+  std::optional<Clock::time_point> AskForFullSize(QueryTarget target);
+  // Waits at most kSizeWait from `asked` for the terminal to take its new
+  // size.
+  void AwaitFullSize(Clock::time_point asked);
+  // The bytes that give the terminal back its size at the end, empty when
+  // it has the size it had at start or another than the one asked for.
+  std::string SizeBack() const;
+  // The first PC row the terminal shows: 1 where it has all 25 rows,
+  // otherwise the view's top, moved as little as holds the cursor's row.
+  int ViewTop(const Pc& pc);
   void DrawText(const Pc& pc);
   void DrawNotice();
   void ShowCursor(const Pc& pc);
@@ -112,6 +135,14 @@ class TerminalHost : public Host {
 
   int tty_fd_ = -1;
   TerminalModes found_modes_;
+  // The terminal's size at start, and the size it was asked for (0 x 0 when
+  // it was not asked).
+  int found_rows_ = 0;
+  int found_columns_ = 0;
+  int asked_rows_ = 0;
+  int asked_columns_ = 0;
+  // rmkx, sent at the end where smkx was sent at start.
+  std::string keypad_off_;
   std::FILE* tty_out_ = nullptr;
   std::FILE* tty_in_ = nullptr;
   screen* screen_ = nullptr;
@@ -123,6 +154,9 @@ class TerminalHost : public Host {
   ColourPairs pairs_;
   std::unique_ptr<PictureRenderer> picture_;  // uses pairs_
   std::unique_ptr<KeyDecoder> decoder_;
+  // The glyph shown for each byte: code page 437's own, or in a character
+  // set that is not UTF-8 the nearest it has.
+  std::array<char32_t, 256> glyphs_ = kCp437Glyphs;
   std::vector<KeyEvent> pending_keys_;
   // The start-up queries went out and not all their answers have come: what
   // the terminal has sent since, up to a bound.
@@ -143,10 +177,15 @@ class TerminalHost : public Host {
   // the terminal shows.
   std::array<std::uint32_t, kScreenRows> drawn_changes_{};
   bool text_drawn_ = false;
+  int view_top_ = 1;  // the PC row at the terminal's top row
 
   // Cursor: the terminfo Ss/Se strings, and what was last shown.
   std::string cursor_style_;        // Ss with its parameter still to apply
   std::string cursor_style_reset_;  // Se
+  // What gives the terminal back the cursor style it had: Ss with the style
+  // the terminal reported at start, else Se.
+  std::string cursor_style_back_;
+  bool cursor_style_told_ = false;
   bool cursor_style_changed_ = false;
   int cursor_visibility_ = -1;
   int cursor_style_shown_ = -1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sys/win32/errors.h"
+#include "sys/win32/folders.h"
 #include "sys/win32/text.h"
 
 namespace ravinelo {
@@ -133,6 +134,29 @@ bool MakePrivateFolder(const std::string& path) {
   }
   LocalFree(security);
   if (error != ERROR_SUCCESS) errno = ErrnoFromWindowsError(error);
+  return made;
+}
+
+std::string MakeUniqueFolder(const std::string& parent,
+                             std::string_view prefix) {
+  const PSECURITY_DESCRIPTOR security = PrivateSecurity();
+  if (security == nullptr) {
+    FailWithLastError();
+    return {};
+  }
+  std::string made;
+  for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
+    const std::string random = RandomName(8);
+    if (random.empty()) break;
+    const std::string path = parent + "\\" + std::string(prefix) + random;
+    if (MakeFolder(path, security)) {
+      made = path;
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      FailWithLastError();
+      break;
+    }
+  }
+  LocalFree(security);
   return made;
 }
 

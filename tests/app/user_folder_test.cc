@@ -161,6 +161,19 @@ TEST(UserFolderTest, AnotherUsersLinkIsRefused) {
       EXPECT_EQ(error, "");
     }
   }
+  // A link further up, in place of the data folder itself.
+  ScratchDir dir;
+  fs::create_directories("shared");
+  fs::create_directories("elsewhere");
+  fs::permissions("shared", fs::perms(01777));
+  const std::string data = (dir.path() / "shared/data").string();
+  fs::create_directory_symlink(dir.path() / "elsewhere", data);
+  ASSERT_EQ(::lchown(data.c_str(), kStranger, 0), 0);
+  EXPECT_EQ(PrepareUserFolder(data + "/ravinelo", "samples"),
+            data +
+                ": a symbolic link of user 4242 in a folder of user root, not "
+                "followed: only links of yours or of the folder's owner are");
+  EXPECT_TRUE(fs::is_empty("elsewhere"));
 }
 
 }  // namespace

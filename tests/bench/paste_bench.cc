@@ -72,7 +72,16 @@ struct Paste {
   double cpu_seconds = 0;
   double peak_mib = 0;
   bool ok = false;
+  std::string fault;  // why not, when not ok
 };
+
+// A reader that takes no byte and writes none for this long has stalled;
+// one that has not answered by the deadline is too slow to measure.
+constexpr auto kStall = std::chrono::seconds(30);
+constexpr auto kDeadline = std::chrono::seconds(300);
+
+// The faults of the benchmarks that failed, printed at the end.
+std::vector<std::string> g_failures;
 
 // Runs `argv` on a new pseudo-terminal in `dir`; writes the paste once
 // `ready` shows, then Enter, and waits for `answer`. With `title`, a space
@@ -110,13 +119,36 @@ Paste Measure(const std::vector<std::string>& argv, const fs::path& dir,
   bool sent_enter = false;
   Clock::time_point start;
   Clock::time_point last_output;
-  const auto deadline = Clock::now() + std::chrono::seconds(300);
-  while (Clock::now() < deadline) {
+  Clock::time_point last_progress = Clock::now();
+  const auto deadline = Clock::now() + kDeadline;
+  while (true) {
+    const auto now = Clock::now();
+    const auto megabytes = [&] {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.1f of %.1f MB",
+                    static_cast<double>(written) / (1 << 20),
+                    static_cast<double>(kPasteBytes) / (1 << 20));
+      return std::string(text);
+    };
+    if (now - last_progress > kStall) {
+      paste.fault = "the reader took and wrote nothing for " +
+                    std::to_string(kStall.count()) + " s, " + megabytes() +
+                    " pasted";
+      break;
+    }
+    if (now > deadline) {
+      paste.fault = "no answer within " + std::to_string(kDeadline.count()) +
+                    " s, " + megabytes() + " pasted";
+      break;
+    }
     started = started || seen.find(ready) != std::string::npos;
     pollfd fd{
         master,
         static_cast<short>(POLLIN | (started && !sent_enter ? POLLOUT : 0)), 0};
-    if (poll(&fd, 1, 100) < 0 && errno != EINTR) break;
+    if (poll(&fd, 1, 100) < 0 && errno != EINTR) {
+      paste.fault = std::string("poll: ") + std::strerror(errno);
+      break;
+    }
     if (title && !seen.empty() &&
         Clock::now() - last_output > std::chrono::milliseconds(300)) {
       [[maybe_unused]] const ssize_t space = write(master, " ", 1);
@@ -126,7 +158,7 @@ Paste Measure(const std::vector<std::string>& argv, const fs::path& dir,
       char buffer[65536];
       const ssize_t n = read(master, buffer, sizeof buffer);
       if (n > 0) {
-        last_output = Clock::now();
+        last_output = last_progress = Clock::now();
         // Only what follows the paste's start is looked at for the answer;
         // before it, enough to find `ready`.
         seen.append(buffer, static_cast<std::size_t>(n));
@@ -135,6 +167,7 @@ Paste Measure(const std::vector<std::string>& argv, const fs::path& dir,
       if (n < 0 && errno != EAGAIN) {
         // The reader has ended; for the floor that is its answer.
         paste.ok = sent_enter && answer.empty();
+        if (!paste.ok) paste.fault = "the reader ended before the answer";
         if (paste.ok) {
           paste.seconds =
               std::chrono::duration<double>(Clock::now() - start).count();
@@ -160,7 +193,10 @@ Paste Measure(const std::vector<std::string>& argv, const fs::path& dir,
       const ssize_t n =
           write(master, letters.data() + written,
                 std::min<std::size_t>(letters.size() - written, 1 << 16));
-      if (n > 0) written += static_cast<std::size_t>(n);
+      if (n > 0) {
+        written += static_cast<std::size_t>(n);
+        last_progress = Clock::now();
+      }
       if (written == letters.size()) {
         [[maybe_unused]] const ssize_t enter = write(master, "\r", 1);
         sent_enter = true;
@@ -197,16 +233,17 @@ fs::path WorkDir() {
   return dir;
 }
 
-void Report(benchmark::State& state, const std::vector<std::string>& argv,
-            std::string_view ready, std::string_view answer,
-            bool title = false) {
+void Report(benchmark::State& state, std::string_view who,
+            const std::vector<std::string>& argv, std::string_view ready,
+            std::string_view answer, bool title = false) {
   double cpu = 0;
   double peak = 0;
   for (auto _ : state) {
     const Paste paste = Measure(argv, WorkDir(), ready, answer, title);
     if (!paste.ok) {
-      state.SkipWithError("the paste was not answered");
-      return;
+      g_failures.push_back(std::string(who) + ": " + paste.fault);
+      state.SkipWithError(paste.fault.c_str());
+      break;
     }
     state.SetIterationTime(paste.seconds);
     cpu += paste.cpu_seconds;
@@ -221,7 +258,7 @@ void Report(benchmark::State& state, const std::vector<std::string>& argv,
 
 void BM_PasteFloorCat(benchmark::State& state) {
   // Raw mode, then read everything; the answer is its end.
-  Report(state,
+  Report(state, "the floor (cat)",
          {"/bin/sh", "-c",
           "stty raw -echo; echo ready; exec head -c " +
               std::to_string(kPasteBytes) + " >/dev/null"},
@@ -229,11 +266,11 @@ void BM_PasteFloorCat(benchmark::State& state) {
 }
 
 void BM_PastePeerNcurses(benchmark::State& state) {
-  Report(state, {g_self, kPeerFlag}, "ready", "done");
+  Report(state, "the ncurses peer", {g_self, kPeerFlag}, "ready", "done");
 }
 
 void BM_PasteProgram(benchmark::State& state) {
-  Report(state, {g_program}, "Poistu", "Redo from start", true);
+  Report(state, "the program", {g_program}, "Poistu", "Redo from start", true);
   state.counters["target_peak_MiB"] = 32;
 }
 
@@ -271,5 +308,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::error_code ignored;
   fs::remove_all(WorkDir(), ignored);
-  return 0;
+  for (const std::string& failure : g_failures) {
+    std::printf("FAILED: %s\n", failure.c_str());
+  }
+  return g_failures.empty() ? 0 : 1;
 }

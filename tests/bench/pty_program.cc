@@ -52,7 +52,11 @@ PtyProgram::PtyProgram(const PtyOptions& options) {
       fs::copy_file(entry.path(), directory / entry.path().filename(), ignored);
     }
   }
-  std::vector<std::string> environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  // Names that a failed save or a signal keeps go into the program's own
+  // folder, not the user's state folder.
+  std::vector<std::string> environment = {
+      "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+      "XDG_STATE_HOME=" + (directory / ".state").string()};
   for (const char* name : {"PATH", "HOME"}) {
     if (const char* value = std::getenv(name)) {
       environment.push_back(std::string(name) + "=" + value);
@@ -117,6 +121,27 @@ Received PtyProgram::Drain(microseconds quiet, milliseconds limit) const {
     if (n <= 0) break;
     got.reads.emplace_back(got.bytes.size(), Clock::now());
     got.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+Received PtyProgram::Converse(
+    microseconds quiet, milliseconds limit,
+    const std::function<void(const Received&)>& tick) const {
+  Received got;
+  const auto end = Clock::now() + limit;
+  auto last = Clock::now();
+  char buffer[1 << 16];
+  while (Clock::now() < end && Clock::now() - last < quiet) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, 1) > 0) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      last = Clock::now();
+      got.reads.emplace_back(got.bytes.size(), last);
+      got.bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    tick(got);
   }
   return got;
 }

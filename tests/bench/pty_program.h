@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -57,6 +58,13 @@ class PtyProgram {
   // Reads until nothing has come for `quiet`, at most `limit` in all.
   Received Drain(std::chrono::microseconds quiet,
                  std::chrono::milliseconds limit) const;
+  // Reads as Drain does, until nothing has come for `quiet` or the program
+  // has closed the terminal, calling `tick` with what has come so far after
+  // every read and at least every millisecond: a terminal that answers what
+  // it is sent, when it chooses.
+  Received Converse(std::chrono::microseconds quiet,
+                    std::chrono::milliseconds limit,
+                    const std::function<void(const Received&)>& tick) const;
   // Reads until `text` has come (or `limit` has passed).
   Received ReadUntil(std::string_view text,
                      std::chrono::milliseconds limit) const;

@@ -3,8 +3,9 @@
 // picture output and at three terminal sizes, and inside tmux. For each,
 // three runs, their median with the lowest and highest:
 //   - the fade: from the key that ends the title to the menu's first byte
-//     (target 1.0 s +- 10 % at any size), with the pictures seen on the
-//     terminal (64, fewer where it cannot take them in time);
+//     (target 1.0 s +- 10 % at any size, +- 2 % at 500 x 150 in true
+//     colour), with the pictures written to the terminal (64 of 64 passes,
+//     fewer only where it cannot take them in time);
 //   - the processor time of the fade, all threads (target at most 0.35 s at
 //     80 x 25 and 1.0 s at 300 x 100);
 //   - peak memory (target at most 12 MiB at any size up to 300 x 100);
@@ -42,9 +43,6 @@ struct Mode {
   const char* name;
   std::map<std::string, std::string> environment;
   std::vector<std::string> arguments;
-  // What begins each picture in pixel output; passes are counted by it.
-  // Empty for symbols, whose passes are counted as bursts of output.
-  const char* picture_start = "";
   bool tmux = false;
 };
 
@@ -63,22 +61,24 @@ std::vector<Mode> Modes() {
       {"symbols, 256 colours", {{"TERM", "xterm-256color"}}, {"--picture=256"}},
       {"symbols, 16 colours", {{"TERM", "xterm-256color"}}, {"--picture=16"}},
       {"symbols, true colour", {{"TERM", "xterm-direct"}}, {}},
-      {"sixel", {{"TERM", "mlterm"}}, {}, "\x1bP"},
-      {"kitty", {{"TERM", "xterm-kitty"}}, {}, "a=T"},
-      {"inside tmux (symbols)", {{"TERM", "xterm-256color"}}, {}, "", true},
+      {"sixel", {{"TERM", "mlterm"}}, {}},
+      {"kitty", {{"TERM", "xterm-kitty"}}, {}},
+      {"inside tmux (symbols)", {{"TERM", "xterm-256color"}}, {}, true},
       {"floor: no picture", {{"TERM", "xterm-256color"}}, {"--picture=none"}},
   };
 }
 
-// Passes in the fade's output (up to the menu): pictures for pixel output,
-// bursts of output between pauses otherwise.
-int CountPasses(const Received& got, std::size_t menu,
-                std::string_view picture_start) {
+// Passes in the fade's output (up to the menu): each picture ends in the
+// attributes reset and the cursor home, which no other output writes so;
+// inside tmux, which draws the pane its own way, bursts of output between
+// pauses.
+int CountPasses(const Received& got, std::size_t menu, bool tmux) {
   int passes = 0;
-  if (!picture_start.empty()) {
-    for (std::size_t at = got.bytes.find(picture_start);
+  if (!tmux) {
+    constexpr std::string_view kPictureEnd = "\x1b[0m\x1b[1;1H";
+    for (std::size_t at = got.bytes.find(kPictureEnd);
          at != std::string::npos && at < menu;
-         at = got.bytes.find(picture_start, at + 1)) {
+         at = got.bytes.find(kPictureEnd, at + 1)) {
       ++passes;
     }
     return passes;
@@ -159,7 +159,7 @@ Run OneRun(const Mode& mode, int columns, int rows, bool measure_idle) {
   if (menu != std::string::npos) {
     run.fade_seconds =
         std::chrono::duration<double>(got.TimeOf(menu) - key).count();
-    run.passes = CountPasses(got, menu, mode.picture_start);
+    run.passes = CountPasses(got, menu, mode.tmux);
     if (run.passes > 0) {
       run.bytes_per_pass =
           static_cast<double>(menu) / static_cast<double>(run.passes);
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
       const Range passes = RangeOf(runs, &Run::passes);
       std::printf(" %-16s",
                   (std::to_string(static_cast<int>(passes.low)) + "-" +
-                   std::to_string(static_cast<int>(passes.high)))
+                   std::to_string(static_cast<int>(passes.high)) + " of 64")
                       .c_str());
       std::printf(" %-14.0f", RangeOf(runs, &Run::bytes_per_pass).median);
       if (runs[0].idle_processor_per_second >= 0) {
@@ -244,8 +244,9 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "targets: fade 0.9-1.1 s at any size (64 passes, pictures left out where "
-      "the terminal cannot take them); cpu at most 0.35 s at 80x25 "
+      "targets: fade 0.9-1.1 s at any size and 0.98-1.02 s at 500x150 (64 "
+      "passes, pictures left out only where the terminal cannot take them); "
+      "cpu at most 0.35 s at 80x25 "
       "and 1.0 s at 300x100; peak at most 12 MiB up to 300x100\n");
   return 0;
 }

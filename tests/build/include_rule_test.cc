@@ -48,9 +48,9 @@ const Layer kLayers[] = {
     {"hosts/window", {"pc", "sys", "hosts/module", "hosts/display"}},
     {"hosts/module", {"pc", "sys"}},
     {"hosts/display", {"pc"}},
-    {"hosts/windows_console", {"pc", "sys"}},
+    {"hosts/windows_console", {"pc", "sys", "hosts/module"}},
     {"hosts/windows_window",
-     {"pc", "sys", "hosts/display", "hosts/windows_console"}},
+     {"pc", "sys", "hosts/module", "hosts/display", "hosts/windows_console"}},
     {"tools", {"app", "title", "runtime", "pc", "sys"}},
 };
 

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/menu_rows.h"
@@ -401,6 +404,214 @@ TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   ASSERT_TRUE(tmux_.WaitForText("80 x 25")) << tmux_.Capture();
   tmux_.Resize(80, 25);
   ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
+}
+
+// 80 x 24, where most terminals open: the PC's 25 rows through a view of
+// 24 rows that holds the cursor's row. The menu shows its rows 1 to 24 with
+// the reply in the last row; the break and its key wait, written on row 25,
+// move the view down by one row.
+TEST_F(TerminalTest, TwentyFourRowsShowTheRowsThatHoldTheCursor) {
+  TmuxSession::Options options;
+  options.height = 24;
+  StartAtMenu(options);
+  std::vector<std::string> menu = MenuRows(1);
+  menu.pop_back();
+  EXPECT_EQ(tmux_.CaptureRows(), menu);
+  EXPECT_EQ(Cursor(), "23,2,1");
+  Reply("x");  // asked again: the rows scroll within the 24 rows of text
+  ASSERT_TRUE(tmux_.WaitForText("Redo from start")) << tmux_.Capture();
+  EXPECT_EQ(tmux_.Row(24), "?");
+  EXPECT_EQ(tmux_.Row(1), "1. Vaihtoehto: 1 = Junttila");
+  tmux_.SendText("12");
+  tmux_.SendKeys({"C-c"});
+  ASSERT_TRUE(tmux_.WaitForRow(24, "Hit any key to return to system"))
+      << tmux_.Capture();
+  // PC rows 2 to 25.
+  EXPECT_EQ(tmux_.Row(23), "? 12*Break*");
+  EXPECT_EQ(tmux_.Row(22), "Redo from start");
+  EXPECT_EQ(tmux_.Row(18), "9. Poistu.");
+  EXPECT_EQ(tmux_.Row(1), "");
+  tmux_.SendText("x");
+  EXPECT_EQ(tmux_.WaitForExit(), 0);
+  EXPECT_TRUE(tmux_.TerminalStateAfterExit().IsAsFound());
+}
+
+// A terminal of 24 rows that grows to 25 shows all of them; one that
+// shrinks back shows the view again.
+TEST_F(TerminalTest, ViewFollowsTheTerminalsRows) {
+  TmuxSession::Options options;
+  options.height = 24;
+  StartAtMenu(options);
+  Reply("1");
+  ASSERT_TRUE(tmux_.WaitForRow(4, "1. Vaihtoehto: 2 = Vermo"))
+      << tmux_.Capture();
+  tmux_.Resize(80, 25);
+  ASSERT_TRUE(tmux_.WaitForRow(25, "")) << tmux_.Capture();
+  EXPECT_EQ(tmux_.CaptureRows(), MenuRows(2));
+  tmux_.Resize(80, 24);
+  ASSERT_TRUE(tmux_.WaitForRow(24, "?")) << tmux_.Capture();
+  EXPECT_EQ(tmux_.Row(4), "1. Vaihtoehto: 2 = Vermo");
+  EXPECT_EQ(Cursor(), "23,2,1");
+}
+
+// The keypad is in application mode while the program runs (the keys then
+// send what the terminal description lists) and back in normal mode after.
+TEST_F(TerminalTest, KeypadInApplicationModeWhileItRuns) {
+  StartAtMenu();
+  EXPECT_EQ(tmux_.Format("#{keypad_cursor_flag},#{keypad_flag}"), "1,1");
+  Reply("9");
+  EXPECT_EQ(tmux_.WaitForExit(), 0);
+  EXPECT_EQ(tmux_.Format("#{keypad_cursor_flag},#{keypad_flag}"), "0,0");
+}
+
+// A terminal (not a multiplexer) of 80 x 24 is asked for 80 x 25. tmux, in
+// the part of a terminal here, does not resize: the program runs in the view,
+// and at the end sends no size back, since the size never changed.
+TEST_F(TerminalTest, TwentyFourRowsAskForTwentyFive) {
+  TmuxSession::Options options;
+  options.record_output = true;
+  options.height = 24;
+  options.term = "xterm-256color";
+  options.program = "env -u TMUX '" + RavineloBinary() + "'";
+  StartAtMenu(options);
+  EXPECT_EQ(tmux_.Row(24), "?");
+  Reply("9");
+  EXPECT_EQ(tmux_.WaitForExit(), 0);
+  // Every resize request (CSI 8 ; rows ; columns t) the program sent.
+  const std::string output = tmux_.RecordedOutput();
+  std::vector<std::string> requests;
+  for (std::size_t at = output.find("\x1b[8;"); at != std::string::npos;
+       at = output.find("\x1b[8;", at + 1)) {
+    const std::size_t end = output.find_first_not_of("0123456789;", at + 4);
+    if (end != std::string::npos && output[end] == 't') {
+      requests.push_back(output.substr(at + 1, end - at));
+    }
+  }
+  EXPECT_EQ(requests, std::vector<std::string>{"[8;25;80t"})
+      << "one request, nothing given back";
+}
+
+// A Finnish locale in Latin-1, made for the test in a folder of its own
+// (LOCPATH), as a user makes one with localedef; its environment.
+std::map<std::string, std::string> Latin1Locale(
+    const std::filesystem::path& folder) {
+  const std::string name = "fi_FI.ISO-8859-1";
+  std::filesystem::create_directories(folder);
+  const CommandResult made =
+      RunCommand({"localedef", "-i", "fi_FI", "-f", "ISO-8859-1",
+                  (folder / name).string()});
+  EXPECT_EQ(made.status, 0) << made.output;
+  return {{"LOCPATH", folder.string()}, {"LANG", name}, {"LC_ALL", name}};
+}
+
+// In a Latin-1 locale every byte that goes to the terminal is one of
+// Latin-1's: none in 0x80 to 0x9F, which a Latin-1 terminal takes for C1
+// controls. The title is coloured spaces; the menu's ä and ö are Latin-1's;
+// an ä typed in Latin-1 is saved as the PC's ä.
+TEST_F(TerminalTest, Latin1LocaleIsSentOnlyLatin1) {
+  for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                           "ravinelo.pal", "ravinelo.kuv"}) {
+    tmux_.CopyDataFile(name);
+  }
+  TmuxSession::Options options;
+  options.record_output = true;
+  options.term = "xterm-256color";
+  options.environment = Latin1Locale(tmux_.work_dir().parent_path() / "l");
+  tmux_.Start(options);
+  // The title's spaces show as blanks to capture-pane: its colours tell.
+  ASSERT_TRUE(tmux_.WaitForOutput("\x1b[48;")) << tmux_.RecordedOutput();
+  tmux_.SendText(" ");
+  ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
+  Reply("2");
+  ASSERT_TRUE(tmux_.WaitForText("1. hevonen")) << tmux_.Capture();
+  tmux_.SendBytes("\xe4");  // ä as a Latin-1 terminal sends it
+  tmux_.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux_.WaitForText("2. hevonen")) << tmux_.Capture();
+  for (int horse = 2; horse <= 8; ++horse) Reply("");
+  ASSERT_TRUE(tmux_.WaitForText(kMenuEnd)) << tmux_.Capture();
+  Reply("8");
+  ASSERT_TRUE(tmux_.WaitForText("Tallenna k[A]ikki")) << tmux_.Capture();
+  Reply("");
+  ASSERT_TRUE(tmux_.WaitForRow(24, "?")) << tmux_.Capture();
+  Reply("9");
+  EXPECT_EQ(tmux_.WaitForExit(), 0);
+
+  const std::string output = tmux_.RecordedOutput();
+  std::size_t c1 = 0;
+  for (const char c : output) {
+    const auto byte = static_cast<unsigned char>(c);
+    c1 += byte >= 0x80 && byte <= 0x9F;
+  }
+  EXPECT_EQ(c1, 0u) << "bytes of C1 controls";
+  const std::string title = output.substr(0, output.find("Ravinelo Version"));
+  EXPECT_EQ(std::count_if(title.begin(), title.end(),
+                          [](char c) { return c & 0x80; }),
+            0)
+      << "the title and its fade are spaces in their colours";
+  EXPECT_NE(output.find("ensimm\xe4inen l\xe4ht\xf6"), std::string::npos);
+  const std::optional<std::string> saved = tmux_.ReadFile("HORSES1.DAT");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->substr(0, 4), "\"\x84\",");
+}
+
+// The screens in a Latin-1 terminal (luit in between, which shows Latin-1
+// in tmux) are those of a UTF-8 terminal, step by step: the menu, a reply
+// asked again, the race editor after the menu with no rows of the menu left.
+TEST_F(TerminalTest, Latin1ScreensAreTheScreensOfUtf8) {
+  if (RunCommand({"sh", "-c", "command -v luit"}).status != 0) {
+    GTEST_SKIP() << "luit is not installed";
+  }
+  TmuxSession latin1;
+  for (TmuxSession* session : {&tmux_, &latin1}) {
+    for (const char* name : {"HORSES1.DAT", "HORSES2.DAT", "HORSES3.DAT",
+                             "ravinelo.pal", "ravinelo.kuv"}) {
+      session->CopyDataFile(name);
+    }
+  }
+  TmuxSession::Options options;
+  options.term = "xterm-256color";
+  options.record_output = true;
+  tmux_.Start(options);
+  options.environment = Latin1Locale(latin1.work_dir().parent_path() / "l");
+  options.program = "luit -encoding ISO-8859-1 -- '" + RavineloBinary() + "'";
+  latin1.Start(options);
+  // The same screen in both, once both have drawn it.
+  const auto same_screens = [&](const char* step) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (latin1.CaptureRows() != tmux_.CaptureRows() &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(latin1.CaptureRows(), tmux_.CaptureRows()) << step;
+  };
+  for (TmuxSession* session : {&tmux_, &latin1}) {
+    ASSERT_TRUE(session->WaitForOutput("\x1b[48;"));  // the title
+    session->SendText(" ");
+    ASSERT_TRUE(session->WaitForText(kMenuEnd)) << session->Capture();
+  }
+  same_screens("menu");
+  for (TmuxSession* session : {&tmux_, &latin1}) {
+    session->SendText("x");
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitForText("Redo from start")) << session->Capture();
+  }
+  same_screens("asked again");
+  for (TmuxSession* session : {&tmux_, &latin1}) {
+    session->SendText("2");
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitForText("1. hevonen")) << session->Capture();
+    session->SendText("Hä");
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitForText("2. hevonen")) << session->Capture();
+  }
+  same_screens("race editor");
+  // Glyphs that Latin-1 lacks show as the nearest it has: ☺ and ◄ (Ctrl+A,
+  // Ctrl+Q) as o and <.
+  for (TmuxSession* session : {&tmux_, &latin1}) {
+    session->SendKeys({"C-a", "C-q"});
+  }
+  EXPECT_TRUE(tmux_.WaitForText("(ENTER Ohittaa)? ☺◄")) << tmux_.Capture();
+  EXPECT_TRUE(latin1.WaitForText("(ENTER Ohittaa)? o<")) << latin1.Capture();
 }
 
 TEST_F(TerminalTest, LargerTerminalKeepsTheScreenAtTheTopLeft) {

@@ -263,6 +263,7 @@ TEST_P(TerminalE2eTest, TitleInItsColoursThenTheMenu) {
   argv.insert(argv.end(),
               {"sh", "-c",
                "cd '" + dir_.string() + "' && unset COLORTERM && " +
+                   "export XDG_STATE_HOME='" + dir_.string() + "/.state' && " +
                    (c.terminal[0] == "kitty" ? "" : "TERM=xterm-256color ") +
                    "exec " + testing::RavineloBinary()});
   // kitty draws with OpenGL, in software on the virtual display.

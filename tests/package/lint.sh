@@ -32,11 +32,13 @@ for metainfo in "$source_dir"/data/*.metainfo.xml; do
     fail "$(basename "$metainfo")"
 done
 
-# The pages as installed: configured for their prefix, compressed, the link.
-for page in "$out"/debroot/usr/share/man/man1/*; do
-  echo "== mandoc -Tlint $(basename "$page")"
+# The pages as installed: configured for their prefix, compressed, the link;
+# in English and translated.
+for page in "$out"/debroot/usr/share/man/man1/* \
+    "$out"/debroot/usr/share/man/*/man1/*; do
+  echo "== mandoc -Tlint ${page#"$out"/debroot/usr/share/man/}"
   report=$(mandoc -Tlint -W warning "$page" 2>&1)
   [[ -n "$report" ]] && echo "$report"
-  [[ -n "$report" ]] && fail "$(basename "$page")"
+  [[ -n "$report" ]] && fail "${page#"$out"/debroot/usr/share/man/}"
 done
 exit "$failed"

@@ -81,27 +81,57 @@ TEST_P(InstalledTreeTest, EditsAndSavesInAFolderWithOnlyNameFiles) {
 }
 
 TEST_P(InstalledTreeTest, ManualPagesFormatWithoutWarnings) {
-  for (const char* page :
-       {"ravinelo.1", "ravinelo-picture.1", "ravinelo-draw-title.1"}) {
-    // Compressed in the Debian package.
-    fs::path path = Share() / "man" / "man1" / page;
-    if (!fs::exists(path)) path += ".gz";
-    ASSERT_TRUE(fs::exists(path)) << page;
-    const CommandResult result = RunCommand(
-        {"sh", "-c",
-         "MANWIDTH=80 man --warnings -l " + Quote(path) + " 2>&1 >/dev/null"});
-    EXPECT_EQ(result.status, 0) << page;
-    EXPECT_EQ(result.output, "") << page;
+  // In English and in Finnish.
+  for (const char* folder : {"man1", "fi/man1"}) {
+    for (const char* page :
+         {"ravinelo.1", "ravinelo-picture.1", "ravinelo-draw-title.1"}) {
+      // Compressed in the Debian package.
+      fs::path path = Share() / "man" / folder / page;
+      if (!fs::exists(path)) path += ".gz";
+      ASSERT_TRUE(fs::exists(path)) << folder << "/" << page;
+      const CommandResult result =
+          RunCommand({"sh", "-c",
+                      "LANG=C.UTF-8 MANWIDTH=80 man --warnings -l " +
+                          Quote(path) + " 2>&1 >/dev/null"});
+      EXPECT_EQ(result.status, 0) << folder << "/" << page;
+      EXPECT_EQ(result.output, "") << folder << "/" << page;
+    }
+    // The pages name the folders of the prefix the build was made for.
+    const CommandResult text =
+        RunCommand({"sh", "-c",
+                    "LANG=C.UTF-8 MANWIDTH=200 man -l " +
+                        Quote(Share() / "man" / folder) + "/ravinelo.1* 2>&1"});
+    EXPECT_NE(text.output.find(
+                  (GetParam().configured_prefix / "share/ravinelo/").string()),
+              std::string::npos)
+        << folder << "\n"
+        << text.output;
   }
-  // The pages name the folders of the prefix the build was made for.
-  const CommandResult text =
-      RunCommand({"sh", "-c",
-                  "MANWIDTH=200 man -l " + Quote(Share() / "man" / "man1") +
-                      "/ravinelo.1* 2>&1"});
-  EXPECT_NE(text.output.find(
-                (GetParam().configured_prefix / "share/ravinelo/").string()),
-            std::string::npos)
-      << text.output;
+}
+
+// man finds the page in the reader's language, the link's too, and the
+// English one otherwise.
+TEST_P(InstalledTreeTest, ManualPagesInTheReadersLanguage) {
+  struct Case {
+    const char* language;
+    const char* page;
+    const char* heading;
+  };
+  for (const Case& c :
+       {Case{"fi", "ravinelo", "NIMI"},
+        Case{"fi", "ravinelo-draw-title", "NIMI"}, Case{"", "ravinelo", "NAME"},
+        Case{"", "ravinelo-draw-title", "NAME"}}) {
+    const CommandResult text =
+        RunCommand({"env", "-i", "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+                    std::string("LANGUAGE=") + c.language,
+                    "MANPATH=" + (Share() / "man").string(), "MANPAGER=cat",
+                    "man", c.page});
+    EXPECT_EQ(text.status, 0) << c.page;
+    const std::string heading = std::string("\n") + c.heading + "\n";
+    EXPECT_NE(text.output.find(heading), std::string::npos)
+        << c.language << " " << c.page << "\n"
+        << text.output;
+  }
 }
 
 TEST_P(InstalledTreeTest, VersionAndHelpWithoutATerminal) {

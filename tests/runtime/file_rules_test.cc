@@ -129,6 +129,46 @@ TEST(FileRulesTest, LinkOfAnotherUserIsFollowedOnlyInTheirFolder) {
   }
 }
 
+// The same rule for each link along the way, not only the last: a link of
+// the user's own leads into "sub", which nobody has made a link of theirs
+// (into another folder of the user's) meanwhile; also a folder named in the
+// path itself.
+TEST(FileRulesTest, EveryLinkAlongThePathIsFollowedOnlyIfTrusted) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only the superuser can own a link of nobody";
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* what;
+    const char* open;  // the name opened
+    uid_t sub_owner;   // the owner of the link "sub"
+    int error;
+  };
+  const Case cases[] = {
+      {"through the user's link, sub the user's", "LINK", 0, 0},
+      {"through the user's link, sub nobody's", "LINK", kNobody,
+       error::kPathFileAccessError},
+      {"sub in the path itself, nobody's", "sub/target", kNobody,
+       error::kPathFileAccessError},
+  };
+  std::vector<Opener> openers = Readers();
+  openers.push_back({"save", Save});
+  for (const Case& c : cases) {
+    for (const Opener& opener : openers) {
+      SCOPED_TRACE(std::string(c.what) + ", " + opener.what);
+      ScratchDir dir;
+      std::filesystem::create_directory("elsewhere");
+      WriteBytes("elsewhere/target", kSmall);
+      std::filesystem::create_directory_symlink("elsewhere", "sub");
+      ASSERT_EQ(::lchown("sub", c.sub_owner, c.sub_owner), 0);
+      std::filesystem::create_symlink("sub/target", "LINK");
+      EXPECT_EQ(FatalErrorOf([&] { opener.open(c.open); }), c.error);
+      if (c.error != 0) {
+        EXPECT_EQ(ReadBytes("elsewhere/target"), kSmall);
+      }
+    }
+  }
+}
+
 // Another program's lock on `name`, taken on a descriptor of its own.
 struct Lock {
   const char* what;

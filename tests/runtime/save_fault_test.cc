@@ -40,8 +40,10 @@ enum class Step { kCreating, kWriting, kInPlace };
 // Which failures of a call stop the save with a report.
 enum class Report {
   kAlways,
-  // A folder that may not be listed is opened as a place to make files in:
-  // refused access there is no failure.
+  // A folder that may not be listed is opened as a place to make files in,
+  // and a file that cannot be made beside the old one (the folder may not
+  // be written) makes the save go in place: refused access there is no
+  // failure.
   kUnlessAccessRefused,
   // Once the new content is on disk only an I/O error is a failure.
   kOnlyInputOutput,
@@ -65,7 +67,8 @@ const SaveCall kRenameCalls[] = {
     {"open", "the folder's open", Step::kCreating,
      Report::kUnlessAccessRefused},
     {"open", "the old file's open, for its lock", Step::kCreating},
-    {"open", "the new file's open", Step::kCreating},
+    {"open", "the new file's open", Step::kCreating,
+     Report::kUnlessAccessRefused},
     {"fchmod", "the new file's mode", Step::kCreating},
     {"write", "the write of the line", Step::kWriting},
     {"fsync", "the new file's fsync", Step::kWriting},
@@ -81,7 +84,7 @@ const SaveCall kInPlaceCalls[] = {
     {"open", "the folder's open", Step::kCreating,
      Report::kUnlessAccessRefused},
     {"open", "the old file's open, for its lock", Step::kCreating},
-    {"open", "the copy's open", Step::kCreating},
+    {"open", "the copy's open", Step::kCreating, Report::kUnlessAccessRefused},
     {"pread", "the read of the old bytes", Step::kWriting},
     {"pwrite", "the write of the copy", Step::kWriting},
     {"pread", "the read at the old file's end", Step::kWriting},
@@ -108,7 +111,8 @@ const SaveCall kKeepingCalls[] = {
     {"open", "the folder's open", Step::kCreating,
      Report::kUnlessAccessRefused},
     {"open", "the old file's open, for its lock", Step::kCreating},
-    {"open", "the new file's open", Step::kCreating},
+    {"open", "the new file's open", Step::kCreating,
+     Report::kUnlessAccessRefused},
     {"fchmod", "the new file's mode", Step::kCreating},
     {"read", "the read of the other version's names", Step::kWriting},
     {"read", "the read at the other version's end", Step::kWriting},

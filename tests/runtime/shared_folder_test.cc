@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "names/name_table.h"
+#include "runtime/field_reader.h"
 #include "runtime/program_end.h"
 #include "runtime/stops.h"
+#include "support/fault_driver.h"
 #include "support/name_records.h"
 #include "support/scratch_dir.h"
 #include "support/test_users.h"
@@ -271,8 +273,8 @@ TEST_F(SharedFolderTest, SaveKeepsOwnerGroupAndMode) {
 }
 
 // Folders that refuse what a save by rename needs: a sticky folder, where
-// only the owner may replace a file, and a folder that may be entered but
-// not listed, which cannot be synced.
+// only the owner may replace a file, a folder that may be entered but not
+// listed, which cannot be synced, and one the user may not write.
 TEST_F(SharedFolderTest, SaveSucceedsWhereTheFolderLimitsTheSave) {
   const std::string sticky = Folder("sticky", Owner{0, 0}, 01777);
   File(sticky + "/HORSES1.DAT", OneLineRecord(NumberedNames("Vanha")),
@@ -280,7 +282,12 @@ TEST_F(SharedFolderTest, SaveSucceedsWhereTheFolderLimitsTheSave) {
   const std::string unlisted = Folder("unlisted", Of(users_.victim), 0300);
   File(unlisted + "/HORSES1.DAT", OneLineRecord(NumberedNames("Vanha")),
        Of(users_.victim), 0644);
-  for (const std::string& folder : {sticky, unlisted}) {
+  // The user may write the file but not the folder: in place, with no copy
+  // beside it.
+  const std::string unwritable = Folder("unwritable", Owner{0, 0}, 0755);
+  File(unwritable + "/HORSES1.DAT", OneLineRecord(NumberedNames("Vanha")),
+       Of(users_.victim), 0644);
+  for (const std::string& folder : {sticky, unlisted, unwritable}) {
     SCOPED_TRACE(folder);
     EXPECT_EQ(AsVictim(In(folder, [] { SaveNames(NumberedNames("Uusi")); })),
               0);
@@ -326,6 +333,41 @@ TEST_F(SharedFolderTest, KeptVersionHasTheFilesGroup) {
   EXPECT_EQ(st.st_gid, users_.share);
   EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
+
+#ifdef RAVINELO_FAULT_LIBRARY
+// The save in place in a folder the user may not write, which takes no copy
+// of the old bytes, killed before each of its calls in turn: the file reads
+// as the old names or the new ones at every moment.
+TEST_F(SharedFolderTest, KilledSaveInAnUnwritableFolderLeavesOldOrNew) {
+  const std::string folder = Folder("unwritable", Owner{0, 0}, 0755);
+  const std::string name = folder + "/HORSES1.DAT";
+  std::vector<std::string> old_names, new_names;
+  for (int slot = 0; slot < kNamesPerAlternative; ++slot) {
+    old_names.push_back("Vanha, paljon pitempi nimi " + std::to_string(slot));
+    new_names.push_back("Uusi " + std::to_string(slot));
+  }
+  int kills = 0;
+  for (long n = 1; n < 100; ++n) {
+    SCOPED_TRACE("killed before call " + std::to_string(n));
+    File(name, OneLineRecord(old_names), Of(users_.victim), 0644);
+    const int killed = AsVictim([&] {
+      if (::chdir(folder.c_str()) != 0) return 2;
+      return testing::RunKilledAt(n, "save", new_names) ? 1 : 0;
+    });
+    ASSERT_TRUE(killed == 0 || killed == 1) << killed;
+    std::vector<std::string> names(kNamesPerAlternative);
+    FieldReader reader(name);
+    while (!reader.AtEnd()) reader.ReadFieldsInto(names);
+    if (killed == 0) {
+      EXPECT_EQ(ReadBytes(name), OneLineRecord(new_names));
+      break;
+    }
+    ++kills;
+    EXPECT_TRUE(names == old_names || names == new_names);
+  }
+  EXPECT_GT(kills, 3);
+}
+#endif  // RAVINELO_FAULT_LIBRARY
 
 }  // namespace
 }  // namespace ravinelo

@@ -185,5 +185,25 @@ TEST_F(UnsavedNamesTest, EndBySignalKeepsTypedNamesOnly) {
   }
 }
 
+// A hang-up at the key wait of a report that was no save's (a restore whose
+// file has gone) ends the run with 129: the names typed are kept too.
+TEST_F(UnsavedNamesTest, HangUpAtAReportsKeyWaitKeepsTypedNames) {
+  DismissTitle();
+  RenameFirstHorse("Eka");
+  host.AddLine("7");
+  host.AddLine("");
+  host.set_on_wait([this](const Pc&) {
+    if (host.keys_left() == 3) fs::remove("HORSES1.DAT");
+    if (host.keys_left() == 0) throw SignalStop{SIGHUP};
+  });
+  EXPECT_EQ(Run(), 129);
+  EXPECT_EQ(outcome.failure, "HORSES1.DAT: No such file or directory");
+  std::array<std::vector<std::string>, 3> typed = initial_names;
+  typed[0][0] = "Eka";
+  const std::vector<fs::path> folders = Folders();
+  ASSERT_EQ(folders.size(), 1u);
+  ExpectKept(folders[0], typed);
+}
+
 }  // namespace
 }  // namespace ravinelo::testing

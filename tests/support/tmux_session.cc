@@ -182,11 +182,28 @@ void TmuxSession::Start(const Options& options) {
   WriteWhole(c / "wrapper.sh", wrapper);
 
   started_ = true;
-  const CommandResult result =
-      Tmux({"-f", (c / "tmux.conf").string(), "new-session", "-d", "-s", "e2e",
-            "-x", std::to_string(options.width), "-y",
-            std::to_string(options.height), "-c", work_dir_.string(),
-            "sh " + ShellQuote((c / "wrapper.sh").string())});
+  std::vector<std::string> command = {
+      "-f",
+      (c / "tmux.conf").string(),
+      "new-session",
+      "-d",
+      "-s",
+      "e2e",
+      "-x",
+      std::to_string(options.width),
+      "-y",
+      std::to_string(options.height),
+      "-c",
+      work_dir_.string(),
+      "sh " + ShellQuote((c / "wrapper.sh").string())};
+  if (options.record_output) {
+    // In the same command: the server reads nothing of the pane before.
+    const std::string file = (control_dir_ / "output").string();
+    WriteWhole(file, "");
+    command.insert(command.end(), {";", "pipe-pane", "-t", "e2e", "-o",
+                                   "cat >> " + ShellQuote(file)});
+  }
+  const CommandResult result = Tmux(command);
   if (result.status != 0) {
     throw std::runtime_error("tmux new-session failed: " + result.output);
   }

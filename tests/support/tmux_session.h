@@ -86,6 +86,9 @@ class TmuxSession {
     std::string stdout_file;
     // Standard input comes from this file of work_dir() when not empty.
     std::string stdin_file;
+    // Records every byte the program sends from its start on (see
+    // RecordOutput).
+    bool record_output = false;
   };
 
   TmuxSession();

@@ -243,6 +243,8 @@ void WindowSession::Start(const Options& options) {
       setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Names that a closed window keeps go into the session's own folder.
+    setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
     for (const auto& [name, value] : options.environment) {
       setenv(name.c_str(), value.c_str(), 1);
     }

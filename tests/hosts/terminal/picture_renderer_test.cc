@@ -21,7 +21,8 @@ class RendererTest : public testing::Test {
  protected:
   // `term` is what chafa sees, `terminfo` what ncurses uses.
   void Start(const char* term, const char* terminfo = "xterm-256color",
-             const char* colorterm = nullptr) {
+             const char* colorterm = nullptr, const char* columns = "80",
+             const char* lines = "25") {
     if (const char* old = std::getenv("TERM")) old_term_ = old;
     setenv("TERM", term, 1);
     if (colorterm != nullptr) {
@@ -32,8 +33,8 @@ class RendererTest : public testing::Test {
     unsetenv("TERM_PROGRAM");
     unsetenv("TMUX");
     unsetenv("STY");
-    setenv("LINES", "25", 1);
-    setenv("COLUMNS", "80", 1);
+    setenv("LINES", lines, 1);
+    setenv("COLUMNS", columns, 1);
     out_ = std::tmpfile();
     in_ = std::fopen("/dev/null", "r");
     screen_ = newterm(terminfo, out_, in_);
@@ -151,6 +152,38 @@ TEST_F(RendererTest, TrueColourSymbolsAreDirectColourSequences) {
   EXPECT_EQ(Shown(12, 40), 16);
 }
 
+TEST_F(RendererTest, SymbolsOfAVeryLargeTerminalStopAtThePicturesDetail) {
+  // 500 x 150 cells of 8 x 16 pixels: the whole picture would take 400 x 150
+  // cells; it takes 160 x 60 in their middle.
+  Start("tmux-256color", "xterm-256color", "truecolor", "500", "150");
+  ASSERT_EQ(renderer_->output(), PictureOutput::kTrueColour);
+  for (int i = 0; i < kPicturePixels; ++i) {
+    pc_.frame_buffer[i] = static_cast<std::uint8_t>(i % 7);
+  }
+  for (int k = 0; k < 7; ++k) {
+    pc_.colours.SetRegister(k, {static_cast<std::uint8_t>(9 * k), 20, 40});
+  }
+  renderer_->Present(pc_, COLS, LINES);
+  const std::string out = Output();
+  int rows = 0;
+  for (int row = 1; row <= 150; ++row) {
+    const std::string start = "\x1b[" + std::to_string(row) + ";171H";
+    if (out.find(start) != std::string::npos) ++rows;
+  }
+  EXPECT_EQ(rows, 60);
+  EXPECT_NE(out.find("\x1b[46;171H"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[105;171H"), std::string::npos);
+  // 160 symbols a row: none past column 330.
+  const std::size_t row46 = out.find("\x1b[46;171H");
+  const std::size_t row47 = out.find("\x1b[47;171H");
+  ASSERT_LT(row46, row47);
+  std::size_t symbols = 0;
+  for (std::size_t i = row46; i < row47; ++i) {
+    symbols += static_cast<unsigned char>(out[i]) == 0xE2;  // U+2580...
+  }
+  EXPECT_LE(symbols, 160u);
+}
+
 TEST_F(RendererTest, TextColoursComeBackAfterAPictureOnFewPairs) {
   // 8 colours and 64 pairs: the text has taken them all before the picture.
   Start("xterm", "xterm");
@@ -253,6 +286,28 @@ TEST_F(RendererTest, AnswersMoveThePictureOnUnlessTheUserChose) {
   answers.kitty = true;
   renderer_->TakeAnswers(answers);
   EXPECT_EQ(renderer_->output(), PictureOutput::kColours16);
+}
+
+TEST_F(RendererTest, AnsweredCellSizeShapesThePicture) {
+  // The output is a file, which tells no pixel size: 8 x 16 cells are
+  // assumed (67 of the 80 columns) until the terminal says its cells are
+  // 10 x 25, which makes the 4:3 picture 80 columns by 24 rows.
+  Start("tmux-256color");
+  pc_.frame_buffer.fill(1);
+  pc_.colours.SetRegister(1, {63, 63, 0});
+  renderer_->Present(pc_, COLS, LINES);
+  std::size_t before = Output().size();
+  EXPECT_NE(Output().find("\x1b[1;7H"), std::string::npos);
+  TerminalAnswers answers;
+  answers.cell_width = 10;
+  answers.cell_height = 25;
+  renderer_->TakeAnswers(answers);
+  renderer_->Present(pc_, COLS, LINES);
+  const std::string out = Output();
+  EXPECT_NE(out.find("\x1b[1;1H\x1b[", before), std::string::npos);
+  EXPECT_NE(out.find("\x1b[24;1H", before), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[25;1H", before), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[1;7H", before), std::string::npos);
 }
 
 TEST_F(RendererTest, SlowTerminalHasPicturesOfTheFadeLeftOut) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace ravinelo {
 namespace {
@@ -74,6 +76,48 @@ TEST(NearestColourTest, NumbersShowXtermsColours) {
   for (int k = 0; k < 16; ++k) {
     EXPECT_EQ(Name(kStandardColours[k]), Name(kXtermDefaults[k])) << k;
     EXPECT_EQ(Name(Colour256(k)), Name(kXtermDefaults[k])) << k;
+  }
+}
+
+// Every entry of the three tables (made at build time) against the tables
+// the program worked out at its start before: a digest of the 32,768
+// numbers, in the order of red, green and blue levels. And a colour between
+// levels is the nearest of its level.
+TEST(NearestColourTest, TablesHoldTheColoursTheyAlwaysHad) {
+  const auto level = [](int l) {
+    return static_cast<std::uint8_t>((l * 255 + 15) / 31);
+  };
+  const struct {
+    int count;  // 240, or 16 or 8 standard colours
+    std::uint64_t digest;
+  } kTables[] = {
+      {240, 0x3b4b12e182dbce17},
+      {16, 0xa2a3174ea0014804},
+      {8, 0x86bfa84a79d85d20},
+  };
+  for (const auto& table : kTables) {
+    const auto nearest = [&](const Rgb8& c) {
+      return table.count == 240 ? Nearest240(c)
+                                : NearestStandard(c, table.count);
+    };
+    std::vector<std::uint8_t> numbers;
+    for (int r = 0; r < 32; ++r) {
+      for (int g = 0; g < 32; ++g) {
+        for (int b = 0; b < 32; ++b) {
+          numbers.push_back(static_cast<std::uint8_t>(
+              nearest({level(r), level(g), level(b)})));
+        }
+      }
+    }
+    std::uint64_t digest = 1469598103934665603u;  // FNV-1a
+    for (const std::uint8_t n : numbers) {
+      digest = (digest ^ n) * 1099511628211u;
+    }
+    EXPECT_EQ(digest, table.digest) << table.count;
+    const Rgb8 between{static_cast<std::uint8_t>(level(5) + 3),
+                       static_cast<std::uint8_t>(level(20) - 2), level(31)};
+    EXPECT_EQ(nearest(between), numbers[(5 * 32 + 20) * 32 + 31])
+        << table.count;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "sys/c_numbers.h"
+#include "sys/messages.h"
 #include "sys/process.h"
 
 namespace ravinelo {
@@ -51,6 +52,15 @@ TEST(WindowsNumbersTest, ReadWithAPointInACommaLocale) {
   EXPECT_EQ(ParseCDouble("1e400"), HUGE_VAL);
   EXPECT_EQ(ParseCDouble("x"), 0.0);
   std::setlocale(LC_ALL, "C");
+}
+
+// Without gettext the messages are the English ones, the values put in.
+TEST(WindowsMessagesTest, EnglishWithTheValues) {
+  StartMessages("locale");
+  EXPECT_EQ(Message("{1}: cannot be read: {2}", {"HORSES1.DAT", "No"}),
+            "HORSES1.DAT: cannot be read: No");
+  EXPECT_EQ(PluralMessage("{1} name", "{1} names", 1, {"1"}), "1 name");
+  EXPECT_EQ(PluralMessage("{1} name", "{1} names", 3, {"3"}), "3 names");
 }
 
 }  // namespace

@@ -1,0 +1,186 @@
+#include "sys/folder_files.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "sys/file_status.h"
+#include "sys/locks.h"
+#include "sys/win32/errors.h"
+#include "sys/win32/folders.h"
+#include "sys/win32/handles.h"
+#include "sys/win32/text.h"
+
+namespace ravinelo {
+namespace {
+
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool ForEachEntryAt(const std::wstring& folder,
+                    const std::function<void(std::string_view name)>& visit) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return FailWithLastError();
+  do {
+    visit(Utf8FromWide(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return true;
+}
+
+bool Move(int folder, const std::string& from, const std::string& to,
+          DWORD flags) {
+  const std::wstring source = PathInFolder(folder, from);
+  const std::wstring target = PathInFolder(folder, to);
+  if (source.empty() || target.empty()) return false;
+  return MoveFileExW(source.c_str(), target.c_str(),
+                     flags | MOVEFILE_WRITE_THROUGH) ||
+         FailWithLastError();
+}
+
+// Whether the process `maker` has ended (or never was).
+bool HasEnded(ProcessId maker) {
+  const HANDLE process =
+      OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(maker));
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+// The entry `name` of `folder` opened to read (and to be removed), when it
+// is a regular file that the ended process `maker` left behind and that no
+// one holds a lock on.
+HANDLE OpenAbandoned(int folder, const std::string& name, ProcessId maker) {
+  if (maker == CurrentProcessId() || !HasEnded(maker)) {
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::wstring path = PathInFolder(folder, name);
+  if (path.empty()) return INVALID_HANDLE_VALUE;
+  const HANDLE file = CreateFileW(
+      path.c_str(), GENERIC_READ | DELETE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  BY_HANDLE_FILE_INFORMATION info{};
+  OVERLAPPED whole{};
+  const bool regular =
+      GetFileInformationByHandle(file, &info) &&
+      (info.dwFileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  if (!regular ||
+      !LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                  MAXDWORD, MAXDWORD, &whole)) {
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+// Renames `source` over `target` by the handle of `source`, with POSIX
+// semantics: in one step even when `target` is open (Windows 10 and later
+// on NTFS). False where the system or the file system has no such rename.
+bool RenameOverOpenFile(const std::wstring& source,
+                        const std::wstring& target) {
+  const HANDLE file =
+      CreateFileW(source.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // FILE_RENAME_INFO with the flags of FileRenameInfoEx in place of
+  // ReplaceIfExists: replace, POSIX semantics.
+  constexpr DWORD kReplaceIfExists = 0x1;
+  constexpr DWORD kPosixSemantics = 0x2;
+  constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) +
+                           target.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  const DWORD flags = kReplaceIfExists | kPosixSemantics;
+  std::memcpy(&info->ReplaceIfExists, &flags, sizeof flags);
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, target.data(), info->FileNameLength);
+  const bool renamed = SetFileInformationByHandle(
+      file, kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size()));
+  CloseHandle(file);
+  return renamed;
+}
+
+}  // namespace
+
+bool ForEachEntry(const std::string& path,
+                  const std::function<void(std::string_view name)>& visit) {
+  return ForEachEntryAt(WideFromUtf8(path), visit);
+}
+
+void ForEachEntryIn(int folder,
+                    const std::function<void(std::string_view name)>& visit) {
+  std::wstring path = PathInFolder(folder, "");
+  if (path.empty()) return;
+  path.pop_back();  // the separator before the empty name
+  ForEachEntryAt(path, visit);
+}
+
+bool RenameInFolder(int folder, const std::string& from,
+                    const std::string& to) {
+  const std::wstring source = PathInFolder(folder, from);
+  const std::wstring target = PathInFolder(folder, to);
+  if (source.empty() || target.empty()) return false;
+  if (MoveFileExW(source.c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  // A file that is open (this program reads the one it replaces) cannot be
+  // replaced by a plain rename: with POSIX semantics it can, in one step.
+  if (GetLastError() != ERROR_ACCESS_DENIED) return FailWithLastError();
+  if (RenameOverOpenFile(source, target)) return true;
+  // Where Windows has no such rename, the open file is renamed aside first
+  // (its handles share deleting), the new file takes its name, and the old
+  // one goes when its last handle is closed. Between the two steps the old
+  // file is under its new name, not lost.
+  const std::string random = RandomName(8);
+  if (random.empty()) return false;
+  const std::wstring aside = target + L"." + WideFromUtf8(random) + L".old";
+  if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return FailWithLastError();
+  }
+  if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    FailWithLastError();
+    const int cause = errno;
+    MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    errno = cause;
+    return false;
+  }
+  DeleteFileW(aside.c_str());
+  return true;
+}
+
+bool RenameWithoutReplacing(int folder, const std::string& from,
+                            const std::string& to) {
+  return Move(folder, from, to, 0);
+}
+
+bool RemoveFromFolder(int folder, const std::string& name) {
+  const std::wstring path = PathInFolder(folder, name);
+  if (path.empty()) return false;
+  return DeleteFileW(path.c_str()) || FailWithLastError();
+}
+
+void RemoveIfAbandoned(int folder, const std::string& name, ProcessId maker) {
+  const HANDLE file = OpenAbandoned(folder, name, maker);
+  if (file == INVALID_HANDLE_VALUE) return;
+  // Removed as it is closed, by the handle that holds the lock.
+  FILE_DISPOSITION_INFO remove{TRUE};
+  SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+  CloseHandle(file);
+}
+
+Descriptor TakeAbandoned(int folder, const std::string& name, ProcessId maker) {
+  const HANDLE file = OpenAbandoned(folder, name, maker);
+  if (file == INVALID_HANDLE_VALUE) return Descriptor();
+  return Descriptor(DescriptorFor(file, false));
+}
+
+}  // namespace ravinelo

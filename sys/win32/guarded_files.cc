@@ -1,0 +1,262 @@
+#include "sys/guarded_files.h"
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "sys/paths.h"
+#include "sys/win32/errors.h"
+#include "sys/win32/folders.h"
+#include "sys/win32/handles.h"
+#include "sys/win32/text.h"
+
+namespace ravinelo {
+namespace {
+
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+DWORD AccessFor(OpenTo use) {
+  return use == OpenTo::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+}
+
+// Whether the owner of the open handle `handle` is the user running the
+// program.
+bool OwnedByUser(HANDLE handle) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR security = nullptr;
+  if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                      &owner, nullptr, nullptr, nullptr,
+                      &security) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool own = false;
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    unsigned char user[256];
+    DWORD size = 0;
+    if (GetTokenInformation(token, TokenUser, user, sizeof user, &size)) {
+      own = EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user)->User.Sid);
+    }
+    CloseHandle(token);
+  }
+  LocalFree(security);
+  return own;
+}
+
+// Opens `path` as itself, a link (reparse point) too.
+HANDLE OpenAsItself(const std::wstring& path, DWORD access) {
+  return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+bool IsLink(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(handle, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool WriteAllTo(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const auto size =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+    if (!WriteFile(handle, bytes.data(), size, &written, nullptr)) {
+      return FailWithLastError();
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool ToStart(HANDLE handle) {
+  return SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) ||
+         FailWithLastError();
+}
+
+}  // namespace
+
+Descriptor OpenFolder(const std::string& path, bool* listable) {
+  // Not shared for deleting: the folder stays where it is while it is open.
+  const HANDLE folder =
+      CreateFileW(WideFromUtf8(path.empty() ? "." : path).c_str(),
+                  FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) {
+    FailWithLastError();
+    return Descriptor();
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(folder, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    CloseHandle(folder);
+    errno = ENOTDIR;
+    return Descriptor();
+  }
+  if (listable != nullptr) *listable = true;
+  return Descriptor(DescriptorFor(folder, false));
+}
+
+GuardedFile OpenGuarded(const std::string& path, OpenTo use) {
+  GuardedFile result;
+  result.path = path;
+  result.name = std::string(BaseNameOf(path));
+  result.folder = OpenFolder(DirectoryOf(path), &result.folder_listable);
+  if (!result.folder.valid()) {
+    result.error = errno == ENOTDIR ? ENOENT : errno;
+    return result;
+  }
+  const std::wstring wide = PathInFolder(result.folder.get(), result.name);
+  if (wide.empty()) {
+    result.error = errno;
+    return result;
+  }
+  HANDLE file = OpenAsItself(wide, AccessFor(use));
+  if (file != INVALID_HANDLE_VALUE && IsLink(file)) {
+    // A link or junction is followed only when it is the user's own.
+    if (!OwnedByUser(file)) {
+      CloseHandle(file);
+      result.refused = true;
+      result.link.path = path;
+      result.error = EACCES;
+      return result;
+    }
+    CloseHandle(file);
+    file = CreateFileW(wide.c_str(), AccessFor(use), kShareAll, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    FailWithLastError();
+    result.error = errno;
+    return result;
+  }
+  result.file = Descriptor(DescriptorFor(file, use != OpenTo::kRead));
+  if (!result.file.valid()) result.error = errno;
+  return result;
+}
+
+Descriptor CreateUniqueFile(int folder, std::string_view prefix,
+                            std::string_view suffix, std::string* name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string random = RandomName(12);
+    if (random.empty()) return Descriptor();
+    const std::string candidate =
+        std::string(prefix) + random + std::string(suffix);
+    const std::wstring path = PathInFolder(folder, candidate);
+    if (path.empty()) return Descriptor();
+    // Made anew (never a file or link that is there already); others may
+    // read it and it may be renamed while it is open.
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      *name = candidate;
+      return Descriptor(DescriptorFor(file, true));
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) {
+      FailWithLastError();
+      return Descriptor();
+    }
+  }
+  errno = EEXIST;
+  return Descriptor();
+}
+
+// Windows' owners are security identifiers, which this program does not
+// number (file_status.h): there is no owner to give.
+bool GiveOwnership(int, OwnerId, OwnerId) { return true; }
+
+// A new file takes the rights its folder gives; a file of rights of its own
+// is not told apart yet.
+bool HasExtendedAttributes(int) { return false; }
+
+// Windows has no sticky folders.
+bool StickyFolderRefusesRename(const FileStatus&, const FileStatus&) {
+  return false;
+}
+
+bool SetPermissions(int fd, std::uint32_t permissions) {
+  FILE_BASIC_INFO basic{};
+  const HANDLE handle = HandleOf(fd);
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic,
+                                    sizeof basic)) {
+    return FailWithLastError();
+  }
+  // The write bits are the read-only attribute; the others have no place.
+  if ((permissions & kAnyWrite) == 0) {
+    basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+  } else {
+    basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
+  }
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(handle, FileBasicInfo, &basic,
+                                    sizeof basic) ||
+         FailWithLastError();
+}
+
+std::uint32_t NewFilePermissions() { return 0666; }
+
+bool SyncToDisk(int fd) {
+  const HANDLE handle = HandleOf(fd);
+  BY_HANDLE_FILE_INFORMATION info{};
+  // A folder's names reach the disk with the file system's own journal.
+  if (GetFileInformationByHandle(handle, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return true;
+  }
+  return FlushFileBuffers(handle) || FailWithLastError();
+}
+
+bool CopyContent(int from, int to) {
+  const HANDLE source = HandleOf(from);
+  const HANDLE target = HandleOf(to);
+  if (!ToStart(source) || !ToStart(target)) return false;
+  std::vector<char> block(64 * 1024);
+  while (true) {
+    DWORD read = 0;
+    if (!ReadFile(source, block.data(), static_cast<DWORD>(block.size()), &read,
+                  nullptr)) {
+      return FailWithLastError();
+    }
+    if (read == 0) break;
+    if (!WriteAllTo(target, std::string_view(block.data(), read))) {
+      return false;
+    }
+  }
+  return SetEndOfFile(target) || FailWithLastError();
+}
+
+bool ReplaceContent(int fd, std::string_view bytes) {
+  const HANDLE handle = HandleOf(fd);
+  if (!ToStart(handle)) return false;
+  if (!SetEndOfFile(handle)) return FailWithLastError();
+  return WriteAllTo(handle, bytes);
+}
+
+Descriptor OpenInFolder(int folder, const std::string& name, OpenTo use) {
+  const std::wstring path = PathInFolder(folder, name);
+  if (path.empty()) return Descriptor();
+  const HANDLE file = OpenAsItself(path, AccessFor(use));
+  if (file == INVALID_HANDLE_VALUE) {
+    FailWithLastError();
+    return Descriptor();
+  }
+  if (IsLink(file)) {
+    CloseHandle(file);
+    errno = ELOOP;
+    return Descriptor();
+  }
+  return Descriptor(DescriptorFor(file, use != OpenTo::kRead));
+}
+
+}  // namespace ravinelo

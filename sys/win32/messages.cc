@@ -1,0 +1,22 @@
+#include "sys/messages.h"
+
+#include "sys/message_values.h"
+
+namespace ravinelo {
+
+// Debian has no gettext built for Windows: the Windows program speaks
+// English, its messages' own language.
+void StartMessages(const std::string&) {}
+
+std::string Message(const char* english,
+                    std::initializer_list<std::string_view> values) {
+  return FillValues(english, values);
+}
+
+std::string PluralMessage(const char* english, const char* english_plural,
+                          unsigned long count,
+                          std::initializer_list<std::string_view> values) {
+  return FillValues(count == 1 ? english : english_plural, values);
+}
+
+}  // namespace ravinelo
