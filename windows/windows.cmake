@@ -103,6 +103,14 @@ set_source_files_properties(${PROJECT_BINARY_DIR}/windows/ravinelo.rc PROPERTIES
 target_include_directories(ravinelo_windows_resources PRIVATE
                            ${CMAKE_CURRENT_LIST_DIR})
 
+# The window host's module, loaded for --window.
+add_library(ravinelo-window MODULE
+            hosts/windows_window/module/window_module.cc)
+set_target_properties(ravinelo-window PROPERTIES PREFIX "" SUFFIX ".dll")
+target_link_options(ravinelo-window PRIVATE -static -Wl,--exclude-all-symbols)
+target_link_libraries(ravinelo-window PRIVATE ravinelo_windows_window
+                      ravinelo_host_module)
+
 # The program: the console's editor (console subsystem). It finds its title
 # picture, the samples and the module beside itself, so that the whole can
 # be unpacked into the game's folder.
@@ -113,7 +121,18 @@ target_compile_definitions(ravinelo PRIVATE
   RAVINELO_PICTURE_DIR_FROM_BIN="."
   RAVINELO_EXAMPLES_DIR_FROM_BIN="examples"
   RAVINELO_MODULE_DIR_FROM_BIN=".")
-add_dependencies(ravinelo ravinelo-terminal)
+add_dependencies(ravinelo ravinelo-terminal ravinelo-window)
+# The same program of the window subsystem: no console is opened for it,
+# and it runs the editor in its window (what a double-click opens).
+add_executable(ravinelow WIN32 app/main.cc)
+target_sources(ravinelow PRIVATE $<TARGET_OBJECTS:ravinelo_windows_resources>)
+target_link_libraries(ravinelow PRIVATE ravinelo_app ravinelo_host_module)
+target_compile_definitions(ravinelow PRIVATE
+  RAVINELO_WINDOW_PROGRAM
+  RAVINELO_PICTURE_DIR_FROM_BIN="."
+  RAVINELO_EXAMPLES_DIR_FROM_BIN="examples"
+  RAVINELO_MODULE_DIR_FROM_BIN=".")
+add_dependencies(ravinelow ravinelo-window)
 # Beside the program in the build folder, as in the zip.
 foreach(file ravinelo.pal ravinelo.kuv)
   configure_file(${PROJECT_SOURCE_DIR}/data/${file} ${PROJECT_BINARY_DIR}/${file}
@@ -131,6 +150,9 @@ add_custom_command(
   COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelo.exe $<TARGET_FILE:ravinelo>
   COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelo-terminal.dll
           $<TARGET_FILE:ravinelo-terminal>
+  COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelow.exe $<TARGET_FILE:ravinelow>
+  COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelo-window.dll
+          $<TARGET_FILE:ravinelo-window>
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/ravinelo.pal
           ${PROJECT_SOURCE_DIR}/data/ravinelo.kuv ${PROJECT_SOURCE_DIR}/README.md
           ${PROJECT_SOURCE_DIR}/LICENSE ${zip_dir}
@@ -140,7 +162,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E tar cf ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip
           --format=zip ${RAVINELO_ZIP}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-  DEPENDS ravinelo ravinelo-terminal
+  DEPENDS ravinelo ravinelo-terminal ravinelow ravinelo-window
   COMMENT "Packing ${RAVINELO_ZIP}.zip")
 add_custom_target(ravinelo-zip DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip)
 
