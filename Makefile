@@ -65,12 +65,13 @@ fuzz: test-deps
 
 # The Windows build, cross-built by mingw-w64 in its own folder, and its
 # tests run under wine; the wine server they share is ended afterwards.
-# `make windows` makes the zip to unpack into the game's folder:
-# build-windows/ravinelo-VERSION-windows-x64.zip.
+# `make windows` makes the zip to unpack into the game's folder and the
+# installer: build-windows/ravinelo-VERSION-windows-x64.zip and
+# ravinelo-VERSION-windows-x64-setup.exe.
 WINDOWS_TOOLCHAIN := -DCMAKE_TOOLCHAIN_FILE=windows/toolchain-mingw-w64.cmake
 windows: test-deps
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-windows -j $(JOBS) --target ravinelo-zip
+	@cmake --build build-windows -j $(JOBS) --target ravinelo-zip ravinelo-installer
 
 test-windows: test-deps
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \

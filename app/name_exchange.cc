@@ -125,9 +125,9 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
     if (row.name == old_name) continue;
     if (row.name.size() > ReplyEditor::kMaxLength) {
       parsed.problems.push_back(
-          {row.line, "the name has " + std::to_string(row.name.size()) +
-                         " characters, more than " +
-                         std::to_string(ReplyEditor::kMaxLength)});
+          {row.line, Message("the name has {1} characters, more than {2}",
+                             {std::to_string(row.name.size()),
+                              std::to_string(ReplyEditor::kMaxLength)})});
       continue;
     }
     if (!as_is) {
@@ -161,13 +161,15 @@ ExchangeOutcome ImportNames(std::string_view table, std::string_view label,
   std::array<int, kAlternatives> changed{};
   for (const NameChange& change : changes) {
     if (dry_run) {
-      outcome.out += NameFile(change.alternative) + " " +
-                     std::string(AlternativeName(change.alternative)) +
-                     ", race " + std::to_string(RaceOfSlot(change.slot)) +
-                     ", horse " + std::to_string(HorseOfSlot(change.slot)) +
-                     ": \"" + Cp437ToUtf8(change.old_name) +
-                     "\" \xE2\x86\x92 \"" + Cp437ToUtf8(change.new_name) +
-                     "\"\n";
+      outcome.out +=
+          Message(
+              "{1} {2}, race {3}, horse {4}: \"{5}\" \xE2\x86\x92 \"{6}\"",
+              {NameFile(change.alternative),
+               AlternativeName(change.alternative),
+               std::to_string(RaceOfSlot(change.slot)),
+               std::to_string(HorseOfSlot(change.slot)),
+               Cp437ToUtf8(change.old_name), Cp437ToUtf8(change.new_name)}) +
+          "\n";
     } else {
       names.Replace(change.alternative, change.slot, change.new_name);
       ++changed[change.alternative - 1];

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "sys/descriptor.h"
+#include "sys/messages.h"
 #include "sys/process.h"
 
 namespace ravinelo {
 
 std::string TableLabel(const std::string& path) {
-  return path == "-" ? "(standard input)" : path;
+  return path == "-" ? Message("(standard input)") : path;
 }
 
 bool ReadTableFile(const std::string& path, std::string& text,
@@ -30,8 +31,8 @@ bool ReadTableFile(const std::string& path, std::string& text,
     if (count < 0) return fail(std::strerror(errno));
     if (count == 0) break;
     if (text.size() + static_cast<std::size_t>(count) > kTableByteLimit) {
-      return fail("larger than " + std::to_string(kTableByteLimit / 1024) +
-                  " KiB: not a table of names");
+      return fail(Message("larger than {1} KiB: not a table of names",
+                          {std::to_string(kTableByteLimit / 1024)}));
     }
     text.append(block, static_cast<std::size_t>(count));
   }

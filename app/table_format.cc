@@ -11,6 +11,7 @@
 #include "app/table_encoding.h"
 #include "pc/cp437.h"
 #include "pc/utf8.h"
+#include "sys/messages.h"
 
 namespace ravinelo {
 namespace {
@@ -52,12 +53,13 @@ class RecordReader {
       // A separator may be the last byte of the text: an empty field ends it.
       if (pos_ < text_.size() && text_[pos_] == '"') {
         if (!TakeQuoted(field)) {
-          record.problem = "a double quote is opened and never closed";
+          record.problem = Message("a double quote is opened and never closed");
           return true;
         }
         if (pos_ < text_.size() && text_[pos_] != separator_ &&
             !IsLineEnd(text_[pos_])) {
-          record.problem = "text after the closing double quote of a field";
+          record.problem =
+              Message("text after the closing double quote of a field");
           while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
           TakeLineEnd();
           return true;
@@ -166,27 +168,27 @@ std::optional<std::string> NameBytes(std::string_view field,
   while (i < field.size()) {
     const std::optional<char32_t> code_point = NextUtf8(field, i);
     if (!code_point) {
-      reason = "the name is not UTF-8";
+      reason = Message("the name is not UTF-8");
       return std::nullopt;
     }
-    char text[64];
     if (*code_point == '"') {
-      reason = "a name cannot hold a double quote";
+      reason = Message("a name cannot hold a double quote");
     } else if (*code_point == 0) {
-      reason = "a name cannot hold a NUL character";
+      reason = Message("a name cannot hold a NUL character");
     } else if (*code_point == kEndOfFileGlyph) {
-      reason =
-          "a name cannot hold \xE2\x86\x92 (byte 0x1A, the end of a name file)";
+      reason = Message(
+          "a name cannot hold \xE2\x86\x92 (byte 0x1A, the end of a name "
+          "file)");
     } else if (*code_point == '\r' || *code_point == '\n') {
-      reason = "a name cannot hold a line break";
+      reason = Message("a name cannot hold a line break");
     } else if (const auto byte = Cp437FromCodePoint(*code_point)) {
       bytes += static_cast<char>(*byte);
       continue;
     } else {
-      std::snprintf(text, sizeof text,
-                    "character U+%04X is not in code page 437",
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X",
                     static_cast<unsigned>(*code_point));
-      reason = text;
+      reason = Message("character {1} is not in code page 437", {code});
     }
     return std::nullopt;
   }
@@ -203,14 +205,15 @@ std::optional<std::vector<Column>> HeaderColumns(const Record& header,
     const auto found =
         std::find(kColumnNames.begin(), kColumnNames.end(), name);
     if (found == kColumnNames.end()) {
-      reason = "unknown column " + Shown(field) +
-               " in the header (alternative, alternative name, race, horse, "
-               "name)";
+      reason = Message(
+          "unknown column {1} in the header (alternative, alternative name, "
+          "race, horse, name)",
+          {Shown(field)});
       return std::nullopt;
     }
     const auto column = static_cast<Column>(found - kColumnNames.begin());
     if (seen[column]) {
-      reason = "column '" + std::string(*found) + "' twice in the header";
+      reason = Message("column '{1}' twice in the header", {*found});
       return std::nullopt;
     }
     seen[column] = true;
@@ -218,8 +221,8 @@ std::optional<std::vector<Column>> HeaderColumns(const Record& header,
   }
   for (int column = 0; column < kColumns; ++column) {
     if (!seen[column] && column != kAlternativeName) {
-      reason = "the header has no column '" +
-               std::string(kColumnNames[column]) + "'";
+      reason =
+          Message("the header has no column '{1}'", {kColumnNames[column]});
       return std::nullopt;
     }
   }
@@ -231,9 +234,10 @@ std::optional<NameRow> RowOf(const Record& record,
                              const std::vector<Column>& columns,
                              std::string& reason) {
   if (record.fields.size() != columns.size()) {
-    reason = std::to_string(record.fields.size()) + " field" +
-             (record.fields.size() == 1 ? "" : "s") + " where the header has " +
-             std::to_string(columns.size());
+    reason = PluralMessage(
+        "{1} field where the header has {2}",
+        "{1} fields where the header has {2}", record.fields.size(),
+        {std::to_string(record.fields.size()), std::to_string(columns.size())});
     return std::nullopt;
   }
   std::array<const std::string*, kColumns> fields{};
@@ -244,8 +248,8 @@ std::optional<NameRow> RowOf(const Record& record,
   row.line = record.line;
   const auto alternative = NumberIn(*fields[kAlternative], kAlternatives);
   if (!alternative) {
-    reason =
-        "unknown alternative " + Shown(*fields[kAlternative]) + " (1 to 3)";
+    reason = Message("unknown alternative {1} (1 to 3)",
+                     {Shown(*fields[kAlternative])});
     return std::nullopt;
   }
   row.alternative = *alternative;
@@ -253,20 +257,20 @@ std::optional<NameRow> RowOf(const Record& record,
     const std::string_view given = TrimSpaces(*fields[kAlternativeName]);
     const std::string_view own = AlternativeName(row.alternative);
     if (!given.empty() && given != own) {
-      reason = "alternative " + std::to_string(row.alternative) + " is " +
-               std::string(own) + ", not " + Shown(given);
+      reason = Message("alternative {1} is {2}, not {3}",
+                       {std::to_string(row.alternative), own, Shown(given)});
       return std::nullopt;
     }
   }
   const auto race = NumberIn(*fields[kRace], kRaces);
   if (!race) {
-    reason = "unknown race " + Shown(*fields[kRace]) + " (1 to 5)";
+    reason = Message("unknown race {1} (1 to 5)", {Shown(*fields[kRace])});
     return std::nullopt;
   }
   row.race = *race;
   const auto horse = NumberIn(*fields[kHorse], kHorsesPerRace);
   if (!horse) {
-    reason = "unknown horse " + Shown(*fields[kHorse]) + " (1 to 8)";
+    reason = Message("unknown horse {1} (1 to 8)", {Shown(*fields[kHorse])});
     return std::nullopt;
   }
   row.horse = *horse;
@@ -274,11 +278,6 @@ std::optional<NameRow> RowOf(const Record& record,
   if (!name) return std::nullopt;
   row.name = std::move(*name);
   return row;
-}
-
-std::string Place(int alternative, int race, int horse) {
-  return "alternative " + std::to_string(alternative) + ", race " +
-         std::to_string(race) + ", horse " + std::to_string(horse);
 }
 
 }  // namespace
@@ -344,7 +343,8 @@ ParsedTable ParseNameTable(std::string_view text) {
   RecordReader reader(text, separator);
   Record record;
   if (!reader.Next(record)) {
-    table.problems.push_back({1, "the table is empty: no header line"});
+    table.problems.push_back(
+        {1, Message("the table is empty: no header line")});
     return table;
   }
   std::string reason = record.problem;
@@ -367,9 +367,12 @@ ParsedTable ParseNameTable(std::string_view text) {
         std::tuple(row->alternative, row->race, row->horse), row->line);
     if (!inserted) {
       table.problems.push_back(
-          {row->line, Place(row->alternative, row->race, row->horse) +
-                          " again (first on line " +
-                          std::to_string(first->second) + ")"});
+          {row->line,
+           Message(
+               "alternative {1}, race {2}, horse {3} again (first on "
+               "line {4})",
+               {std::to_string(row->alternative), std::to_string(row->race),
+                std::to_string(row->horse), std::to_string(first->second)})});
       continue;
     }
     table.rows.push_back(std::move(*row));

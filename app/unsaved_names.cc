@@ -7,6 +7,7 @@
 
 #include "runtime/program_end.h"
 #include "runtime/stops.h"
+#include "sys/messages.h"
 #include "sys/paths.h"
 
 namespace ravinelo {
@@ -45,18 +46,8 @@ std::string NewFolder(const std::string& home) {
 }  // namespace
 
 std::string UnsavedNamesHome() {
-  // A relative XDG_STATE_HOME is not valid and is ignored.
-  const char* state_home = std::getenv("XDG_STATE_HOME");
-  std::string home;
-  if (state_home != nullptr && state_home[0] == '/') {
-    home = state_home;
-  } else if (const char* user_home = std::getenv("HOME");
-             user_home != nullptr && user_home[0] != '\0') {
-    home = std::string(user_home) + "/.local/state";
-  } else {
-    return {};
-  }
-  return home + "/ravinelo/unsaved";
+  const std::string home = UserFilesFolder(UserFiles::kState);
+  return home.empty() ? home : home + "/unsaved";
 }
 
 std::string KeepUnsavedNames(const NameTable& table) {
@@ -67,23 +58,27 @@ std::string KeepUnsavedNames(const NameTable& table) {
   if (!unsaved) return {};
   const std::string home = UnsavedNamesHome();
   if (home.empty()) {
-    return "the names not saved are lost: no folder to keep them in (HOME is "
-           "not set)";
+    return Message(
+        "the names not saved are lost: no folder to keep them in (HOME is not "
+        "set)");
   }
   const std::string folder = NewFolder(home);
   if (folder.empty()) {
-    return "the names not saved are lost: " + home + ": " +
-           std::strerror(errno);
+    return Message("the names not saved are lost: {1}: {2}",
+                   {home, std::strerror(errno)});
   }
   try {
     for (int alternative = 1; alternative <= kAlternatives; ++alternative) {
       WriteNamesTo(table, alternative, folder + "/" + NameFile(alternative));
     }
   } catch (const Stop& stop) {
-    return "the names not saved are lost: " + FailureDescription(stop);
+    return Message("the names not saved are lost: {1}",
+                   {FailureDescription(stop)});
   }
-  return "the names not saved are kept in " + folder + ": 'ravinelo " + folder +
-         "' goes on with them, or copy its name files back";
+  return Message(
+      "the names not saved are kept in {1}: 'ravinelo {1}' goes on with them, "
+      "or copy its name files back",
+      {folder});
 }
 
 }  // namespace ravinelo

@@ -12,29 +12,21 @@
 #include "sys/file_status.h"
 #include "sys/folder_files.h"
 #include "sys/guarded_files.h"
+#include "sys/messages.h"
 #include "sys/paths.h"
 
 namespace ravinelo {
 
 namespace fs = std::filesystem;
 
-std::string UserFolder() {
-  // A relative XDG_DATA_HOME is not valid and is ignored.
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && data_home[0] == '/') {
-    return (fs::path(data_home) / "ravinelo").string();
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return {};
-  return (fs::path(home) / ".local" / "share" / "ravinelo").string();
-}
+std::string UserFolder() { return UserFilesFolder(UserFiles::kData); }
 
 namespace {
 
-// "user NAME", or "user UID" where the system has no name for it.
+// The user's name, or the number where the system has no name for it.
 std::string UserCalled(OwnerId owner) {
   const std::optional<std::string> name = UserName(owner);
-  return "user " + (name.has_value() ? *name : std::to_string(owner));
+  return name.has_value() ? *name : std::to_string(owner);
 }
 
 // A folder's permission bits as the umask leaves them for a new one.
@@ -53,9 +45,11 @@ std::string PrepareUserFolder(const std::string& folder,
   // owner's of the folder it stands in.
   ForeignLink link;
   if (!FolderPathTrusted(folder, &link)) {
-    return link.path + ": a symbolic link of " + UserCalled(link.link_owner) +
-           " in a folder of " + UserCalled(link.folder_owner) +
-           ", not followed: only links of yours or of the folder's owner are";
+    return Message(
+        "{1}: a symbolic link of user {2} in a folder of user {3}, not "
+        "followed: only links of yours or of the folder's owner are",
+        {link.path, UserCalled(link.link_owner),
+         UserCalled(link.folder_owner)});
   }
   FileStatus status;
   if (StatusOfName(folder, &status)) return {};

@@ -1,12 +1,9 @@
 #include "runtime/field_writer.h"
 
-#include <cctype>
 #include <cerrno>
-#include <charconv>
-#include <climits>
 #include <cstring>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "runtime/field_reader.h"
 #include "runtime/file_access.h"
@@ -15,6 +12,7 @@
 #include "sys/folder_files.h"
 #include "sys/guarded_files.h"
 #include "sys/locks.h"
+#include "sys/messages.h"
 #include "sys/paths.h"
 #include "sys/process.h"
 #include "sys/write_all.h"
@@ -297,9 +295,9 @@ void FieldWriter::FailAfterReplacing(int errno_value,
                                      const std::source_location& where) {
   FatalFileRefusal(FileErrorNumber(errno_value, FileAccess::kWrite, target_),
                    target_,
-                   std::string(std::strerror(errno_value)) +
-                       " once the new names were in place: they are saved, "
-                       "but the disk may not hold them all",
+                   Message("{1} once the new names were in place: they are "
+                           "saved, but the disk may not hold them all",
+                           {std::strerror(errno_value)}),
                    where);
 }
 
@@ -353,8 +351,10 @@ void FieldWriter::CloseInPlace(const std::source_location& where) {
     if (CopyContent(copy.get(), old_.get()) && SyncToDisk(old_.get())) {
       RemoveFromFolder(folder_.get(), copy_name);
     } else {
-      NoteForShell(target_ + " may be damaged by a failed save; its old " +
-                   "content is kept in " + PathBeside(target_, copy_name));
+      NoteForShell(
+          Message("{1} may be damaged by a failed save; its old "
+                  "content is kept in {2}",
+                  {target_, PathBeside(target_, copy_name)}));
     }
     Fail(cause, FileAccess::kWrite, where);
   }
@@ -386,8 +386,10 @@ void FieldWriter::CloseInPlaceWithoutCopy(const std::source_location& where) {
     const int cause = errno;
     if (!ReplaceContentEndMarked(old_.get(), old_bytes, '\x1A') ||
         !SyncToDisk(old_.get())) {
-      NoteForShell(target_ + " may be damaged by a failed save, and its " +
-                   "folder takes no copy of its old content");
+      NoteForShell(
+          Message("{1} may be damaged by a failed save, and its "
+                  "folder takes no copy of its old content",
+                  {target_}));
     }
     Fail(cause, FileAccess::kWrite, where);
   }

@@ -15,6 +15,7 @@
 #include "sys/folder_files.h"
 #include "sys/guarded_files.h"
 #include "sys/locks.h"
+#include "sys/messages.h"
 #include "sys/paths.h"
 #include "sys/signals.h"
 
@@ -130,9 +131,10 @@ void MendAfterCutSave(int folder, const std::string& name,
     // cut short. Old or new content is whole.
     if (now.identity.size == 0 && old.identity.size > 0) {
       if (!CopyContent(copy.get(), target) || !SyncToDisk(target)) continue;
-      NoteForShell(path +
-                   " had been left empty by a save that was cut short; its "
-                   "old content is put back");
+      NoteForShell(
+          Message("{1} had been left empty by a save that was cut short; its "
+                  "old content is put back",
+                  {path}));
     }
     RemoveFromFolder(folder, copy_name);
   }

@@ -6,6 +6,7 @@
 
 #include "runtime/stops.h"
 #include "sys/file_status.h"
+#include "sys/messages.h"
 #include "sys/paths.h"
 
 namespace ravinelo {
@@ -55,22 +56,23 @@ void FileFailure(int errno_value, FileAccess access, std::string_view name,
 
 namespace {
 
-// "user NAME", or "user UID" where the system has no name for it.
+// The user's name, or the number where the system has no name for it.
 std::string UserLabel(OwnerId owner) {
   const std::optional<std::string> name = UserName(owner);
-  return "user " + (name.has_value() ? *name : std::to_string(owner));
+  return name.has_value() ? *name : std::to_string(owner);
 }
 
 }  // namespace
 
 void RefuseForeignLink(const ForeignLink& link,
                        const std::source_location& where) {
-  FatalFileRefusal(error::kPathFileAccessError, link.path,
-                   "a symbolic link of " + UserLabel(link.link_owner) +
-                       " in a folder of " + UserLabel(link.folder_owner) +
-                       ", not followed: only links of yours or of the "
-                       "folder's owner are",
-                   where);
+  FatalFileRefusal(
+      error::kPathFileAccessError, link.path,
+      Message("a symbolic link of user {1} in a folder of user "
+              "{2}, not followed: only links of yours or of the "
+              "folder's owner are",
+              {UserLabel(link.link_owner), UserLabel(link.folder_owner)}),
+      where);
 }
 
 }  // namespace ravinelo

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "sys/messages.h"
+
 namespace ravinelo {
 namespace {
 
@@ -40,9 +42,10 @@ std::optional<std::string> ReadNameOf(const std::string& name) {
 }
 
 void NoteKeptVersion(const std::string& file, const std::string& kept) {
-  State().notes.push_back(file +
-                          " had been changed by another program since it " +
-                          "was read; its version is kept in " + kept);
+  State().notes.push_back(
+      Message("{1} had been changed by another program since it was read; "
+              "its version is kept in {2}",
+              {file, kept}));
 }
 
 void NoteForShell(const std::string& line) { State().notes.push_back(line); }

@@ -38,7 +38,8 @@ if [[ "${1:-}" == "--test" ]]; then
     # tables through real spreadsheets: Calc headless and its scripting
     # interface, Gnumeric's ssconvert, the locales' sources for localedef
     libreoffice-calc-nogui python3-uno gnumeric locales
-    g++-mingw-w64-x86-64-posix wine wine64  # the Windows build and its tests under wine
+    g++-mingw-w64-x86-64-posix nsis  # the Windows build: the program and its installer
+    wine wine64  # the Windows build's tests
   )
 elif [[ $# -gt 0 ]]; then
   echo "usage: install-deps.sh [--test]" >&2

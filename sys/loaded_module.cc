@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "sys/messages.h"
+
 namespace ravinelo {
 
 std::optional<LoadedModule> LoadedModule::Load(const std::string& path,
@@ -9,7 +11,7 @@ std::optional<LoadedModule> LoadedModule::Load(const std::string& path,
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* message = ::dlerror();
-    error = message != nullptr ? message : "cannot load " + path;
+    error = message != nullptr ? message : Message("cannot load {1}", {path});
     return std::nullopt;
   }
   return LoadedModule(handle);

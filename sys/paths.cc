@@ -59,6 +59,16 @@ std::string MakeUniqueFolder(const std::string& parent,
   return pattern;
 }
 
+std::string UserFilesFolder(UserFiles kind) {
+  const bool data = kind == UserFiles::kData;
+  const char* xdg = std::getenv(data ? "XDG_DATA_HOME" : "XDG_STATE_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/ravinelo";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return {};
+  return std::string(home) + (data ? "/.local/share" : "/.local/state") +
+         "/ravinelo";
+}
+
 std::string ExecutableDirectory() {
   std::vector<char> path(PATH_MAX);
   const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());

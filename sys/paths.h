@@ -31,6 +31,17 @@ bool MakePrivateFolder(const std::string& path);
 std::string MakeUniqueFolder(const std::string& parent,
                              std::string_view prefix);
 
+// The kinds of the user's own files of this program: data (the user
+// folder's name files) and state (the names kept when a save failed).
+enum class UserFiles { kData, kState };
+
+// The program's folder of the user's own files of `kind`: on Linux
+// $XDG_DATA_HOME/ravinelo or $XDG_STATE_HOME/ravinelo (ignored when not
+// absolute), else $HOME/.local/share/ravinelo or $HOME/.local/state/ravinelo;
+// on Windows %APPDATA%\Ravinelo or %LOCALAPPDATA%\Ravinelo. Empty when the
+// environment names no home.
+std::string UserFilesFolder(UserFiles kind);
+
 // The directory that holds the running program (through /proc/self/exe),
 // empty when the system does not tell.
 std::string ExecutableDirectory();

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "sys/messages.h"
 #include "sys/terminal_restore.h"
 
 namespace ravinelo {
@@ -127,8 +128,8 @@ void OpenSignalPipe() {
   if (fds[0] >= 0) return;
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
     fds[0] = fds[1] = -1;
-    throw std::runtime_error(std::string("cannot make the signal pipe: ") +
-                             std::strerror(errno));
+    throw std::runtime_error(
+        Message("cannot make the signal pipe: {1}", {std::strerror(errno)}));
   }
 }
 

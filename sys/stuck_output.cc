@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "sys/messages.h"
 #include "sys/signals.h"
 
 namespace ravinelo {
@@ -106,15 +107,15 @@ void CutOffStuckOutput(int fd) {
   ForgetStuckOutput();
   if (pipe2(g_end_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_end_pipe[0] = g_end_pipe[1] = -1;
-    throw std::runtime_error(std::string("cannot make the signal pipe: ") +
-                             std::strerror(errno));
+    throw std::runtime_error(
+        Message("cannot make the signal pipe: {1}", {std::strerror(errno)}));
   }
   g_null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (g_null_fd < 0) {
     const int error = errno;
     ForgetStuckOutput();
-    throw std::runtime_error(std::string("cannot open /dev/null: ") +
-                             std::strerror(error));
+    throw std::runtime_error(
+        Message("cannot open /dev/null: {1}", {std::strerror(error)}));
   }
   struct sigaction wake {};
   wake.sa_handler = OnWake;

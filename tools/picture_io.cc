@@ -114,8 +114,8 @@ bool DecodePng(std::FILE* file, Decoding* out, PngError* error) {
   png_read_update_info(png, info);
   const std::size_t row_bytes = png_get_rowbytes(png, info);
   if (row_bytes != static_cast<std::size_t>(kPictureWidth * channels)) {
-    std::snprintf(error->message, sizeof error->message,
-                  "unexpected decoded row size");
+    std::snprintf(error->message, sizeof error->message, "%s",
+                  Message("unexpected decoded row size").c_str());
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }

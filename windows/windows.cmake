@@ -138,6 +138,10 @@ foreach(file ravinelo.pal ravinelo.kuv)
   configure_file(${PROJECT_SOURCE_DIR}/data/${file} ${PROJECT_BINARY_DIR}/${file}
                  COPYONLY)
 endforeach()
+foreach(file HORSES1.DAT HORSES2.DAT HORSES3.DAT)
+  configure_file(${PROJECT_SOURCE_DIR}/data/${file}
+                 ${PROJECT_BINARY_DIR}/examples/${file} COPYONLY)
+endforeach()
 
 # The zip to unpack into the game's folder: the program and its module
 # (stripped), the title picture, the samples, the README and the licence.
@@ -165,6 +169,26 @@ add_custom_command(
   DEPENDS ravinelo ravinelo-terminal ravinelow ravinelo-window
   COMMENT "Packing ${RAVINELO_ZIP}.zip")
 add_custom_target(ravinelo-zip DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip)
+
+# The installer (NSIS), made from the same packed folder.
+find_program(RAVINELO_MAKENSIS makensis)
+if(NOT RAVINELO_MAKENSIS)
+  message(FATAL_ERROR "The Windows build needs makensis for its installer "
+                      "(Debian package: nsis).")
+endif()
+set(RAVINELO_INSTALLER ravinelo-${PROJECT_VERSION}-windows-x64-setup.exe)
+set(ZIP_DIR ${zip_dir})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ravinelo.nsi.in
+               ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi @ONLY)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/${RAVINELO_INSTALLER}
+  COMMAND ${RAVINELO_MAKENSIS} -V2 -NOCD ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip
+          ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi
+  COMMENT "Making ${RAVINELO_INSTALLER}")
+add_custom_target(ravinelo-installer ALL
+                  DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_INSTALLER})
 
 if(RAVINELO_TESTS)
   enable_testing()

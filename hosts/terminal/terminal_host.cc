@@ -21,6 +21,7 @@
 #include "hosts/terminal/size_notice.h"
 #include "hosts/terminal/terminal_answers.h"
 #include "pc/cp437.h"
+#include "sys/messages.h"
 #include "sys/signals.h"
 #include "sys/stuck_output.h"
 #include "sys/terminal_restore.h"
@@ -50,22 +51,24 @@ bool OutOfFileDescriptors() {
   return errno == EMFILE || errno == ENFILE;
 }
 
-// What is wrong with TERM when no terminal description was found for it.
-std::string TermFault() {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr) return "TERM is not set";
-  if (*term == '\0') return "TERM is empty";
-  return std::string("unknown terminal type ") + term;
-}
-
-// The failure to set up the terminal description, in one line.
+// The failure to set up the terminal description, in one line: what is
+// wrong with TERM when no description was found for it.
 std::runtime_error DescriptionError() {
   if (OutOfFileDescriptors()) {
-    return std::runtime_error(
-        std::string("cannot read the terminal description: ") +
-        std::strerror(EMFILE));
+    return std::runtime_error(Message(
+        "cannot read the terminal description: {1}", {std::strerror(EMFILE)}));
   }
-  return std::runtime_error("cannot use this terminal: " + TermFault());
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) {
+    return std::runtime_error(
+        Message("cannot use this terminal: TERM is not set"));
+  }
+  if (*term == '\0') {
+    return std::runtime_error(
+        Message("cannot use this terminal: TERM is empty"));
+  }
+  return std::runtime_error(
+      Message("cannot use this terminal: unknown terminal type {1}", {term}));
 }
 
 // Bytes read from the terminal at once, and the keys the program may have in
@@ -130,16 +133,16 @@ TerminalHost::TerminalHost(std::optional<PictureOutput> picture) {
   if (tty_fd_ < 0) {
     const int error = errno;
     if (error == EMFILE || error == ENFILE) {
-      throw std::runtime_error(std::string("cannot open the terminal: ") +
-                               std::strerror(error));
+      throw std::runtime_error(
+          Message("cannot open the terminal: {1}", {std::strerror(error)}));
     }
     throw std::runtime_error(
-        std::string("needs a terminal: cannot open /dev/tty (") +
-        std::strerror(error) + ")");
+        Message("needs a terminal: cannot open /dev/tty ({1})",
+                {std::strerror(error)}));
   }
   if (!found_modes_.Save(tty_fd_)) {
     close(tty_fd_);
-    throw std::runtime_error("needs a terminal: /dev/tty is not one");
+    throw std::runtime_error(Message("needs a terminal: /dev/tty is not one"));
   }
   try {
     Start(picture);
@@ -170,16 +173,16 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   if (out_fd < 0) {
     const int error = errno;
     if (in_fd >= 0) close(in_fd);
-    throw std::runtime_error(std::string("cannot open the terminal: ") +
-                             std::strerror(error));
+    throw std::runtime_error(
+        Message("cannot open the terminal: {1}", {std::strerror(error)}));
   }
   tty_out_ = fdopen(out_fd, "w");
   if (tty_out_ == nullptr) close(out_fd);
   tty_in_ = fdopen(in_fd, "r");
   if (tty_in_ == nullptr) close(in_fd);
   if (tty_out_ == nullptr || tty_in_ == nullptr) {
-    throw std::runtime_error(std::string("cannot open the terminal: ") +
-                             std::strerror(errno));
+    throw std::runtime_error(
+        Message("cannot open the terminal: {1}", {std::strerror(errno)}));
   }
   const char* term = std::getenv("TERM");
   screen_ = newterm(nullptr, tty_out_, tty_in_);
@@ -188,9 +191,9 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   if (screen_ == nullptr && term != nullptr && IsXtermCompatible(term)) {
     screen_ = newterm(kFallbackTerminal, tty_out_, tty_in_);
     if (screen_ != nullptr) {
-      end_note_ = std::string("ravinelo: TERM=") + term +
-                  " has no terminfo entry here; " + kFallbackTerminal +
-                  " was used";
+      end_note_ =
+          Message("ravinelo: TERM={1} has no terminfo entry here; {2} was used",
+                  {term, kFallbackTerminal});
     }
   }
   if (screen_ == nullptr) throw DescriptionError();
@@ -198,9 +201,9 @@ void TerminalHost::Start(std::optional<PictureOutput> picture) {
   // The terminal must be able to place the cursor; without that (TERM=dumb)
   // nothing could be drawn where it belongs.
   if (Capability("cup").empty()) {
-    throw std::runtime_error(std::string("cannot use this terminal: TERM=") +
-                             (term != nullptr ? term : "") +
-                             " cannot place the cursor");
+    throw std::runtime_error(
+        Message("cannot use this terminal: TERM={1} cannot place the cursor",
+                {term != nullptr ? term : ""}));
   }
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
   raw();

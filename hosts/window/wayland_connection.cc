@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "pc/shell_text.h"
+#include "sys/messages.h"
 #include "sys/write_all.h"
 
 namespace ravinelo {
@@ -216,13 +218,29 @@ void EndIfCompositorLost(SDL_Window* window) {
   if (display == nullptr) return;
   const int error = wl_display_get_error(display);
   if (error == 0) return;
-  std::string line =
-      "ravinelo: the display closed: the connection to the Wayland "
-      "compositor";
   const char* name = std::getenv("WAYLAND_DISPLAY");
-  if (name != nullptr && *name != '\0') line += std::string(" ") + name;
-  line += " was lost";
-  if (error != EAGAIN) line += std::string(" (") + std::strerror(error) + ")";
+  const std::string_view compositor = name != nullptr ? name : "";
+  const bool why = error != EAGAIN;
+  const std::string_view reason = why ? std::strerror(error) : "";
+  std::string line;
+  if (compositor.empty()) {
+    line = why ? Message(
+                     "ravinelo: the display closed: the connection to the "
+                     "Wayland compositor was lost ({1})",
+                     {reason})
+               : Message(
+                     "ravinelo: the display closed: the connection to the "
+                     "Wayland compositor was lost");
+  } else {
+    line = why ? Message(
+                     "ravinelo: the display closed: the connection to the "
+                     "Wayland compositor {1} was lost ({2})",
+                     {compositor, reason})
+               : Message(
+                     "ravinelo: the display closed: the connection to the "
+                     "Wayland compositor {1} was lost",
+                     {compositor});
+  }
   // The compositor's name comes from WAYLAND_DISPLAY: shown escaped.
   WriteAll(STDERR_FILENO, ShellLine(line));
   _exit(1);

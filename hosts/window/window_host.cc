@@ -18,6 +18,7 @@
 #include "hosts/window/window_keys.h"
 #include "hosts/window/x_errors.h"
 #include "hosts/window/x_keyboard.h"
+#include "sys/messages.h"
 #include "sys/signals.h"
 #include "sys/stuck_output.h"
 
@@ -105,8 +106,8 @@ bool HaveDisplay() {
 WindowHost::WindowHost() : started_(Now()) {
   if (!HaveDisplay()) {
     throw std::runtime_error(
-        "needs a desktop display for --window: DISPLAY and WAYLAND_DISPLAY "
-        "are not set");
+        Message("needs a desktop display for --window: DISPLAY and "
+                "WAYLAND_DISPLAY are not set"));
   }
   OpenSignalPipe();
   // The program takes its own signals, as in the terminal; SDL would turn
@@ -133,8 +134,8 @@ WindowHost::WindowHost() : started_(Now()) {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       const std::string error = SDL_GetError();
-      throw std::runtime_error("cannot open a window on " + DisplayNames() +
-                               ": " + error);
+      throw std::runtime_error(
+          Message("cannot open a window on {1}: {2}", {DisplayNames(), error}));
     }
   }
   const std::string driver = SDL_GetCurrentVideoDriver();
@@ -171,8 +172,8 @@ WindowHost::WindowHost() : started_(Now()) {
     if (painted_ != nullptr) SDL_FreeSurface(painted_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("cannot open a window on " + driver + ": " +
-                             error);
+    throw std::runtime_error(
+        Message("cannot open a window on {1}: {2}", {driver, error}));
   }
   SDL_FillRect(painted_, nullptr, 0xFF000000u);
   if (wayland_) wayland_keyboard_ = WaylandKeyboard::Open(window_);

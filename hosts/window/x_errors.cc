@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "pc/shell_text.h"
+#include "sys/messages.h"
 #include "sys/write_all.h"
 
 namespace ravinelo {
@@ -25,13 +27,28 @@ int OnXError(Display* display, XErrorEvent* error) {
 
 int OnLostDisplay(Display* display) {
   const int error = errno;
-  std::string line = "ravinelo: the display closed: ";
   const char* name = display != nullptr ? DisplayString(display) : nullptr;
-  line += "the connection to the X server";
-  if (name != nullptr && *name != '\0') line += std::string(" ") + name;
-  line += " was lost";
-  if (error != 0 && error != EAGAIN) {
-    line += std::string(" (") + std::strerror(error) + ")";
+  const std::string_view server = name != nullptr ? name : "";
+  const bool why = error != 0 && error != EAGAIN;
+  const std::string_view reason = why ? std::strerror(error) : "";
+  std::string line;
+  if (server.empty()) {
+    line = why ? Message(
+                     "ravinelo: the display closed: the connection to the X "
+                     "server was lost ({1})",
+                     {reason})
+               : Message(
+                     "ravinelo: the display closed: the connection to the X "
+                     "server was lost");
+  } else {
+    line = why ? Message(
+                     "ravinelo: the display closed: the connection to the X "
+                     "server {1} was lost ({2})",
+                     {server, reason})
+               : Message(
+                     "ravinelo: the display closed: the connection to the X "
+                     "server {1} was lost",
+                     {server});
   }
   // The display's name comes from DISPLAY: shown escaped.
   WriteAll(STDERR_FILENO, ShellLine(line));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hosts/windows_console/console_keys.h"
+#include "sys/messages.h"
 #include "sys/signals.h"
 #include "sys/win32/signal_event.h"
 
@@ -67,7 +68,7 @@ ConsoleHost::ConsoleHost() {
       !GetConsoleMode(input_, &found_input_mode_)) {
     if (input_ != INVALID_HANDLE_VALUE) CloseHandle(input_);
     if (found_output_ != INVALID_HANDLE_VALUE) CloseHandle(found_output_);
-    throw std::runtime_error("ravinelo: no console to run in");
+    throw std::runtime_error(Message("ravinelo: no console to run in"));
   }
   output_ = CreateConsoleScreenBuffer(
       GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -75,7 +76,8 @@ ConsoleHost::ConsoleHost() {
   if (output_ == INVALID_HANDLE_VALUE) {
     CloseHandle(input_);
     CloseHandle(found_output_);
-    throw std::runtime_error("ravinelo: cannot make a console screen buffer");
+    throw std::runtime_error(
+        Message("ravinelo: cannot make a console screen buffer"));
   }
   InstallSignalHandlers();
   // Keys as records: no line editing, no echo, Ctrl+C as a key, no mouse

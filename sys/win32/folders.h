@@ -1,7 +1,6 @@
 // Folders held open on Windows: a folder's descriptor is a handle of the
-// folder shared for reading and writing but not for deleting, so that the
-// folder cannot be renamed or removed while it is open; files in it are
-// reached by its path as Windows has it for that handle.
+// folder, and files in it are reached by the path Windows has for that
+// handle now, so that a folder renamed meanwhile is still the one used.
 #ifndef RAVINELO_SYS_WIN32_FOLDERS_H_
 #define RAVINELO_SYS_WIN32_FOLDERS_H_
 

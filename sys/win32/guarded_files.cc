@@ -86,11 +86,12 @@ bool ToStart(HANDLE handle) {
 }  // namespace
 
 Descriptor OpenFolder(const std::string& path, bool* listable) {
-  // Not shared for deleting: the folder stays where it is while it is open.
-  const HANDLE folder =
-      CreateFileW(WideFromUtf8(path.empty() ? "." : path).c_str(),
-                  FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // Shared for every use, as a POSIX descriptor is: the folder may be
+  // renamed while open, and its entries are then reached where it went
+  // (PathInFolder asks the handle for its path).
+  const HANDLE folder = CreateFileW(
+      WideFromUtf8(path.empty() ? "." : path).c_str(), FILE_LIST_DIRECTORY,
+      kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) {
     FailWithLastError();
     return Descriptor();
@@ -142,6 +143,28 @@ GuardedFile OpenGuarded(const std::string& path, OpenTo use) {
   result.file = Descriptor(DescriptorFor(file, use != OpenTo::kRead));
   if (!result.file.valid()) result.error = errno;
   return result;
+}
+
+bool FolderPathTrusted(const std::string& path, ForeignLink* link) {
+  // Each folder on the way, from the first: a link or junction that is not
+  // the user's own is refused; a path that leads nowhere is no refusal.
+  for (std::size_t end = 0; end <= path.size(); ++end) {
+    if (end < path.size() && path[end] != '/' && path[end] != '\\') continue;
+    const std::string prefix = path.substr(0, end);
+    if (prefix.empty() || prefix.back() == ':') continue;  // root or drive
+    const HANDLE entry = CreateFileW(
+        WideFromUtf8(prefix).c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
+        kShareAll, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (entry == INVALID_HANDLE_VALUE) return true;
+    const bool refused = IsLink(entry) && !OwnedByUser(entry);
+    CloseHandle(entry);
+    if (refused) {
+      *link = ForeignLink{prefix, 0, 0};
+      return false;
+    }
+  }
+  return true;
 }
 
 Descriptor CreateUniqueFile(int folder, std::string_view prefix,
@@ -214,7 +237,25 @@ bool SyncToDisk(int fd) {
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return true;
   }
-  return FlushFileBuffers(handle) || FailWithLastError();
+  if (FlushFileBuffers(handle)) return true;
+  if (GetLastError() != ERROR_ACCESS_DENIED) return FailWithLastError();
+  // Open to read only: a handle of the same file that may write flushes it,
+  // opened by the path Windows has for this one.
+  std::vector<wchar_t> path(MAX_PATH);
+  DWORD length = 0;
+  while ((length = GetFinalPathNameByHandleW(
+              handle, path.data(), static_cast<DWORD>(path.size()),
+              FILE_NAME_NORMALIZED)) >= path.size()) {
+    path.resize(length + 1);
+  }
+  if (length == 0) return FailWithLastError();
+  const HANDLE writer =
+      CreateFileW(path.data(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writer == INVALID_HANDLE_VALUE) return FailWithLastError();
+  const bool flushed = FlushFileBuffers(writer) || FailWithLastError();
+  CloseHandle(writer);
+  return flushed;
 }
 
 bool CopyContent(int from, int to) {
@@ -241,6 +282,48 @@ bool ReplaceContent(int fd, std::string_view bytes) {
   if (!ToStart(handle)) return false;
   if (!SetEndOfFile(handle)) return FailWithLastError();
   return WriteAllTo(handle, bytes);
+}
+
+bool ReplaceContentEndMarked(int fd, std::string_view bytes, char filler) {
+  const HANDLE handle = HandleOf(fd);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size)) return FailWithLastError();
+  std::string padded(bytes);
+  if (static_cast<std::size_t>(size.QuadPart) > padded.size()) {
+    padded.append(static_cast<std::size_t>(size.QuadPart) - padded.size(),
+                  filler);
+  }
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(bytes.size());
+  return ToStart(handle) && WriteAllTo(handle, padded) &&
+         (SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) ||
+          FailWithLastError()) &&
+         (SetEndOfFile(handle) || FailWithLastError());
+}
+
+bool ReadContent(int fd, std::size_t limit, std::string* bytes) {
+  const HANDLE handle = HandleOf(fd);
+  bytes->clear();
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    // Read at the offset, as pread does.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(bytes->size());
+    at.OffsetHigh =
+        static_cast<DWORD>(static_cast<std::uint64_t>(bytes->size()) >> 32);
+    DWORD read = 0;
+    if (!ReadFile(handle, block.data(), static_cast<DWORD>(block.size()), &read,
+                  &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return true;
+      return FailWithLastError();
+    }
+    if (read == 0) return true;
+    if (bytes->size() + read > limit) {
+      errno = EFBIG;
+      return false;
+    }
+    bytes->append(block.data(), read);
+  }
 }
 
 Descriptor OpenInFolder(int folder, const std::string& name, OpenTo use) {

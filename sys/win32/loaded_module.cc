@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "sys/messages.h"
 #include "sys/win32/text.h"
 
 namespace ravinelo {
@@ -13,8 +14,8 @@ std::optional<LoadedModule> LoadedModule::Load(const std::string& path,
   const HMODULE module = LoadLibraryExW(WideFromUtf8(path).c_str(), nullptr,
                                         LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) {
-    error = path + ": cannot be loaded (Windows error " +
-            std::to_string(GetLastError()) + ")";
+    error = Message("{1}: cannot be loaded (Windows error {2})",
+                    {path, std::to_string(GetLastError())});
     return std::nullopt;
   }
   return LoadedModule(reinterpret_cast<void*>(module));

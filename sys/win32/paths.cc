@@ -5,6 +5,7 @@
 #include <sddl.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "sys/win32/errors.h"
@@ -158,6 +159,14 @@ std::string MakeUniqueFolder(const std::string& parent,
   }
   LocalFree(security);
   return made;
+}
+
+std::string UserFilesFolder(UserFiles kind) {
+  const wchar_t* variable =
+      kind == UserFiles::kData ? L"APPDATA" : L"LOCALAPPDATA";
+  const wchar_t* home = _wgetenv(variable);
+  if (home == nullptr || home[0] == L'\0') return {};
+  return Utf8FromWide(home) + "\\Ravinelo";
 }
 
 std::string ExecutableDirectory() {

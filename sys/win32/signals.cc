@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "sys/messages.h"
 #include "sys/win32/signal_event.h"
 
 namespace ravinelo {
@@ -65,7 +66,7 @@ void OpenSignalPipe() {
   if (g_state->event != nullptr) return;
   g_state->event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (g_state->event == nullptr) {
-    throw std::runtime_error("cannot make the signal event");
+    throw std::runtime_error(Message("cannot make the signal event"));
   }
 }
 

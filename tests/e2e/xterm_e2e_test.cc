@@ -6,6 +6,7 @@
 // xterms and COLORTERM is unset. Screenshots of the whole display show the
 // picture in its own colours while the title waits, and after the key the
 // menu without any of them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -41,9 +42,15 @@ bool Installed(const char* program) {
              .status == 0;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv) {
+// Starts `argv`, its standard output and error on /dev/null; `close_fd`,
+// where given, is closed in the child.
+pid_t Spawn(const std::vector<std::string>& argv, int close_fd = -1) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (close_fd >= 0) close(close_fd);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
     std::vector<char*> args;
     for (const std::string& arg : argv)
       args.push_back(const_cast<char*>(arg.c_str()));
@@ -78,11 +85,23 @@ class XtermE2eTest : public ::testing::Test {
                              "ravinelo.pal", "ravinelo.kuv"}) {
       fs::copy_file(testing::DataFile(name), dir_ / name);
     }
-    display_ = ":" + std::to_string(100 + getpid() % 800);
-    xvfb_ = Spawn({"Xvfb", display_, "-screen", "0",
+    // Xvfb takes a free display number itself and writes it once it
+    // accepts clients: a number of the test's own choosing may be another
+    // test's display, whose windows the shots would then see.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                    std::to_string(kScreenWidth) + "x" +
                        std::to_string(kScreenHeight) + "x24",
-                   "-nolisten", "tcp"});
+                   "-nolisten", "tcp"},
+                  fds[0]);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
     ASSERT_TRUE(WaitFor([&] { return !Shot().empty(); })) << "no X display";
   }
   void TearDown() override {
@@ -347,6 +366,186 @@ INSTANTIATE_TEST_SUITE_P(
              "-o", "font_size=8"},
             true,
             {0xdd, 0xdd, 0xdd}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The terminals people open, at the size they open at (80 x 24), each with
+// its own TERM: the title, then the menu, a race edited with Delete and
+// Insert, the save and the end; afterwards the terminal has the size and the
+// cursor style it had before (the cursor style as DECRQSS reports it, where
+// the terminal answers).
+struct EveryDayCase {
+  const char* name;
+  // The terminal's command line up to the program it runs.
+  std::vector<std::string> terminal;
+};
+
+class EveryDayTerminalTest
+    : public XtermE2eTest,
+      public ::testing::WithParamInterface<EveryDayCase> {};
+
+// How many lit pixels of `shot` are grey (text in the terminal's light
+// grey, anti-aliased or not), and how many are not.
+std::pair<int, int> GreyAndColoured(const std::string& shot) {
+  int grey = 0, coloured = 0;
+  for (std::size_t i = 0; i + 2 < shot.size(); i += 3) {
+    const int r = static_cast<unsigned char>(shot[i]),
+              g = static_cast<unsigned char>(shot[i + 1]),
+              b = static_cast<unsigned char>(shot[i + 2]);
+    if (std::max({r, g, b}) < 64) continue;
+    const bool is_grey = std::max({r, g, b}) - std::min({r, g, b}) <= 16;
+    (is_grey ? grey : coloured) += 1;
+  }
+  return {grey, coloured};
+}
+
+TEST_P(EveryDayTerminalTest, TitleMenuEditSaveAndTheTerminalAsFound) {
+  const EveryDayCase& c = GetParam();
+  if (!Installed(c.terminal[0].c_str())) {
+    GTEST_SKIP() << c.terminal[0] << " is not installed";
+  }
+  // The cursor style as the terminal reports it, into the file $1.
+  const std::string script =
+      "cd '" + dir_.string() +
+      "' || exit\n"
+      "style() { old=$(stty -g); stty raw -echo min 0 time 3;"
+      " printf '\\033P$q q\\033\\\\\\033[c'; cat > \"$1\"; stty \"$old\"; }\n"
+      "stty size > size-before; style style-before\n"
+      "unset COLORTERM; export XDG_STATE_HOME=\"$PWD/.state\"\n" +
+      testing::RavineloBinary() +
+      " 2> stderr; echo $? > status\n"
+      // A size given back may take a moment to arrive.
+      "for i in 1 2 3 4 5 6 7 8 9 10; do\n"
+      "  [ \"$(stty size)\" = \"$(cat size-before)\" ] && break; sleep 0.1\n"
+      "done\n"
+      "stty size > size-after; style style-after; : > done\n";
+  std::vector<std::string> argv = c.terminal;
+  argv.insert(argv.end(), {"sh", "-c", script});
+  setenv("DISPLAY", display_.c_str(), 1);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  xterm_ = Spawn(argv);
+
+  // The title: the picture's colours over much of the window.
+  ASSERT_TRUE(WaitFor([&] { return GreyAndColoured(Shot()).second > 50000; }))
+      << GreyAndColoured(Shot()).second << " coloured pixels";
+  const auto keys = [&](const std::string& xdotool) {
+    testing::RunCommand({"sh", "-c",
+                         "DISPLAY=" + display_ +
+                             " xdotool mousemove 100 100 sleep 0.2 " +
+                             xdotool});
+  };
+  keys("key space");
+  // The menu: text in grey, none of the picture's colours.
+  ASSERT_TRUE(WaitFor([&] {
+    const auto [grey, coloured] = GreyAndColoured(Shot());
+    return grey > 1000 && coloured < grey / 100;
+  })) << GreyAndColoured(Shot()).first
+      << " grey pixels";
+  // Race 1 of Junttila: the first horse's new name typed, its first letter
+  // deleted (Home, Delete), a letter inserted before the rest (Insert);
+  // the other seven keep theirs. Then the save of this alternative and the
+  // end.
+  keys(
+      "key --delay 40 2 Return a b c d Home Delete Insert X Return"
+      " Return Return Return Return Return Return Return"
+      " 8 Return Return 9 Return");
+  ASSERT_TRUE(
+      WaitFor([&] { return fs::exists(dir_ / "done"); }, milliseconds(20000)))
+      << "the program did not end";
+  const auto read = [&](const char* name) {
+    return testing::RunCommand({"cat", (dir_ / name).string()}).output;
+  };
+  EXPECT_EQ(read("status"), "0\n") << read("stderr");
+  const std::string names = read("HORSES1.DAT");
+  EXPECT_EQ(names.substr(0, names.find(',')), "\"Xbcd\"");
+  EXPECT_EQ(read("size-before"), "24 80\n");
+  EXPECT_EQ(read("size-after"), read("size-before"));
+  EXPECT_EQ(read("style-after"), read("style-before"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, EveryDayTerminalTest,
+    ::testing::Values(
+        EveryDayCase{"Xterm", {"xterm", "-b", "0", "-e"}},
+        EveryDayCase{"St", {"st", "-e"}},
+        EveryDayCase{"Urxvt", {"urxvt", "-e"}},
+        EveryDayCase{"Xfce4TerminalVte",
+                     {"xfce4-terminal", "--disable-server", "-x"}},
+        EveryDayCase{"Alacritty",
+                     {"alacritty", "-o", "window.dimensions.columns=80", "-o",
+                      "window.dimensions.lines=24", "-e"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The title's shape in terminals at their own size (80 x 24 in most),
+// with their own fonts: 4:3 within 2 %, measured on the screen as the
+// picture's colourful pixels. VTE tells no pixel size through the
+// pseudo-terminal; its cells come from its answer to CSI 14 t.
+struct ShapeCase {
+  const char* name;
+  std::vector<std::string> terminal;  // up to the program it runs
+};
+
+class PictureShapeE2eTest : public XtermE2eTest,
+                            public ::testing::WithParamInterface<ShapeCase> {};
+
+// The width over the height of the box of the shot's colourful pixels (a
+// component 16 or more from another), counting columns and rows with more
+// than 10 of them: the picture, not the terminal's grey menus and bars.
+double PictureShape(const std::string& shot) {
+  std::vector<int> columns(kScreenWidth), rows(kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const auto* p = reinterpret_cast<const unsigned char*>(shot.data()) +
+                      3 * (static_cast<std::size_t>(y) * kScreenWidth + x);
+      if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 15) {
+        ++columns[x];
+        ++rows[y];
+      }
+    }
+  }
+  const auto extent = [](const std::vector<int>& counts) {
+    int first = -1, last = -1;
+    for (int i = 0; i < static_cast<int>(counts.size()); ++i) {
+      if (counts[i] <= 10) continue;
+      if (first < 0) first = i;
+      last = i;
+    }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  const int height = extent(rows);
+  return height == 0 ? 0 : static_cast<double>(extent(columns)) / height;
+}
+
+TEST_P(PictureShapeE2eTest, TitleIsFourToThree) {
+  const ShapeCase& c = GetParam();
+  if (!Installed(c.terminal[0].c_str())) {
+    GTEST_SKIP() << c.terminal[0] << " is not installed";
+  }
+  std::vector<std::string> argv = c.terminal;
+  argv.insert(argv.end(), {"sh", "-c",
+                           "cd '" + dir_.string() + "' && exec " +
+                               testing::RavineloBinary()});
+  setenv("DISPLAY", display_.c_str(), 1);
+  xterm_ = Spawn(argv);
+  // The shape once it has held for a moment: the first picture may be
+  // drawn before the terminal has told its cell size.
+  double shape = 0, last = -1;
+  WaitFor([&] {
+    last = shape;
+    shape = PictureShape(Shot());
+    return shape > 0 && shape == last;
+  });
+  EXPECT_NEAR(shape / (4.0 / 3.0), 1.0, 0.02) << "width / height " << shape;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, PictureShapeE2eTest,
+    ::testing::Values(
+        ShapeCase{"Xterm", {"xterm", "-geometry", "80x24+0+0", "-e"}},
+        ShapeCase{"Xfce4TerminalVte",
+                  {"xfce4-terminal", "--disable-server", "--geometry",
+                   "80x24+0+0", "-x"}},
+        ShapeCase{"St", {"st", "-g", "80x24+0+0", "-e"}},
+        ShapeCase{"Urxvt", {"urxvt", "-geometry", "80x24+0+0", "-e"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -144,6 +144,35 @@ TEST_F(WindowsGuardedFilesTest, ContentCopiedAndReplacedFromTheStart) {
   EXPECT_EQ(Read("COPY.DAT"), "abc");
 }
 
+TEST_F(WindowsGuardedFilesTest, ContentReadWholeAndReplacedWithAnEndMark) {
+  Write("HORSES1.DAT", "0123456789");
+  const Descriptor file =
+      OpenInFolder(folder_.get(), "HORSES1.DAT", OpenTo::kReadAndWrite);
+  ASSERT_TRUE(file.valid());
+  std::string bytes;
+  ASSERT_TRUE(ReadContent(file.get(), 10, &bytes));
+  EXPECT_EQ(bytes, "0123456789");
+  errno = 0;
+  EXPECT_FALSE(ReadContent(file.get(), 9, &bytes));
+  EXPECT_EQ(errno, EFBIG);
+  ASSERT_TRUE(ReplaceContentEndMarked(file.get(), "abc", '\x1a'));
+  EXPECT_EQ(Read("HORSES1.DAT"), "abc");
+  ASSERT_TRUE(ReplaceContentEndMarked(file.get(), "abcdef", '\x1a'));
+  EXPECT_EQ(Read("HORSES1.DAT"), "abcdef");
+  // A file open to read only reaches the disk too (a copy made by name is
+  // synced so).
+  const Descriptor reader = OpenForReading(scratch_.Path("HORSES1.DAT"));
+  ASSERT_TRUE(reader.valid());
+  EXPECT_TRUE(SyncToDisk(reader.get())) << errno;
+  EXPECT_TRUE(SyncToDisk(folder_.get())) << errno;
+}
+
+TEST_F(WindowsGuardedFilesTest, FolderPathsOfTheUsersOwnAreTrusted) {
+  ForeignLink link;
+  EXPECT_TRUE(FolderPathTrusted(scratch_.Path(""), &link));
+  EXPECT_TRUE(FolderPathTrusted(scratch_.Path("not\\made\\yet"), &link));
+}
+
 TEST_F(WindowsGuardedFilesTest, MissingFolderOrFileTellsEnoent) {
   GuardedFile missing_folder =
       OpenGuarded(scratch_.Path("ei\\HORSES1.DAT"), OpenTo::kRead);

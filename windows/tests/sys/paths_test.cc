@@ -104,6 +104,23 @@ TEST(WindowsPathsTest, PrivateFolderIsTheUsersAlone) {
   LocalFree(security);
 }
 
+TEST(WindowsPathsTest, UserFilesInTheProfilesFolders) {
+  const std::wstring data = _wgetenv(L"APPDATA") ? _wgetenv(L"APPDATA") : L"";
+  const std::wstring state =
+      _wgetenv(L"LOCALAPPDATA") ? _wgetenv(L"LOCALAPPDATA") : L"";
+  ASSERT_FALSE(data.empty());
+  EXPECT_EQ(UserFilesFolder(UserFiles::kData),
+            Utf8FromWide(data) + "\\Ravinelo");
+  EXPECT_EQ(UserFilesFolder(UserFiles::kState),
+            Utf8FromWide(state) + "\\Ravinelo");
+  _wputenv(L"APPDATA=C:\\K\u00e4ytt\u00e4j\u00e4");
+  EXPECT_EQ(UserFilesFolder(UserFiles::kData),
+            "C:\\K\xc3\xa4ytt\xc3\xa4j\xc3\xa4\\Ravinelo");
+  _wputenv(L"APPDATA=");
+  EXPECT_EQ(UserFilesFolder(UserFiles::kData), "");
+  _wputenv((L"APPDATA=" + data).c_str());
+}
+
 TEST(WindowsTextTest, Utf8AndUtf16BothWays) {
   EXPECT_EQ(WideFromUtf8("T\xc3\xa4hti \xe2\x99\xa5"), L"T\u00e4hti \u2665");
   EXPECT_EQ(Utf8FromWide(L"T\u00e4hti \u2665"), "T\xc3\xa4hti \xe2\x99\xa5");
