@@ -73,7 +73,7 @@ windows: test-deps
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-windows -j $(JOBS) --target ravinelo-zip ravinelo-installer
 
-test-windows: test-deps
+test-windows: build-all
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
 	  $(CHECKS) >/dev/null
 	@cmake --build build-windows -j $(JOBS)

@@ -6,8 +6,12 @@
 set -euo pipefail
 
 wine64=/usr/lib/wine/wine64
+# A program on an X display runs in a prefix of its own: wine's desktop
+# process, which the prefix's server keeps, stays on the display it was
+# started with (none for the console programs).
+prefix_name=wine-prefix${RAVINELO_WINE_DISPLAY:+-window}
 if [[ "${1:-}" == "--stop" ]]; then
-  export WINEPREFIX=$(cd "$2" && pwd)/wine-prefix
+  export WINEPREFIX=$(cd "$2" && pwd)/$prefix_name
   [[ -d "$WINEPREFIX" ]] && wineserver -k 2>/dev/null || true
   exit 0
 fi
@@ -20,7 +24,7 @@ if [[ ! -f "$dir/CMakeCache.txt" ]]; then
   echo "wine-run: $program is not in a build folder" >&2
   exit 1
 fi
-export WINEPREFIX=$dir/wine-prefix
+export WINEPREFIX=$dir/$prefix_name
 # Wine's own messages off, but for the one that tells a start-up of wine's
 # that failed (below).
 export WINEDEBUG=-all,err+virtual
@@ -41,7 +45,7 @@ export WINEARCH=win64
   elif [[ $started == true ]]; then
     wineboot </dev/null >/dev/null 2>&1 9>&-
   fi
-) 9>"$dir/wine-prefix.lock"
+) 9>"$dir/$prefix_name.lock"
 # Now and then wine cannot start a process at all: the address it needs for
 # the shared user data is taken (address-space randomisation), and the
 # process ends with status 1 before any of the program runs. That start is

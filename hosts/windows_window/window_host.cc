@@ -49,10 +49,12 @@ RECT FirstWindowRect() {
     AdjustWindowRectEx(&outer, kWindowStyle, FALSE, 0);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
-    if (scale == 1 || (width <= work.right - work.left &&
-                       height <= work.bottom - work.top)) {
-      const int left = work.left + std::max<LONG>(0, (work.right - work.left - width) / 2);
-      const int top = work.top + std::max<LONG>(0, (work.bottom - work.top - height) / 2);
+    if (scale == 1 ||
+        (width <= work.right - work.left && height <= work.bottom - work.top)) {
+      const int left =
+          work.left + std::max<LONG>(0, (work.right - work.left - width) / 2);
+      const int top =
+          work.top + std::max<LONG>(0, (work.bottom - work.top - height) / 2);
       return {left, top, left + width, top + height};
     }
   }
@@ -94,9 +96,9 @@ std::string Failure(const char* what) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
           FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason =
-      length > 0 ? Utf8FromWide(std::wstring_view(text, length))
-                 : "error " + std::to_string(error);
+  std::string reason = length > 0
+                           ? Utf8FromWide(std::wstring_view(text, length))
+                           : "error " + std::to_string(error);
   if (text != nullptr) LocalFree(text);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
                              reason.back() == '.' || reason.back() == ' ')) {
@@ -110,8 +112,7 @@ std::string Failure(const char* what) {
 Win32WindowHost::Win32WindowHost()
     : painted_pixels_(static_cast<std::size_t>(kTextWidth) * kTextHeight,
                       kOpaqueBlack),
-      painted_{painted_pixels_.data(), kTextWidth, kTextHeight,
-               kTextWidth * 4},
+      painted_{painted_pixels_.data(), kTextWidth, kTextHeight, kTextWidth * 4},
       bell_wave_(BellWave()),
       started_(Now()) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -122,7 +123,8 @@ Win32WindowHost::Win32WindowHost()
   window_class.hInstance = instance;
   // The program's icon, where its resources have one.
   window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  window_class.hCursor =
+      LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   window_class.hbrBackground = nullptr;
   window_class.lpszClassName = kClassName;
   if (RegisterClassExW(&window_class) == 0 &&

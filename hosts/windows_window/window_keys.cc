@@ -35,8 +35,8 @@ DWORD ControlKeyState(const BYTE (&keyboard)[256], LPARAM lparam) {
 
 WindowKeyPress TranslateWindowKey(WORD vk, wchar_t character, DWORD state,
                                   std::optional<char32_t> unshifted) {
-  const bool alt_gr = (state & RIGHT_ALT_PRESSED) != 0 &&
-                      (state & LEFT_CTRL_PRESSED) != 0;
+  const bool alt_gr =
+      (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0;
   const bool left_alt = (state & LEFT_ALT_PRESSED) != 0;
   if (vk == VK_F11 || (vk == VK_RETURN && left_alt && !alt_gr)) {
     return {WindowKeyPress::Kind::kFullScreen, {}};

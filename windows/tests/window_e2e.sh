@@ -15,10 +15,20 @@ if [[ ! -x "$linux_program" ]]; then
        "(make build-all, or RAVINELO_LINUX_PROGRAM)" >&2
   exit 1
 fi
+# The build folder, whose window prefix's wine server (wine-run.sh) is
+# ended before and after: its desktop process stays on the display it
+# started with.
+build_dir=$(dirname "$program")
+while [[ "$build_dir" != / && ! -f "$build_dir/CMakeCache.txt" ]]; do
+  build_dir=$(dirname "$build_dir")
+done
+stop_wine() { RAVINELO_WINE_DISPLAY=stop "$here/wine-run.sh" --stop "$build_dir"; }
+stop_wine
 work=$(mktemp -d)
 servers=()
 programs=()
 cleanup() {
+  stop_wine
   for pid in "${programs[@]}" "${servers[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
