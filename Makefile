@@ -13,8 +13,9 @@ FUZZ_SECONDS ?= 10
 # The project's own builds treat warnings as errors; a user's build does not.
 CHECKS := -DRAVINELO_TESTS=ON -DRAVINELO_WERROR=ON
 
-.PHONY: all deps test-deps build build-all run test format-check test-fast \
-        test-asan fuzz test-windows windows release-clang bench deb format clean
+.PHONY: all deps test-deps windows-deps build build-all run test format-check \
+        test-fast test-asan fuzz windows test-windows release-clang bench deb \
+        format clean
 
 all: build
 
@@ -23,6 +24,9 @@ deps:
 
 test-deps:
 	@bash scripts/install-deps.sh --test
+
+windows-deps:
+	@bash scripts/install-deps.sh --windows
 
 # The editor alone, in build/ as a user builds it; everything else in
 # build-all/. Each folder has its own cache, and build/ is given its options
@@ -63,16 +67,21 @@ fuzz: test-deps
 	@cmake --build build-fuzz -j $(JOBS)
 	@bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
-# The Windows build, cross-built by mingw-w64 in its own folder, and its
-# tests run under wine; the wine server they share is ended afterwards.
-# `make windows` makes the zip to unpack into the game's folder and the
-# installer: build-windows/ravinelo-VERSION-windows-x64.zip and
-# ravinelo-VERSION-windows-x64-setup.exe.
+# The Windows build, cross-built by mingw-w64 in its own folder. `make
+# windows` makes the zip to unpack into the game's folder and the installer:
+# build-windows/ravinelo-VERSION-windows-x64.zip and
+# build-windows/ravinelo-VERSION-windows-x64-setup.exe. A folder that
+# `make test` configured keeps its options.
 WINDOWS_TOOLCHAIN := -DCMAKE_TOOLCHAIN_FILE=windows/toolchain-mingw-w64.cmake
-windows: test-deps
+windows: windows-deps
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-windows -j $(JOBS) --target ravinelo-zip ravinelo-installer
+	@cmake --build build-windows -j $(JOBS) --target windows_package
+	@ls -1d build-windows/ravinelo-*-windows-x64.zip \
+	  build-windows/ravinelo-*-windows-x64-setup.exe
 
+# The Windows build's tests, run under wine; the wine server they share is
+# ended afterwards. The window program's are compared with the Linux
+# program's window, built first.
 test-windows: build-all
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
 	  $(CHECKS) >/dev/null

@@ -5,6 +5,8 @@
 #                           the package build and its checkers, formatting;
 #                           then whatever else debian/control's
 #                           Build-Depends names (apt-get build-dep)
+#   install-deps.sh --windows  what cross-building the Windows program, its
+#                           zip and its installer needs
 set -euo pipefail
 
 packages=(
@@ -28,6 +30,7 @@ if [[ "${1:-}" == "--test" ]]; then
     locales x11-utils  # the Latin-1 tests: localedef, and luit to show Latin-1 in tmux
     xdotool x11-xkb-utils  # the window's tests: keys and the keyboard layout
     weston  # the window on Wayland: a compositor nested in Xvfb
+    libdecor-0-plugin-1-cairo  # and its frame there, as the package recommends
     clang-16 libclang-rt-16-dev  # std::source_location needs clang 15 or later
     clang-format
     dpkg-dev debhelper file  # the Debian package: dpkg-buildpackage, dh
@@ -41,8 +44,10 @@ if [[ "${1:-}" == "--test" ]]; then
     g++-mingw-w64-x86-64-posix nsis  # the Windows build: the program and its installer
     wine wine64  # the Windows build's tests
   )
+elif [[ "${1:-}" == "--windows" ]]; then
+  packages=(cmake ninja-build make g++-mingw-w64-x86-64-posix nsis)
 elif [[ $# -gt 0 ]]; then
-  echo "usage: install-deps.sh [--test]" >&2
+  echo "usage: install-deps.sh [--test | --windows]" >&2
   exit 2
 fi
 

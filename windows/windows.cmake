@@ -13,6 +13,13 @@ function(ravinelo_windows_library name dir)
   ravinelo_export(${name} ${dir})
 endfunction()
 
+# The zip and the installer, made of the programs and modules this file
+# defines, and the layout they share: where a program finds the title
+# picture, the samples and the modules, relative to its own folder
+# (RAVINELO_PICTURE_FROM_BIN, RAVINELO_SAMPLES_FROM_BIN,
+# RAVINELO_MODULES_FROM_BIN).
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
+
 # The layers above sys build as they are. sys has a Windows side of its own
 # in sys/win32 for what it has so far; the system-independent files of sys
 # build as they are too.
@@ -86,24 +93,7 @@ target_sources(ravinelo_display PRIVATE ${PROJECT_BINARY_DIR}/glyph_table.cc)
 ravinelo_library(ravinelo_windows_window hosts/windows_window ravinelo_pc
                  ravinelo_sys ravinelo_display ravinelo_windows_console)
 target_link_libraries(ravinelo_windows_window PUBLIC gdi32 winmm)
-
-# What every program of the Windows build carries: the manifest (the UTF-8
-# code page for the program's narrow strings and argv, the common controls,
-# long paths, the Windows versions it was made for) and the version.
-string(REPLACE "." ";" version_parts ${PROJECT_VERSION})
-list(GET version_parts 0 RAVINELO_VERSION_MAJOR)
-list(GET version_parts 1 RAVINELO_VERSION_MINOR)
-math(EXPR RAVINELO_VERSION_MINOR "${RAVINELO_VERSION_MINOR}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/ravinelo.rc.in
-               ${PROJECT_BINARY_DIR}/windows/ravinelo.rc @ONLY)
-add_library(ravinelo_windows_resources OBJECT
-            ${PROJECT_BINARY_DIR}/windows/ravinelo.rc)
-set_source_files_properties(${PROJECT_BINARY_DIR}/windows/ravinelo.rc PROPERTIES
-  OBJECT_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/ravinelo.manifest)
-target_include_directories(ravinelo_windows_resources PRIVATE
-                           ${CMAKE_CURRENT_LIST_DIR})
-
-# The window host's module, loaded for --window.
+# Its module, which the program loads for --window (and ravinelow always).
 add_library(ravinelo-window MODULE
             hosts/windows_window/module/window_module.cc)
 set_target_properties(ravinelo-window PROPERTIES PREFIX "" SUFFIX ".dll")
@@ -111,16 +101,68 @@ target_link_options(ravinelo-window PRIVATE -static -Wl,--exclude-all-symbols)
 target_link_libraries(ravinelo-window PRIVATE ravinelo_windows_window
                       ravinelo_host_module)
 
+# What every program of the Windows build carries: the manifest (the UTF-8
+# code page for the program's narrow strings and argv, long paths, the
+# Windows versions it was made for), the icon and the version.
+string(REPLACE "." ";" version_parts ${PROJECT_VERSION})
+list(GET version_parts 0 RAVINELO_VERSION_MAJOR)
+list(GET version_parts 1 RAVINELO_VERSION_MINOR)
+math(EXPR RAVINELO_VERSION_MINOR "${RAVINELO_VERSION_MINOR}")
+# The icon is drawn from the title picture by the picture converter, a
+# program of the native build (make windows builds it first), in the sizes
+# Windows shows.
+set(RAVINELO_PICTURE_TOOL "" CACHE FILEPATH
+    "ravinelo-picture of a native build, which draws the program's icon")
+if(NOT EXISTS "${RAVINELO_PICTURE_TOOL}")
+  message(FATAL_ERROR "The Windows build draws its icon with ravinelo-picture "
+                      "of a native build: build it (make build, then cmake "
+                      "--build build --target ravinelo-picture) and give it as "
+                      "-DRAVINELO_PICTURE_TOOL=build/tools/ravinelo-picture; "
+                      "make windows does both.")
+endif()
+set(icon_pictures)
+foreach(size 16 32 48 256)
+  set(picture ${PROJECT_BINARY_DIR}/windows/icon-${size}.png)
+  add_custom_command(
+    OUTPUT ${picture}
+    COMMAND ${RAVINELO_PICTURE_TOOL} to-icon ${size}
+            ${PROJECT_SOURCE_DIR}/data/ravinelo.pal
+            ${PROJECT_SOURCE_DIR}/data/ravinelo.kuv ${picture}
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/ravinelo.pal
+            ${PROJECT_SOURCE_DIR}/data/ravinelo.kuv
+    COMMENT "Drawing the ${size} x ${size} icon")
+  list(APPEND icon_pictures ${picture})
+endforeach()
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/windows/ravinelo.ico
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-icon.sh
+          ${PROJECT_BINARY_DIR}/windows/ravinelo.ico ${icon_pictures}
+  DEPENDS ${icon_pictures} ${CMAKE_CURRENT_LIST_DIR}/make-icon.sh
+  COMMENT "Making the program's icon")
+add_custom_target(ravinelo_windows_icon
+                  DEPENDS ${PROJECT_BINARY_DIR}/windows/ravinelo.ico)
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ravinelo.rc.in
+               ${PROJECT_BINARY_DIR}/windows/ravinelo.rc @ONLY)
+add_library(ravinelo_windows_resources OBJECT
+            ${PROJECT_BINARY_DIR}/windows/ravinelo.rc)
+add_dependencies(ravinelo_windows_resources ravinelo_windows_icon)
+set_source_files_properties(${PROJECT_BINARY_DIR}/windows/ravinelo.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/ravinelo.manifest;${PROJECT_BINARY_DIR}/windows/ravinelo.ico")
+target_include_directories(ravinelo_windows_resources PRIVATE
+                           ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_BINARY_DIR}/windows)
+
 # The program: the console's editor (console subsystem). It finds its title
-# picture, the samples and the module beside itself, so that the whole can
-# be unpacked into the game's folder.
+# picture, the samples and its module in the folder of the package's files
+# beside itself (package.cmake), so that the whole can be unpacked into the
+# game's folder; in the build folder the module is beside the program.
 add_executable(ravinelo app/main.cc)
 target_sources(ravinelo PRIVATE $<TARGET_OBJECTS:ravinelo_windows_resources>)
 target_link_libraries(ravinelo PRIVATE ravinelo_app ravinelo_host_module)
 target_compile_definitions(ravinelo PRIVATE
-  RAVINELO_PICTURE_DIR_FROM_BIN="."
-  RAVINELO_EXAMPLES_DIR_FROM_BIN="examples"
-  RAVINELO_MODULE_DIR_FROM_BIN=".")
+  RAVINELO_PICTURE_DIR_FROM_BIN="${RAVINELO_PICTURE_FROM_BIN}"
+  RAVINELO_EXAMPLES_DIR_FROM_BIN="${RAVINELO_SAMPLES_FROM_BIN}"
+  RAVINELO_MODULE_DIR_FROM_BIN="${RAVINELO_MODULES_FROM_BIN}")
 add_dependencies(ravinelo ravinelo-terminal ravinelo-window)
 # The same program of the window subsystem: no console is opened for it,
 # and it runs the editor in its window (what a double-click opens).
@@ -129,66 +171,20 @@ target_sources(ravinelow PRIVATE $<TARGET_OBJECTS:ravinelo_windows_resources>)
 target_link_libraries(ravinelow PRIVATE ravinelo_app ravinelo_host_module)
 target_compile_definitions(ravinelow PRIVATE
   RAVINELO_WINDOW_PROGRAM
-  RAVINELO_PICTURE_DIR_FROM_BIN="."
-  RAVINELO_EXAMPLES_DIR_FROM_BIN="examples"
-  RAVINELO_MODULE_DIR_FROM_BIN=".")
+  RAVINELO_PICTURE_DIR_FROM_BIN="${RAVINELO_PICTURE_FROM_BIN}"
+  RAVINELO_EXAMPLES_DIR_FROM_BIN="${RAVINELO_SAMPLES_FROM_BIN}"
+  RAVINELO_MODULE_DIR_FROM_BIN="${RAVINELO_MODULES_FROM_BIN}")
 add_dependencies(ravinelow ravinelo-window)
-# Beside the program in the build folder, as in the zip.
+# The title picture and the samples where the program looks for them in the
+# build folder too, as in the zip.
 foreach(file ravinelo.pal ravinelo.kuv)
-  configure_file(${PROJECT_SOURCE_DIR}/data/${file} ${PROJECT_BINARY_DIR}/${file}
-                 COPYONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/data/${file}
+                 ${PROJECT_BINARY_DIR}/${RAVINELO_PICTURE_FROM_BIN}/${file} COPYONLY)
 endforeach()
 foreach(file HORSES1.DAT HORSES2.DAT HORSES3.DAT)
   configure_file(${PROJECT_SOURCE_DIR}/data/${file}
-                 ${PROJECT_BINARY_DIR}/examples/${file} COPYONLY)
+                 ${PROJECT_BINARY_DIR}/${RAVINELO_SAMPLES_FROM_BIN}/${file} COPYONLY)
 endforeach()
-
-# The zip to unpack into the game's folder: the program and its module
-# (stripped), the title picture, the samples, the README and the licence.
-set(RAVINELO_ZIP ravinelo-${PROJECT_VERSION}-windows-x64)
-set(zip_dir ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP})
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_dir}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_dir}/examples
-  COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelo.exe $<TARGET_FILE:ravinelo>
-  COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelo-terminal.dll
-          $<TARGET_FILE:ravinelo-terminal>
-  COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelow.exe $<TARGET_FILE:ravinelow>
-  COMMAND ${CMAKE_STRIP} -o ${zip_dir}/ravinelo-window.dll
-          $<TARGET_FILE:ravinelo-window>
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/ravinelo.pal
-          ${PROJECT_SOURCE_DIR}/data/ravinelo.kuv ${PROJECT_SOURCE_DIR}/README.md
-          ${PROJECT_SOURCE_DIR}/LICENSE ${zip_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/HORSES1.DAT
-          ${PROJECT_SOURCE_DIR}/data/HORSES2.DAT
-          ${PROJECT_SOURCE_DIR}/data/HORSES3.DAT ${zip_dir}/examples
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip
-          --format=zip ${RAVINELO_ZIP}
-  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-  DEPENDS ravinelo ravinelo-terminal ravinelow ravinelo-window
-  COMMENT "Packing ${RAVINELO_ZIP}.zip")
-add_custom_target(ravinelo-zip DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip)
-
-# The installer (NSIS), made from the same packed folder.
-find_program(RAVINELO_MAKENSIS makensis)
-if(NOT RAVINELO_MAKENSIS)
-  message(FATAL_ERROR "The Windows build needs makensis for its installer "
-                      "(Debian package: nsis).")
-endif()
-set(RAVINELO_INSTALLER ravinelo-${PROJECT_VERSION}-windows-x64-setup.exe)
-set(ZIP_DIR ${zip_dir})
-configure_file(${CMAKE_CURRENT_LIST_DIR}/ravinelo.nsi.in
-               ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi @ONLY)
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/${RAVINELO_INSTALLER}
-  COMMAND ${RAVINELO_MAKENSIS} -V2 -NOCD ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi
-  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-  DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_ZIP}.zip
-          ${PROJECT_BINARY_DIR}/windows/ravinelo.nsi
-  COMMENT "Making ${RAVINELO_INSTALLER}")
-add_custom_target(ravinelo-installer ALL
-                  DEPENDS ${PROJECT_BINARY_DIR}/${RAVINELO_INSTALLER})
 
 if(RAVINELO_TESTS)
   enable_testing()

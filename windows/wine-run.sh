@@ -1,35 +1,38 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine64 in the wine prefix of the build
-# folder it was built in (made at first use), with wine's own messages off.
+# folder it was built in, or in RAVINELO_WINE_PREFIX where that is set (made
+# at first use), with wine's own messages off.
 # The first run leaves a persistent wineserver behind, so that later runs
 # start warm (about 60 ms instead of half a second); `wine-run.sh --stop BUILD_DIR` ends it.
 set -euo pipefail
 
 wine64=/usr/lib/wine/wine64
-# A program on an X display runs in a prefix of its own: wine's desktop
-# process, which the prefix's server keeps, stays on the display it was
-# started with (none for the console programs).
-prefix_name=wine-prefix${RAVINELO_WINE_DISPLAY:+-window}
 if [[ "${1:-}" == "--stop" ]]; then
-  export WINEPREFIX=$(cd "$2" && pwd)/$prefix_name
+  export WINEPREFIX=$(cd "$2" && pwd)/wine-prefix
   [[ -d "$WINEPREFIX" ]] && wineserver -k 2>/dev/null || true
   exit 0
 fi
 program=$1
 shift
-# The build folder is the one with CMakeCache.txt above the program.
-dir=$(cd "$(dirname "$program")" && pwd)
-while [[ "$dir" != / && ! -f "$dir/CMakeCache.txt" ]]; do dir=$(dirname "$dir"); done
-if [[ ! -f "$dir/CMakeCache.txt" ]]; then
-  echo "wine-run: $program is not in a build folder" >&2
-  exit 1
+if [[ -n "${RAVINELO_WINE_PREFIX:-}" ]]; then
+  export WINEPREFIX=$RAVINELO_WINE_PREFIX
+else
+  # The build folder is the one with CMakeCache.txt above the program.
+  dir=$(cd "$(dirname "$program")" && pwd)
+  while [[ "$dir" != / && ! -f "$dir/CMakeCache.txt" ]]; do dir=$(dirname "$dir"); done
+  if [[ ! -f "$dir/CMakeCache.txt" ]]; then
+    echo "wine-run: $program is not in a build folder" >&2
+    exit 1
+  fi
+  export WINEPREFIX=$dir/wine-prefix
 fi
-export WINEPREFIX=$dir/$prefix_name
 # Wine's own messages off, but for the one that tells a start-up of wine's
 # that failed (below).
 export WINEDEBUG=-all,err+virtual
-# No Mono or Gecko installer dialogues when the prefix is made.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer dialogues when the prefix is made, and no
+# menu entries of the desktop's made for the Start-menu entries of a
+# program installed in the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 # No X display: console programs only; a window test gives its own.
 [[ -n "${RAVINELO_WINE_DISPLAY:-}" ]] && export DISPLAY=$RAVINELO_WINE_DISPLAY || unset DISPLAY
@@ -45,7 +48,7 @@ export WINEARCH=win64
   elif [[ $started == true ]]; then
     wineboot </dev/null >/dev/null 2>&1 9>&-
   fi
-) 9>"$dir/$prefix_name.lock"
+) 9>"$WINEPREFIX.lock"
 # Now and then wine cannot start a process at all: the address it needs for
 # the shared user data is taken (address-space randomisation), and the
 # process ends with status 1 before any of the program runs. That start is

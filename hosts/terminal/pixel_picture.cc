@@ -21,19 +21,55 @@ constexpr std::size_t kKittyChunk = 4096;
 // are more than a terminal can take 64 times a second.
 constexpr int kSixelScale = 2;
 
-// The iTerm2 picture: the terminal scales it to `rect`, so it is made at
-// about the display's own size.
-ChafaCanvas* Iterm2Canvas(const CellRect& rect) {
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, rect.columns, rect.rows);
-  chafa_canvas_config_set_cell_geometry(
-      config, std::max(1, (kPictureWidth + rect.columns - 1) / rect.columns),
-      std::max(1, (kPictureHeight + rect.rows - 1) / rect.rows));
-  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
-  return canvas;
+// Appends a PNG chunk: its length, type and data, and their CRC.
+void AppendChunk(std::string& png, const char* type, const std::string& data) {
+  const auto big_endian = [&](std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      png += static_cast<char>(value >> shift & 0xFF);
+    }
+  };
+  big_endian(static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png.append(type, 4);
+  png += data;
+  big_endian(static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(png.data() + start),
+            static_cast<uInt>(png.size() - start))));
+}
+
+// The picture as a PNG file (8-bit RGB, no filter), or empty where zlib
+// fails: iTerm2 takes it at its own size and scales it.
+std::string Png(const std::vector<std::uint8_t>& rgb) {
+  std::string rows;
+  rows.reserve(rgb.size() + kPictureHeight);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    rows += '\0';
+    rows.append(reinterpret_cast<const char*>(rgb.data()) +
+                    static_cast<std::size_t>(y) * kPictureWidth * 3,
+                kPictureWidth * 3);
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
+  std::string packed(packed_size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                reinterpret_cast<const Bytef*>(rows.data()),
+                static_cast<uLong>(rows.size()), Z_BEST_SPEED) != Z_OK) {
+    return {};
+  }
+  packed.resize(packed_size);
+  std::string header;
+  for (const std::uint32_t value :
+       {static_cast<std::uint32_t>(kPictureWidth),
+        static_cast<std::uint32_t>(kPictureHeight)}) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      header += static_cast<char>(value >> shift & 0xFF);
+    }
+  }
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+  std::string png = "\x89PNG\r\n\x1a\n";
+  AppendChunk(png, "IHDR", header);
+  AppendChunk(png, "IDAT", packed);
+  AppendChunk(png, "IEND", "");
+  return png;
 }
 
 // Appends what one of chafa's emitters writes.
@@ -52,16 +88,10 @@ void AppendCursorTo(std::string& out, ChafaTermInfo* term_info, int x, int y) {
 
 }  // namespace
 
-PixelPicture::~PixelPicture() {
-  if (iterm2_canvas_ != nullptr) chafa_canvas_unref(iterm2_canvas_);
-}
-
 void PixelPicture::Lay(const Pc& pc, const CellRect& rect, int cell_width,
                        int cell_height) {
   rect_ = rect;
   sixels_ = SixelImage();
-  if (iterm2_canvas_ != nullptr) chafa_canvas_unref(iterm2_canvas_);
-  iterm2_canvas_ = nullptr;
   switch (output_) {
     case PictureOutput::kSixel: {
       int width =
@@ -82,11 +112,8 @@ void PixelPicture::Lay(const Pc& pc, const CellRect& rect, int cell_width,
                       image_rows};
       break;
     }
-    case PictureOutput::kIterm2:
-      iterm2_canvas_ = Iterm2Canvas(rect);
-      break;
     default:
-      break;  // kitty: the terminal scales the picture
+      break;  // kitty and iTerm2: the terminal scales the picture
   }
 }
 
@@ -156,14 +183,17 @@ void PixelPicture::AppendKitty(const Pc& pc, ChafaTermInfo* term_info,
 
 void PixelPicture::AppendIterm2(const Pc& pc, ChafaTermInfo* term_info,
                                 std::string& out) {
-  const std::vector<std::uint8_t> rgb = PictureRgb(pc.frame_buffer, pc.colours);
-  chafa_canvas_draw_all_pixels(iterm2_canvas_, CHAFA_PIXEL_RGB8, rgb.data(),
-                               kPictureWidth, kPictureHeight,
-                               kPictureWidth * 3);
+  const std::string png = Png(PictureRgb(pc.frame_buffer, pc.colours));
+  if (png.empty()) return;
+  gchar* text =
+      g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
   AppendCursorTo(out, term_info, rect_.left, rect_.top);
-  GString* picture = chafa_canvas_print(iterm2_canvas_, term_info);
-  out.append(picture->str, picture->len);
-  g_string_free(picture, TRUE);
+  // Scaled by the terminal to the picture's cells.
+  out += "\x1b]1337;File=inline=1;width=" + std::to_string(rect_.columns) +
+         ";height=" + std::to_string(rect_.rows) + ";preserveAspectRatio=0:";
+  out += text;
+  out += '\a';
+  g_free(text);
 }
 
 }  // namespace ravinelo

@@ -4,7 +4,8 @@
 // What depends only on the pixels and the size is worked out once, when the
 // picture is laid out: for sixel the pixel data by colour register, so that
 // a pass of the fade is the same data behind a new palette; kitty and iTerm2
-// are sent the picture at its own size, which the terminal scales.
+// are sent the picture at its own size (for iTerm2 as a PNG file), which
+// the terminal scales.
 #ifndef RAVINELO_HOSTS_TERMINAL_PIXEL_PICTURE_H_
 #define RAVINELO_HOSTS_TERMINAL_PIXEL_PICTURE_H_
 
@@ -16,18 +17,12 @@
 #include "pc/pc.h"
 #include "pc/picture.h"
 
-// chafa's canvas, without chafa's headers in every includer.
-struct ChafaCanvas;
-
 namespace ravinelo {
 
 class PixelPicture {
  public:
   // `output` is one of the pixel outputs.
   explicit PixelPicture(PictureOutput output) : output_(output) {}
-  PixelPicture(const PixelPicture&) = delete;
-  PixelPicture& operator=(const PixelPicture&) = delete;
-  ~PixelPicture();
 
   // Lays the picture in `pc` out in the cells of `rect`, each of
   // `cell_width` x `cell_height` pixels.
@@ -52,7 +47,6 @@ class PixelPicture {
   CellRect rect_;
   SixelImage sixels_;
   CellRect sixel_place_;  // where the sixel image goes (its size in cells)
-  ChafaCanvas* iterm2_canvas_ = nullptr;  // the picture at its own size
 };
 
 }  // namespace ravinelo

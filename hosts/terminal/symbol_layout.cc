@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kParts = 8;  // parts of a cell along each side
 // The choice of symbols is shared out among threads from this many cells
-// on (one takes about 1.3 us a cell), to at most this many threads.
-constexpr int kCellsPerThread = 4000;
+// on (a cell takes about a microsecond), to at most this many threads.
+constexpr int kCellsPerThread = 800;
 constexpr int kMaxThreads = 4;
 // A part covers kPictureWidth x kPictureHeight units of area (see Overlaps),
 // so a cell's area, and any register's share of it, fits in 24 bits.

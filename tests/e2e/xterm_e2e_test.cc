@@ -377,6 +377,9 @@ struct EveryDayCase {
   const char* name;
   // The terminal's command line up to the program it runs.
   std::vector<std::string> terminal;
+  // Whether it sends the cursor and editing keys with Ctrl: alacritty 0.11
+  // sends them without (its own defaults bind none of them).
+  bool ctrl_keys = true;
 };
 
 class EveryDayTerminalTest
@@ -440,13 +443,22 @@ TEST_P(EveryDayTerminalTest, TitleMenuEditSaveAndTheTerminalAsFound) {
     return grey > 1000 && coloured < grey / 100;
   })) << GreyAndColoured(Shot()).first
       << " grey pixels";
-  // Race 1 of Junttila: the first horse's new name typed, its first letter
-  // deleted (Home, Delete), a letter inserted before the rest (Insert);
-  // the other seven keep theirs. Then the save of this alternative and the
-  // end.
+  // Race 1 of Junttila: the first horse's new name typed and edited with
+  // the keys of the reply editor: abcd, Home Delete: bcd, Insert X: Xbcd,
+  // End (insert mode ends) BackSpace: Xbc, Left Y: XbY, End Right (a space)
+  // Q Tab (to column 8) R: "XbY Q   R"; then with Ctrl: Ctrl+Left S:
+  // "XbY Q   S", Ctrl+Left Ctrl+Right T: "XbY Q   ST", Home Ctrl+Right
+  // Ctrl+End U: "XbY U". The other seven horses keep theirs. Then the save
+  // of this alternative and the end.
+  const std::string ctrl =
+      c.ctrl_keys
+          ? " ctrl+Left S ctrl+Left ctrl+Right T Home ctrl+Right ctrl+End U"
+          : " S";
   keys(
-      "key --delay 40 2 Return a b c d Home Delete Insert X Return"
-      " Return Return Return Return Return Return Return"
+      "key --delay 40 2 Return a b c d Home Delete Insert X End BackSpace"
+      " Left Y End Right Q Tab R" +
+      ctrl +
+      " Return Return Return Return Return Return Return Return"
       " 8 Return Return 9 Return");
   ASSERT_TRUE(
       WaitFor([&] { return fs::exists(dir_ / "done"); }, milliseconds(20000)))
@@ -456,7 +468,8 @@ TEST_P(EveryDayTerminalTest, TitleMenuEditSaveAndTheTerminalAsFound) {
   };
   EXPECT_EQ(read("status"), "0\n") << read("stderr");
   const std::string names = read("HORSES1.DAT");
-  EXPECT_EQ(names.substr(0, names.find(',')), "\"Xbcd\"");
+  EXPECT_EQ(names.substr(0, names.find(',')),
+            c.ctrl_keys ? "\"XbY U\"" : "\"XbY Q   RS\"");
   EXPECT_EQ(read("size-before"), "24 80\n");
   EXPECT_EQ(read("size-after"), read("size-before"));
   EXPECT_EQ(read("style-after"), read("style-before"));
@@ -472,7 +485,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"xfce4-terminal", "--disable-server", "-x"}},
         EveryDayCase{"Alacritty",
                      {"alacritty", "-o", "window.dimensions.columns=80", "-o",
-                      "window.dimensions.lines=24", "-e"}}),
+                      "window.dimensions.lines=24", "-e"},
+                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The title's shape in terminals at their own size (80 x 24 in most),

@@ -346,6 +346,8 @@ TEST_F(SharedFolderTest, KilledSaveInAnUnwritableFolderLeavesOldOrNew) {
     old_names.push_back("Vanha, paljon pitempi nimi " + std::to_string(slot));
     new_names.push_back("Uusi " + std::to_string(slot));
   }
+  // The user runs the driver from a folder of the scratch directory.
+  const testing::FaultToolsIn tools(dir_.path() / "tools");
   int kills = 0;
   for (long n = 1; n < 100; ++n) {
     SCOPED_TRACE("killed before call " + std::to_string(n));

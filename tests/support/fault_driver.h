@@ -12,7 +12,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ravinelo::testing {
@@ -26,6 +28,43 @@ struct FaultOutcome {
   std::vector<std::string> notes;  // the lines for the shell about the files
 };
 
+// The driver and the fault library that the runs below use.
+struct FaultTools {
+  std::string driver = RAVINELO_FAULT_DRIVER;
+  std::string library = RAVINELO_FAULT_LIBRARY;
+};
+inline FaultTools& CurrentFaultTools() {
+  static FaultTools tools;
+  return tools;
+}
+
+// While it lives, the runs use copies of the driver and the library in
+// `folder`, open to every user: a test user may run them where the build's
+// own folder is closed to others (a home folder of mode 0700).
+class FaultToolsIn {
+ public:
+  explicit FaultToolsIn(const std::filesystem::path& folder)
+      : previous_(CurrentFaultTools()) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0755));
+    FaultTools copies;
+    for (auto [from, to] : {std::pair{&previous_.driver, &copies.driver},
+                            std::pair{&previous_.library, &copies.library}}) {
+      *to = (folder / fs::path(*from).filename()).string();
+      fs::copy_file(*from, *to, fs::copy_options::overwrite_existing);
+      fs::permissions(*to, fs::perms(0755));
+    }
+    CurrentFaultTools() = copies;
+  }
+  ~FaultToolsIn() { CurrentFaultTools() = previous_; }
+  FaultToolsIn(const FaultToolsIn&) = delete;
+  FaultToolsIn& operator=(const FaultToolsIn&) = delete;
+
+ private:
+  FaultTools previous_;
+};
+
 // The driver's process: the arguments as above, preloaded with the fault
 // library. Returns its process id; its standard output goes to `out`.
 inline pid_t StartFaultDriver(long n, int errno_value, const std::string& call,
@@ -35,14 +74,14 @@ inline pid_t StartFaultDriver(long n, int errno_value, const std::string& call,
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out, STDOUT_FILENO);
-    std::vector<std::string> args = {RAVINELO_FAULT_DRIVER, std::to_string(n),
-                                     std::to_string(errno_value), call,
-                                     operation};
+    std::vector<std::string> args = {
+        CurrentFaultTools().driver, std::to_string(n),
+        std::to_string(errno_value), call, operation};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    std::string preload = std::string("LD_PRELOAD=") + RAVINELO_FAULT_LIBRARY;
+    std::string preload = "LD_PRELOAD=" + CurrentFaultTools().library;
     char* envp[] = {preload.data(), nullptr};
     ::execve(argv[0], argv.data(), envp);
     ::_exit(127);

@@ -15,14 +15,20 @@ if [[ ! -x "$linux_program" ]]; then
        "(make build-all, or RAVINELO_LINUX_PROGRAM)" >&2
   exit 1
 fi
-# The build folder, whose window prefix's wine server (wine-run.sh) is
-# ended before and after: its desktop process stays on the display it
-# started with.
+# The program runs in a wine prefix of its own beside the build folder's,
+# whose server is ended before and after: wine's desktop process, which the
+# server keeps, stays on the display it was started with (none for the
+# console programs' prefix).
 build_dir=$(dirname "$program")
 while [[ "$build_dir" != / && ! -f "$build_dir/CMakeCache.txt" ]]; do
   build_dir=$(dirname "$build_dir")
 done
-stop_wine() { RAVINELO_WINE_DISPLAY=stop "$here/wine-run.sh" --stop "$build_dir"; }
+export RAVINELO_WINE_PREFIX=$build_dir/wine-prefix-window
+stop_wine() {
+  if [[ -d "$RAVINELO_WINE_PREFIX" ]]; then
+    WINEPREFIX=$RAVINELO_WINE_PREFIX wineserver -k 2>/dev/null || true
+  fi
+}
 stop_wine
 work=$(mktemp -d)
 servers=()

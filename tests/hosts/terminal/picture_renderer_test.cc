@@ -2,8 +2,10 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -308,6 +310,53 @@ TEST_F(RendererTest, AnsweredCellSizeShapesThePicture) {
   EXPECT_NE(out.find("\x1b[24;1H", before), std::string::npos);
   EXPECT_EQ(out.find("\x1b[25;1H", before), std::string::npos);
   EXPECT_EQ(out.find("\x1b[1;7H", before), std::string::npos);
+}
+
+TEST_F(RendererTest, Iterm2GetsThePictureAsAPngAtItsOwnSize) {
+  Start("tmux-256color");
+  renderer_->set_output(PictureOutput::kIterm2);
+  for (int i = 0; i < kPicturePixels; ++i) {
+    pc_.frame_buffer[i] = static_cast<std::uint8_t>(i % kPictureWidth < 160);
+  }
+  pc_.colours.SetRegister(0, {0, 0, 63});
+  pc_.colours.SetRegister(1, {63, 32, 0});
+  renderer_->Present(pc_, COLS, LINES);
+  const std::string out = Output();
+  // 24 rows of 8 x 16 cells at 4:3: 64 columns from column 9.
+  const std::string head =
+      "\x1b[1;9H\x1b]1337;File=inline=1;width=64;height=24;"
+      "preserveAspectRatio=0:";
+  const std::size_t at = out.find(head);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = out.find('\a', at);
+  ASSERT_NE(end, std::string::npos);
+  const std::string text = out.substr(at + head.size(), end - at - head.size());
+  gsize size = 0;
+  guchar* bytes = g_base64_decode(text.c_str(), &size);
+  const std::string png(reinterpret_cast<const char*>(bytes), size);
+  g_free(bytes);
+  // The signature, then IHDR: 320 x 200, 8-bit RGB.
+  ASSERT_GT(png.size(), 41u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(png.substr(16, 10),
+            std::string("\0\0\x01\x40\0\0\0\xc8\x08\x02", 10));
+  // IDAT's rows: a filter byte, then left orange and right blue.
+  EXPECT_EQ(png.substr(37, 4), "IDAT");
+  const auto length =
+      static_cast<uLong>(static_cast<unsigned char>(png[33]) << 24 |
+                         static_cast<unsigned char>(png[34]) << 16 |
+                         static_cast<unsigned char>(png[35]) << 8 |
+                         static_cast<unsigned char>(png[36]));
+  std::string rows(kPictureHeight * (1 + 3 * kPictureWidth), '\0');
+  uLongf rows_size = rows.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rows.data()), &rows_size,
+                       reinterpret_cast<const Bytef*>(png.data() + 41), length),
+            Z_OK);
+  ASSERT_EQ(rows_size, rows.size());
+  const std::size_t last_row = (kPictureHeight - 1) * (1 + 3 * kPictureWidth);
+  EXPECT_EQ(rows.substr(last_row, 4), std::string("\0\xff\x81\0", 4));
+  EXPECT_EQ(rows.substr(last_row + 1 + 3 * 319, 3), std::string("\0\0\xff", 3));
 }
 
 TEST_F(RendererTest, SlowTerminalHasPicturesOfTheFadeLeftOut) {

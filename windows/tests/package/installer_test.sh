@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The installer under wine, in a wine prefix of its own (PREFIX, made at
+# first use and kept): a silent install puts the package's files as the
+# build made them (STAGE), the Start-menu entries, the user folder and the
+# uninstaller's entry in place, and the installed program runs; a silent
+# uninstall then takes every one of them away but the user folder.
+#   installer_test.sh SETUP STAGE SHOW_LINKS PREFIX
+set -uo pipefail
+windows=$(cd "$(dirname "$0")/../.." && pwd)
+setup=$(realpath "$1")
+stage=$(realpath "$2")
+show_links=$(realpath "$3")
+export RAVINELO_WINE_PREFIX=$4
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ravinelo'
+run() { bash "$windows/wine-run.sh" "$@"; }
+trap 'WINEPREFIX=$RAVINELO_WINE_PREFIX wineserver -k 2>/dev/null' EXIT
+failed=0
+fail() {
+  echo "$*"
+  failed=1
+}
+
+# What an earlier run may have left is taken away first (the first run
+# makes the prefix here).
+run reg delete "$key" /f >/dev/null 2>&1
+user=$(find "$RAVINELO_WINE_PREFIX/drive_c/users" -mindepth 1 -maxdepth 1 \
+  -type d ! -name Public | head -n 1)
+[[ -n "$user" ]] || { echo "no user in the wine prefix"; exit 1; }
+installed="$user/AppData/Local/Programs/Ravinelo"
+user_folder="$user/AppData/Roaming/Ravinelo"
+menu="$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Ravinelo"
+rm -rf "$installed" "$user_folder" "$menu"
+
+run "$setup" /S || fail "the installer ended with status $?"
+[[ -f "$installed/uninstall.exe" ]] || fail "no uninstall.exe was installed"
+diff -r -x uninstall.exe "$stage" "$installed" ||
+  fail "the installed files are not the package's"
+diff -r "$stage/Ravinelo/samples" "$user_folder" ||
+  fail "the user folder was not made with the samples"
+
+expected=$'%PROGRAMS%\\Ravinelo\\Ravinelo user folder.lnk\t%APPDATA%\\Ravinelo\t\n'
+if [[ -f "$stage/ravinelow.exe" ]]; then
+  expected+=$'%PROGRAMS%\\Ravinelo\\Ravinelo (window).lnk\t%LOCALAPPDATA%\\Programs\\Ravinelo\\ravinelow.exe\t--user-folder\n'
+fi
+expected+=$'%PROGRAMS%\\Ravinelo\\Ravinelo.lnk\t%LOCALAPPDATA%\\Programs\\Ravinelo\\ravinelo.exe\t--user-folder\n'
+links=$(run "$show_links")$'\n'
+[[ "$links" == "$expected" ]] ||
+  fail $'the Start-menu entries are\n'"$links"$'instead of\n'"$expected"
+run reg query "$key" /v UninstallString 2>/dev/null |
+  grep -qF 'C:\users\' ||
+  fail "the uninstaller has no entry in the list of programs"
+run "$installed/ravinelo.exe" --version >/dev/null ||
+  fail "the installed ravinelo.exe --version ended with status $?"
+
+run "$installed/uninstall.exe" /S || fail "the uninstaller ended with status $?"
+# The uninstaller goes on in a copy of itself, to be able to remove itself;
+# it is done once the installation's folder is gone.
+for _ in $(seq 600); do
+  [[ -e "$installed" ]] || break
+  sleep 0.1
+done
+[[ ! -e "$installed" ]] || fail "the uninstaller left $(find "$installed")"
+links=$(run "$show_links")
+[[ -z "$links" ]] || fail $'the uninstaller left the Start-menu entries\n'"$links"
+[[ ! -e "$menu" ]] || fail "the uninstaller left the Start-menu folder"
+if run reg query "$key" >/dev/null 2>&1; then
+  fail "the uninstaller left its entry in the list of programs"
+fi
+diff -r "$stage/Ravinelo/samples" "$user_folder" ||
+  fail "the uninstaller did not leave the user folder as it was"
+exit $failed
