@@ -14,8 +14,8 @@ FUZZ_SECONDS ?= 10
 CHECKS := -DRAVINELO_TESTS=ON -DRAVINELO_WERROR=ON
 
 .PHONY: all deps test-deps windows-deps build build-all run test format-check \
-        test-fast test-asan fuzz windows test-windows release-clang bench deb \
-        format clean
+        test-fast test-asan fuzz windows test-windows picture-tool release-clang \
+        bench deb format clean
 
 all: build
 
@@ -71,20 +71,28 @@ fuzz: test-deps
 # windows` makes the zip to unpack into the game's folder and the installer:
 # build-windows/ravinelo-VERSION-windows-x64.zip and
 # build-windows/ravinelo-VERSION-windows-x64-setup.exe. A folder that
-# `make test` configured keeps its options.
+# `make test` configured keeps its options. The program's icon is drawn by
+# the picture converter of a native build: the plain build's here, the full
+# build's for the tests.
 WINDOWS_TOOLCHAIN := -DCMAKE_TOOLCHAIN_FILE=windows/toolchain-mingw-w64.cmake
-windows: windows-deps
-	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+picture-tool: deps
+	@$(call configure,build) -DCMAKE_BUILD_TYPE=Release -DRAVINELO_TESTS=OFF \
+	  -DRAVINELO_WERROR=OFF >/dev/null
+	@cmake --build build -j $(JOBS) --target ravinelo-picture
+
+windows: windows-deps picture-tool
+	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DRAVINELO_PICTURE_TOOL=$(CURDIR)/build/tools/ravinelo-picture >/dev/null
 	@cmake --build build-windows -j $(JOBS) --target windows_package
 	@ls -1d build-windows/ravinelo-*-windows-x64.zip \
 	  build-windows/ravinelo-*-windows-x64-setup.exe
 
 # The Windows build's tests, run under wine; the wine server they share is
 # ended afterwards. The window program's are compared with the Linux
-# program's window, built first.
+# program's window, of the full build.
 test-windows: build-all
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
-	  $(CHECKS) >/dev/null
+	  -DRAVINELO_PICTURE_TOOL=$(CURDIR)/build-all/tools/ravinelo-picture $(CHECKS) >/dev/null
 	@cmake --build build-windows -j $(JOBS)
 	@status=0; ctest --test-dir build-windows -j $(JOBS) --output-on-failure || status=$$?; \
 	  bash windows/wine-run.sh --stop build-windows; exit $$status

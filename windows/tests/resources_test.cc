@@ -30,6 +30,26 @@ TEST(WindowsResources, ManifestMakesTheCodePageUtf8) {
   EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST(WindowsResources, IconInTheSizesWindowsShows) {
+  // RT_GROUP_ICON (14).
+  const HRSRC group =
+      FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
+  ASSERT_NE(group, nullptr);
+  // The group's directory: a header of three words, then one 14-byte entry
+  // for each image, its width first (0 for 256).
+  const auto* directory = static_cast<const unsigned char*>(
+      LockResource(LoadResource(nullptr, group)));
+  ASSERT_NE(directory, nullptr);
+  const int count = directory[4] | (directory[5] << 8);
+  ASSERT_EQ(count, 4);
+  std::vector<int> widths;
+  for (int k = 0; k < count; ++k) {
+    const int width = directory[6 + 14 * k];
+    widths.push_back(width == 0 ? 256 : width);
+  }
+  EXPECT_EQ(widths, (std::vector<int>{16, 32, 48, 256}));
+}
+
 TEST(WindowsResources, VersionIsTheProgramsOwn) {
   wchar_t path[MAX_PATH];
   ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
