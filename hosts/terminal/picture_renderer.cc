@@ -19,13 +19,14 @@ namespace ravinelo {
 namespace {
 
 // A terminal that takes a picture in less than this (half a pass of the
-// fade) keeps up, and gets every picture.
+// fade) keeps up, and gets every picture; one that takes longer is given
+// the time beyond it before the next.
 constexpr std::chrono::milliseconds kSlowWrite(8);
 
 // A symbol picture is drawn on at most this many cells: a cell shows two
-// colours, so past about a pixel of the display a cell across and two
-// down it gains no detail, only bytes that a terminal must take 64 times
-// a second.
+// colours in halves or quadrants, so past about two of the display's pixels
+// a cell each way it gains no detail, only bytes that a terminal must take
+// 64 times a second.
 constexpr int kMaxSymbolColumns = kPictureWidth / 2;
 constexpr int kMaxSymbolRows = kPictureHeight / 2;
 
@@ -143,13 +144,13 @@ void PictureRenderer::Present(const Pc& pc, int columns, int rows) {
     same_colours = shown_colours_[k] == pc.colours.Register(k);
   }
   if (same_colours) return;
-  // New colours alone (a pass of the fade): a slow terminal that took longer
-  // to take the last picture than has passed since is given that time to
-  // show it, and this picture is left out, as a video player drops frames;
-  // the next one shows the colours of then.
+  // New colours alone (a pass of the fade): a slow terminal that took
+  // longer to take the last picture than half a pass and what has passed
+  // since is given that time to show it, and this picture is left out, as a
+  // video player drops frames; the next one shows the colours of then.
   const auto now = std::chrono::steady_clock::now();
   if (same_pixels && picture_on_screen_ && last_write_time_ > kSlowWrite &&
-      now - last_write_end_ < last_write_time_) {
+      now - last_write_end_ < last_write_time_ - kSlowWrite) {
     return;
   }
   for (int k = 0; k < 256; ++k) shown_colours_[k] = pc.colours.Register(k);
