@@ -117,13 +117,23 @@ int RunExchange(const ravinelo::CommandLine& command_line,
   return status;
 }
 
+// The program of the window subsystem (ravinelow.exe on Windows, what a
+// double-click opens) has no console to run the editor in: it runs it in
+// its window, as --window does.
+#ifdef RAVINELO_WINDOW_PROGRAM
+constexpr bool kWindowProgram = true;
+#else
+constexpr bool kWindowProgram = false;
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using ravinelo::CommandLine;
   ravinelo::StartLanguage();
-  const CommandLine command_line = ravinelo::ParseCommandLine(
+  CommandLine command_line = ravinelo::ParseCommandLine(
       std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+  command_line.window = command_line.window || kWindowProgram;
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
       return ravinelo::PrintToStdout("ravinelo", ravinelo::HelpText());

@@ -38,10 +38,12 @@ diff -r -x uninstall.exe "$stage" "$installed" ||
 diff -r "$stage/Ravinelo/samples" "$user_folder" ||
   fail "the user folder was not made with the samples"
 
-expected=$'%PROGRAMS%\\Ravinelo\\Ravinelo user folder.lnk\t%APPDATA%\\Ravinelo\t\n'
+# In the byte order of their names, as show_links sorts them.
+expected=
 if [[ -f "$stage/ravinelow.exe" ]]; then
   expected+=$'%PROGRAMS%\\Ravinelo\\Ravinelo (window).lnk\t%LOCALAPPDATA%\\Programs\\Ravinelo\\ravinelow.exe\t--user-folder\n'
 fi
+expected+=$'%PROGRAMS%\\Ravinelo\\Ravinelo user folder.lnk\t%APPDATA%\\Ravinelo\t\n'
 expected+=$'%PROGRAMS%\\Ravinelo\\Ravinelo.lnk\t%LOCALAPPDATA%\\Programs\\Ravinelo\\ravinelo.exe\t--user-folder\n'
 links=$(run "$show_links")$'\n'
 [[ "$links" == "$expected" ]] ||
