@@ -8,6 +8,10 @@ namespace ravinelo {
 // English, its messages' own language.
 void StartMessages(const std::string&) {}
 
+// The program's narrow strings are UTF-8 (its manifest's code page), and
+// the console takes them as such.
+bool MessagesInUtf8() { return true; }
+
 std::string Message(const char* english,
                     std::initializer_list<std::string_view> values) {
   return FillValues(english, values);
