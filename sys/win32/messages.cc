@@ -8,8 +8,8 @@ namespace ravinelo {
 // English, its messages' own language.
 void StartMessages(const std::string&) {}
 
-// The program's narrow strings are UTF-8 (its manifest's code page), and
-// the console takes them as such.
+// The program's output is UTF-8 (sys/win32/process.cc sets the console to
+// it).
 bool MessagesInUtf8() { return true; }
 
 std::string Message(const char* english,
