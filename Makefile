@@ -88,7 +88,8 @@ windows: windows-deps picture-tool
 	  build-windows/ravinelo-*-windows-x64-setup.exe
 
 # The Windows build's tests, run under wine; the wine server they share is
-# ended afterwards.
+# ended afterwards. The window program's are compared with the Linux
+# program's window, of the full build.
 test-windows: build-all
 	@$(call configure,build-windows) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
 	  -DRAVINELO_PICTURE_TOOL=$(CURDIR)/build-all/tools/ravinelo-picture $(CHECKS) >/dev/null

@@ -33,9 +33,14 @@ constexpr int kExitUsage = 2;
 
 // A line on standard error. What it names (a folder, an argument, a file, a
 // terminal type) may hold any bytes: they are shown escaped, so that they
-// cannot drive the terminal.
+// cannot drive the terminal, in its character set (in Latin-1, say, where
+// the byte 0x9B inside a UTF-8 letter is a control).
 void Complain(std::string_view line) {
-  ravinelo::WriteAll(ravinelo::kStandardError, ravinelo::ShellLine(line));
+  ravinelo::WriteAll(
+      ravinelo::kStandardError,
+      ravinelo::ShellLine(line, ravinelo::MessagesInUtf8()
+                                    ? ravinelo::ShellCharset::kUtf8
+                                    : ravinelo::ShellCharset::kSingleByte));
 }
 
 // An installed folder of share/, relative to the program's own directory.
@@ -117,13 +122,23 @@ int RunExchange(const ravinelo::CommandLine& command_line,
   return status;
 }
 
+// The program of the window subsystem (ravinelow.exe on Windows, what a
+// double-click opens) has no console to run the editor in: it runs it in
+// its window, as --window does.
+#ifdef RAVINELO_WINDOW_PROGRAM
+constexpr bool kWindowProgram = true;
+#else
+constexpr bool kWindowProgram = false;
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using ravinelo::CommandLine;
   ravinelo::StartLanguage();
-  const CommandLine command_line = ravinelo::ParseCommandLine(
+  CommandLine command_line = ravinelo::ParseCommandLine(
       std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+  command_line.window = command_line.window || kWindowProgram;
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
       return ravinelo::PrintToStdout("ravinelo", ravinelo::HelpText());

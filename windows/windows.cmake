@@ -59,6 +59,48 @@ target_link_options(ravinelo-terminal PRIVATE -static -Wl,--exclude-all-symbols)
 target_link_libraries(ravinelo-terminal PRIVATE ravinelo_windows_console
                       ravinelo_host_module)
 
+# The PC's display as the windows draw it, with the text-mode font taken
+# from the VGA BIOS at build time as on Linux, by the same tool built for
+# the machine that builds.
+set(RAVINELO_VGA_BIOS /usr/share/seabios/vgabios-stdvga.bin CACHE FILEPATH
+    "VGA BIOS image that the window's text-mode font is taken from")
+if(NOT EXISTS ${RAVINELO_VGA_BIOS})
+  message(FATAL_ERROR "Ravinelo needs the VGA BIOS ${RAVINELO_VGA_BIOS} for "
+                      "the window's font (Debian package: seabios), or "
+                      "RAVINELO_VGA_BIOS set to another VGA BIOS image.")
+endif()
+find_program(RAVINELO_BUILD_CXX NAMES g++ c++ REQUIRED)
+set(font_dir ${PROJECT_SOURCE_DIR}/hosts/display/font)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/make_glyph_table
+  COMMAND ${RAVINELO_BUILD_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR}
+          ${font_dir}/make_glyph_table.cc ${font_dir}/vga_font.cc
+          -o ${PROJECT_BINARY_DIR}/make_glyph_table
+  DEPENDS ${font_dir}/make_glyph_table.cc ${font_dir}/vga_font.cc
+          ${font_dir}/vga_font.h
+  COMMENT "Building the font tool for this machine")
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/glyph_table.cc
+  COMMAND ${PROJECT_BINARY_DIR}/make_glyph_table ${RAVINELO_VGA_BIOS}
+          ${PROJECT_BINARY_DIR}/glyph_table.cc
+  DEPENDS ${PROJECT_BINARY_DIR}/make_glyph_table ${RAVINELO_VGA_BIOS}
+  COMMENT "Taking the text-mode font from ${RAVINELO_VGA_BIOS}")
+ravinelo_library(ravinelo_display hosts/display ravinelo_pc)
+target_sources(ravinelo_display PRIVATE ${PROJECT_BINARY_DIR}/glyph_table.cc)
+
+# The window host, on Win32 itself: GDI for the pixels, the sound card for
+# the bell.
+ravinelo_library(ravinelo_windows_window hosts/windows_window ravinelo_pc
+                 ravinelo_sys ravinelo_display ravinelo_windows_console)
+target_link_libraries(ravinelo_windows_window PUBLIC gdi32 winmm)
+# Its module, which the program loads for --window (and ravinelow always).
+add_library(ravinelo-window MODULE
+            hosts/windows_window/module/window_module.cc)
+set_target_properties(ravinelo-window PROPERTIES PREFIX "" SUFFIX ".dll")
+target_link_options(ravinelo-window PRIVATE -static -Wl,--exclude-all-symbols)
+target_link_libraries(ravinelo-window PRIVATE ravinelo_windows_window
+                      ravinelo_host_module)
+
 # What every program of the Windows build carries: the manifest (the UTF-8
 # code page for the program's narrow strings and argv, long paths, the
 # Windows versions it was made for), the icon and the version.
@@ -121,7 +163,18 @@ target_compile_definitions(ravinelo PRIVATE
   RAVINELO_PICTURE_DIR_FROM_BIN="${RAVINELO_PICTURE_FROM_BIN}"
   RAVINELO_EXAMPLES_DIR_FROM_BIN="${RAVINELO_SAMPLES_FROM_BIN}"
   RAVINELO_MODULE_DIR_FROM_BIN="${RAVINELO_MODULES_FROM_BIN}")
-add_dependencies(ravinelo ravinelo-terminal)
+add_dependencies(ravinelo ravinelo-terminal ravinelo-window)
+# The same program of the window subsystem: no console is opened for it,
+# and it runs the editor in its window (what a double-click opens).
+add_executable(ravinelow WIN32 app/main.cc)
+target_sources(ravinelow PRIVATE $<TARGET_OBJECTS:ravinelo_windows_resources>)
+target_link_libraries(ravinelow PRIVATE ravinelo_app ravinelo_host_module)
+target_compile_definitions(ravinelow PRIVATE
+  RAVINELO_WINDOW_PROGRAM
+  RAVINELO_PICTURE_DIR_FROM_BIN="${RAVINELO_PICTURE_FROM_BIN}"
+  RAVINELO_EXAMPLES_DIR_FROM_BIN="${RAVINELO_SAMPLES_FROM_BIN}"
+  RAVINELO_MODULE_DIR_FROM_BIN="${RAVINELO_MODULES_FROM_BIN}")
+add_dependencies(ravinelow ravinelo-window)
 # The title picture and the samples where the program looks for them in the
 # build folder too, as in the zip.
 foreach(file ravinelo.pal ravinelo.kuv)

@@ -12,10 +12,6 @@
 
 namespace ravinelo {
 
-// One tone at `sample_rate`, mono, signed 16-bit: a square wave softened at
-// both ends so that it does not click.
-std::vector<std::int16_t> BellSamples(int sample_rate);
-
 class Bell {
  public:
   Bell() = default;

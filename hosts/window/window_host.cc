@@ -76,6 +76,11 @@ SDL_Point FirstWindowSize(bool wayland) {
   return {kTextWidth * scale, kTextWidth * scale * 3 / 4};
 }
 
+// The pixels of a 32-bit surface, for the painter and the scaler.
+PixelImage ImageOf(SDL_Surface* surface) {
+  return {surface->pixels, surface->w, surface->h, surface->pitch};
+}
+
 // The names of the displays that the environment gives, for a message.
 std::string DisplayNames() {
   std::string names;
@@ -214,7 +219,7 @@ void WindowHost::Present(const Pc& pc) {
       BlinkPhaseAt(std::chrono::duration_cast<milliseconds>(Now() - started_));
   const PixelRows rows = redraw_ ? kAllRows : ChangedRows(shown_, pc, phase);
   if (rows.empty()) return;
-  PaintDisplay(pc, phase, painted_, rows.first, rows.end);
+  PaintDisplay(pc, phase, ImageOf(painted_), rows.first, rows.end);
   shown_.Take(pc, phase);
   shown_size_ = DisplaySize(pc);
   shown_blinks_ = Blinks(pc);
@@ -250,8 +255,11 @@ void WindowHost::Show(PixelRows rows) {
     target = converted_;
   }
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  SDL_Rect drawn = scaler_.Draw(painted_, shown_size_.x, shown_size_.y, target,
-                                rows.first, rows.end);
+  const PixelRect drawn_pixels =
+      scaler_.Draw(ImageOf(painted_), shown_size_.w, shown_size_.h,
+                   ImageOf(target), rows.first, rows.end);
+  SDL_Rect drawn{drawn_pixels.x, drawn_pixels.y, drawn_pixels.w,
+                 drawn_pixels.h};
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (drawn.w <= 0 || drawn.h <= 0) return;
   if (!direct) SDL_BlitSurface(converted_, &drawn, surface, &drawn);

@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/display/changed_rows.h"
+#include "hosts/display/display_painter.h"
+#include "hosts/display/display_scaler.h"
 #include "hosts/window/bell.h"
-#include "hosts/window/changed_rows.h"
-#include "hosts/window/display_painter.h"
-#include "hosts/window/display_scaler.h"
 #include "hosts/window/wayland_connection.h"
 #include "pc/host.h"
 
@@ -101,7 +101,7 @@ class WindowHost : public Host {
   bool wayland_ = false;
 
   ShownDisplay shown_;  // what the window shows now
-  SDL_Point shown_size_{};
+  PixelSize shown_size_{};
   bool shown_blinks_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sys/paths.h"
+#include "sys/signals.h"
 #include "sys/win32/errors.h"
 #include "sys/win32/folders.h"
 #include "sys/win32/handles.h"
@@ -49,10 +50,30 @@ bool OwnedByUser(HANDLE handle) {
   return own;
 }
 
-// Opens `path` as itself, a link (reparse point) too.
+// How long an open waits for another program that holds the file without
+// sharing it (Windows' own kind of lock), as the run-time waits for a lock,
+// and how often it tries again meanwhile.
+constexpr DWORD kSharingPatienceMs = 2000;
+constexpr DWORD kSharingRetryMs = 50;
+
+// Opens `path` as itself, a link (reparse point) too. A file that another
+// program holds without sharing is tried again for kSharingPatienceMs; a
+// read gives up sooner when the program is asked to end (a save waits on,
+// as a save in progress is finished first).
 HANDLE OpenAsItself(const std::wstring& path, DWORD access) {
-  return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const ULONGLONG give_up = GetTickCount64() + kSharingPatienceMs;
+  for (;;) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE ||
+        GetLastError() != ERROR_SHARING_VIOLATION ||
+        GetTickCount64() >= give_up ||
+        (access == GENERIC_READ && EndRequested() != 0)) {
+      return file;
+    }
+    ::Sleep(kSharingRetryMs);
+  }
 }
 
 bool IsLink(HANDLE handle) {

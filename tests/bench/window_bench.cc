@@ -14,6 +14,7 @@
 //     blends, at the window's first sizes and at 960 x 720;
 //   - peak memory (VmHWM) at the menu, beside the terminal host's.
 // bench::Spread are printed; nothing here fails the run.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -37,8 +38,8 @@
 #include <vector>
 
 #include "bench/pty_program.h"
-#include "hosts/window/display_painter.h"
-#include "hosts/window/display_scaler.h"
+#include "hosts/display/display_painter.h"
+#include "hosts/display/display_scaler.h"
 #include "pc/cp437.h"
 #include "pc/picture.h"
 #include "pc/utf8.h"
@@ -430,13 +431,16 @@ void BM_BlendedTextPixels(benchmark::State& state) {
     }
     SDL_Surface* painted = SDL_CreateRGBSurfaceWithFormat(
         0, kTextWidth, kTextHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    PaintDisplay(pc, {}, painted);
+    const auto image_of = [](SDL_Surface* s) {
+      return PixelImage{s->pixels, s->w, s->h, s->pitch};
+    };
+    PaintDisplay(pc, {}, image_of(painted));
     for (const SDL_Point size :
          {SDL_Point{720, 540}, {960, 720}, {1440, 1080}, {2160, 1620}}) {
       SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(
           0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888);
       DisplayScaler scaler;
-      scaler.Draw(painted, kTextWidth, kTextHeight, out);
+      scaler.Draw(image_of(painted), kTextWidth, kTextHeight, image_of(out));
       long lit = 0, blended = 0;
       for (int y = 0; y < size.y; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(

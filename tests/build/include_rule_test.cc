@@ -2,9 +2,11 @@
 // folder uses only itself and the folders below it. app is over names and
 // title, both over runtime, runtime over pc and sys; the hosts use pc and
 // sys only, and the port to their modules (hosts/module, itself over pc and
-// sys); pc and sys use nothing else of the project; tools may use app (the
-// programs' shared command-line pieces), title, runtime, pc and sys. The
-// program's top (app) also starts the hosts.
+// sys); the two desktop windows share the display's drawing (hosts/display,
+// over pc alone), and the Windows window the console's keys; pc and sys use
+// nothing else of the project; tools may use app (the programs' shared
+// command-line pieces), title, runtime, pc and sys. The program's top (app)
+// also starts the hosts.
 //
 // The system's own calls are made in sys and the hosts only: elsewhere an
 // #include <...> names a header of the C++ standard library (or one of the
@@ -43,9 +45,12 @@ const Layer kLayers[] = {
     {"pc", {}},
     {"sys", {}},
     {"hosts/terminal", {"pc", "sys", "hosts/module"}},
-    {"hosts/window", {"pc", "sys", "hosts/module"}},
+    {"hosts/window", {"pc", "sys", "hosts/module", "hosts/display"}},
     {"hosts/module", {"pc", "sys"}},
+    {"hosts/display", {"pc"}},
     {"hosts/windows_console", {"pc", "sys", "hosts/module"}},
+    {"hosts/windows_window",
+     {"pc", "sys", "hosts/module", "hosts/display", "hosts/windows_console"}},
     {"tools", {"app", "title", "runtime", "pc", "sys"}},
 };
 
@@ -193,7 +198,9 @@ TEST(IncludeRuleTest, PlantedIncludes) {
   } kCases[] = {
       {"hosts/terminal/a.cc", "#include \"runtime/stops.h\"", true},
       {"hosts/window/a.cc", "#include \"hosts/terminal/key_decoder.h\"", true},
-      {"hosts/window/font/a.cc", "#include \"title/fade.h\"", true},
+      {"hosts/display/font/a.cc", "#include \"title/fade.h\"", true},
+      {"hosts/display/a.cc", "#include \"sys/signals.h\"", true},
+      {"hosts/display/a.h", "#include \"hosts/window/bell.h\"", true},
       {"pc/a.h", "#include \"sys/locks.h\"", true},
       {"sys/a.cc", "#include \"pc/pc.h\"", true},
       {"runtime/a.cc", "#include \"names/name_table.h\"", true},
@@ -204,7 +211,8 @@ TEST(IncludeRuleTest, PlantedIncludes) {
       {"runtime/a.cc", "#include \"../app/editor.h\"", true},
       {"runtime/a.cc", "#include \"stops.h\"", true},
       {"hosts/terminal/a.cc", "#include \"pc/host.h\"", false},
-      {"hosts/window/font/a.cc", "#include \"pc/cp437.h\"", false},
+      {"hosts/display/font/a.cc", "#include \"pc/cp437.h\"", false},
+      {"hosts/window/a.cc", "#include \"hosts/display/glyphs.h\"", false},
       {"runtime/a.cc", "#include \"sys/locks.h\"", false},
       {"app/a.cc", "#include \"hosts/window/window_host.h\"", false},
       {"tools/a.cc", "#include \"title/picture_format.h\"", false},

@@ -15,8 +15,8 @@
 #include <system_error>
 #include <thread>
 
-#include "hosts/window/display_painter.h"
-#include "hosts/window/glyphs.h"
+#include "hosts/display/display_painter.h"
+#include "hosts/display/glyphs.h"
 #include "pc/cp437.h"
 #include "pc/picture.h"
 #include "tests/support/tmux_session.h"

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/display/bell_tone.h"
+
 namespace ravinelo {
 namespace {
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sys/folder_files.h"
@@ -185,18 +186,37 @@ TEST_F(WindowsGuardedFilesTest, MissingFolderOrFileTellsEnoent) {
   EXPECT_EQ(missing_file.error, ENOENT);
 }
 
-TEST_F(WindowsGuardedFilesTest, AnotherProgramsOpenWithoutSharingIsRefused) {
+// Another program's open without sharing is waited for 2 seconds, then
+// "Permission denied"; one let go meanwhile is no refusal.
+TEST_F(WindowsGuardedFilesTest, AnotherProgramsOpenWithoutSharingIsWaitedFor) {
   Write("HORSES1.DAT", "x");
-  const HANDLE holder =
-      CreateFileW(WideFromUtf8(scratch_.Path("HORSES1.DAT")).c_str(),
-                  GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const auto hold = [&] {
+    return CreateFileW(WideFromUtf8(scratch_.Path("HORSES1.DAT")).c_str(),
+                       GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE holder = hold();
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  ULONGLONG start = GetTickCount64();
   GuardedFile refused =
       OpenGuarded(scratch_.Path("HORSES1.DAT"), OpenTo::kReadAndWrite);
   EXPECT_FALSE(refused.file.valid());
   EXPECT_EQ(refused.error, EACCES);  // "Permission denied"
+  EXPECT_GE(GetTickCount64() - start, 1900u);
+  EXPECT_LT(GetTickCount64() - start, 5000u);
   CloseHandle(holder);
+
+  holder = hold();
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  std::thread let_go([holder] {
+    ::Sleep(300);
+    CloseHandle(holder);
+  });
+  start = GetTickCount64();
+  GuardedFile opened = OpenGuarded(scratch_.Path("HORSES1.DAT"), OpenTo::kRead);
+  let_go.join();
+  EXPECT_TRUE(opened.file.valid()) << opened.error;
+  EXPECT_LT(GetTickCount64() - start, 1900u);
 }
 
 TEST_F(WindowsGuardedFilesTest, LocksOfAnotherHandleAreSeen) {

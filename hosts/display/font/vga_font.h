@@ -3,8 +3,8 @@
 // high bit the leftmost pixel; it is found by its contents (a few glyphs
 // every VGA font draws alike), never by an offset, so any build of the BIOS
 // will do and a file that is not one is refused.
-#ifndef RAVINELO_HOSTS_WINDOW_FONT_VGA_FONT_H_
-#define RAVINELO_HOSTS_WINDOW_FONT_VGA_FONT_H_
+#ifndef RAVINELO_HOSTS_DISPLAY_FONT_VGA_FONT_H_
+#define RAVINELO_HOSTS_DISPLAY_FONT_VGA_FONT_H_
 
 #include <array>
 #include <cstdint>
@@ -32,4 +32,4 @@ VgaFontSearch FindVgaFontInFile(const std::string& path);
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_HOSTS_WINDOW_FONT_VGA_FONT_H_
+#endif  // RAVINELO_HOSTS_DISPLAY_FONT_VGA_FONT_H_

@@ -2,15 +2,14 @@
 // the text screen as 80 x 25 cells of 9 x 16 pixels (720 x 400), mode 13 as
 // the 320 x 200 frame buffer through the colour registers, mode 9 as a black
 // 640 x 350 screen.
-#ifndef RAVINELO_HOSTS_WINDOW_DISPLAY_PAINTER_H_
-#define RAVINELO_HOSTS_WINDOW_DISPLAY_PAINTER_H_
-
-#include <SDL.h>
+#ifndef RAVINELO_HOSTS_DISPLAY_DISPLAY_PAINTER_H_
+#define RAVINELO_HOSTS_DISPLAY_DISPLAY_PAINTER_H_
 
 #include <chrono>
 #include <cstdint>
 #include <limits>
 
+#include "hosts/display/pixel_image.h"
 #include "pc/pc.h"
 
 namespace ravinelo {
@@ -39,15 +38,15 @@ std::chrono::milliseconds UntilBlinkChange(
 bool Blinks(const Pc& pc);
 
 // The display's own size in pixels in the mode in force.
-SDL_Point DisplaySize(const Pc& pc);
+PixelSize DisplaySize(const Pc& pc);
 
-// Paints the display into `surface`, which is SDL_PIXELFORMAT_ARGB8888 and at
-// least DisplaySize(pc) large, from its top left. In the text mode only the
+// Paints the display into `image`, which is at least DisplaySize(pc) large,
+// from its top left. In the text mode only the
 // text rows that touch pixel rows [first_row, end_row) are painted.
-void PaintDisplay(const Pc& pc, BlinkPhase phase, SDL_Surface* surface,
+void PaintDisplay(const Pc& pc, BlinkPhase phase, const PixelImage& image,
                   int first_row = 0,
                   int end_row = std::numeric_limits<int>::max());
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_HOSTS_WINDOW_DISPLAY_PAINTER_H_
+#endif  // RAVINELO_HOSTS_DISPLAY_DISPLAY_PAINTER_H_

@@ -2,14 +2,14 @@
 // PC, read from the changes the PC counts where it is written, so that a
 // typed character or a cursor blink repaints one text row instead of the
 // whole screen.
-#ifndef RAVINELO_HOSTS_WINDOW_CHANGED_ROWS_H_
-#define RAVINELO_HOSTS_WINDOW_CHANGED_ROWS_H_
+#ifndef RAVINELO_HOSTS_DISPLAY_CHANGED_ROWS_H_
+#define RAVINELO_HOSTS_DISPLAY_CHANGED_ROWS_H_
 
 #include <array>
 #include <cstdint>
 #include <limits>
 
-#include "hosts/window/display_painter.h"
+#include "hosts/display/display_painter.h"
 #include "pc/pc.h"
 
 namespace ravinelo {
@@ -47,4 +47,4 @@ PixelRows ChangedRows(const ShownDisplay& shown, const Pc& pc,
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_HOSTS_WINDOW_CHANGED_ROWS_H_
+#endif  // RAVINELO_HOSTS_DISPLAY_CHANGED_ROWS_H_

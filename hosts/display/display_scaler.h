@@ -1,13 +1,13 @@
 // Shows a painted display on a surface (the window's): centred at the
 // monitor's 4:3 shape, black around it, sharp at any size.
-#ifndef RAVINELO_HOSTS_WINDOW_DISPLAY_SCALER_H_
-#define RAVINELO_HOSTS_WINDOW_DISPLAY_SCALER_H_
-
-#include <SDL.h>
+#ifndef RAVINELO_HOSTS_DISPLAY_DISPLAY_SCALER_H_
+#define RAVINELO_HOSTS_DISPLAY_DISPLAY_SCALER_H_
 
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+#include "hosts/display/pixel_image.h"
 
 namespace ravinelo {
 
@@ -22,15 +22,13 @@ namespace ravinelo {
 // size.
 class DisplayScaler {
  public:
-  // Draws the top-left `width` x `height` pixels of `picture` (ARGB8888)
-  // onto `out`, a 32-bit surface with the colour in its low 24 bits (ARGB8888
-  // or RGB888), locked by the caller where it must be. Where the last call
-  // drew the whole picture at this size onto the same `out`, only the output
-  // rows that show source rows [first_row, end_row) are drawn again; the rest
-  // is left as it is. Returns the rectangle of `out` that was drawn.
-  SDL_Rect Draw(const SDL_Surface* picture, int width, int height,
-                SDL_Surface* out, int first_row = 0,
-                int end_row = std::numeric_limits<int>::max());
+  // Draws the top-left `width` x `height` pixels of `picture` onto `out`. Where
+  // the last call drew the whole picture at this size onto the same `out`, only
+  // the output rows that show source rows [first_row, end_row) are drawn again;
+  // the rest is left as it is. Returns the rectangle of `out` that was drawn.
+  PixelRect Draw(const PixelImage& picture, int width, int height,
+                 const PixelImage& out, int first_row = 0,
+                 int end_row = std::numeric_limits<int>::max());
 
   // Output pixel i shows source pixel `first` mixed with `first` + 1 by
   // `weight` of 256.
@@ -52,4 +50,4 @@ class DisplayScaler {
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_HOSTS_WINDOW_DISPLAY_SCALER_H_
+#endif  // RAVINELO_HOSTS_DISPLAY_DISPLAY_SCALER_H_

@@ -1,4 +1,4 @@
-#include "hosts/window/display_scaler.h"
+#include "hosts/display/display_scaler.h"
 
 #include <algorithm>
 
@@ -12,11 +12,6 @@ constexpr std::uint32_t kOpaque = 0xFF000000u;
 // The smallest share of a second display pixel that an enlarged output
 // pixel shows, of 256.
 constexpr int kLeastShare = 64;
-
-std::uint32_t* Row(SDL_Surface* surface, int y) {
-  return reinterpret_cast<std::uint32_t*>(
-      static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-}
 
 }  // namespace
 
@@ -74,12 +69,13 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
 
 }  // namespace
 
-SDL_Rect DisplayScaler::Draw(const SDL_Surface* picture, int width, int height,
-                             SDL_Surface* out, int first_row, int end_row) {
-  const SDL_Rect whole{0, 0, out->w, out->h};
-  const CellRect fit = FitPicture(out->w, out->h, 1, 1);
+PixelRect DisplayScaler::Draw(const PixelImage& picture, int width, int height,
+                              const PixelImage& out, int first_row,
+                              int end_row) {
+  const PixelRect whole{0, 0, out.w, out.h};
+  const CellRect fit = FitPicture(out.w, out.h, 1, 1);
   if (fit.columns <= 0 || fit.rows <= 0 || width <= 0 || height <= 0) {
-    SDL_FillRect(out, nullptr, kOpaque);
+    FillPixels(out, kOpaque);
     return whole;
   }
   const bool same_size = width == width_ && height == height_ &&
@@ -88,14 +84,14 @@ SDL_Rect DisplayScaler::Draw(const SDL_Surface* picture, int width, int height,
   const bool all = !same_size || first_row <= 0 || end_row >= height;
   if (all) {
     // Black bars beside or above and below the picture.
-    const SDL_Rect bars[] = {
-        {0, 0, out->w, fit.top},
-        {0, fit.top + fit.rows, out->w, out->h - fit.top - fit.rows},
+    const PixelRect bars[] = {
+        {0, 0, out.w, fit.top},
+        {0, fit.top + fit.rows, out.w, out.h - fit.top - fit.rows},
         {0, fit.top, fit.left, fit.rows},
-        {fit.left + fit.columns, fit.top, out->w - fit.left - fit.columns,
+        {fit.left + fit.columns, fit.top, out.w - fit.left - fit.columns,
          fit.rows}};
-    for (const SDL_Rect& bar : bars) {
-      if (bar.w > 0 && bar.h > 0) SDL_FillRect(out, &bar, kOpaque);
+    for (const PixelRect& bar : bars) {
+      if (bar.w > 0 && bar.h > 0) FillPixels(out, bar, kOpaque);
     }
     first_row = 0;
     end_row = height;
@@ -117,8 +113,7 @@ SDL_Rect DisplayScaler::Draw(const SDL_Surface* picture, int width, int height,
     }
     const int slot = cached_source_row_[0] < cached_source_row_[1] ? 0 : 1;
     cached_source_row_[slot] = y;
-    const auto* in = reinterpret_cast<const std::uint32_t*>(
-        static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch);
+    const std::uint32_t* in = picture.Row(y);
     std::uint32_t* row = row_cache_[slot].data();
     for (int x = 0; x < fit.columns; ++x) {
       const Tap& tap = columns_[x];
@@ -135,7 +130,7 @@ SDL_Rect DisplayScaler::Draw(const SDL_Surface* picture, int width, int height,
     if (last_used < first_row || tap.first >= end_row) continue;
     drawn_first = std::min(drawn_first, y);
     drawn_end = y + 1;
-    std::uint32_t* dest = Row(out, fit.top + y) + fit.left;
+    std::uint32_t* dest = out.Row(fit.top + y) + fit.left;
     const std::uint32_t* upper = scaled_row(tap.first);
     if (tap.weight == 0) {
       std::copy(upper, upper + fit.columns, dest);

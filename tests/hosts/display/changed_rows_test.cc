@@ -1,4 +1,4 @@
-#include "hosts/window/changed_rows.h"
+#include "hosts/display/changed_rows.h"
 
 #include <gtest/gtest.h>
 

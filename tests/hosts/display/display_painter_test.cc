@@ -1,4 +1,4 @@
-#include "hosts/window/display_painter.h"
+#include "hosts/display/display_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/window/font/vga_font.h"
-#include "hosts/window/test_surfaces.h"
+#include "hosts/display/font/vga_font.h"
+#include "hosts/display/test_images.h"
 #include "runtime/display.h"
 
 namespace ravinelo {
@@ -31,7 +31,7 @@ Pc TextModePc() {
 
 // The 16 x 9 pixels of the cell at `row`, `column` (from 1): '#' for
 // `ink`, '.' for `paper`, '?' for anything else.
-std::vector<std::string> CellPattern(SDL_Surface* s, int row, int column,
+std::vector<std::string> CellPattern(const PixelImage& s, int row, int column,
                                      std::uint32_t ink, std::uint32_t paper) {
   std::vector<std::string> rows;
   for (int y = 0; y < kCellHeight; ++y) {
@@ -206,8 +206,8 @@ TEST(PaintGraphicsTest, ModeThirteenThroughTheRegistersModeNineBlack) {
   pc.frame_buffer[199 * 320 + 319] = 200;
   pc.colours.SetRegister(5, {63, 0, 31});
   pc.frame_buffer[64000] = 5;  // past the picture: not shown
-  EXPECT_EQ(DisplaySize(pc).x, 320);
-  EXPECT_EQ(DisplaySize(pc).y, 200);
+  EXPECT_EQ(DisplaySize(pc).w, 320);
+  EXPECT_EQ(DisplaySize(pc).h, 200);
   Surface s = NewSurface(kTextWidth, kTextHeight);
   PaintDisplay(pc, {}, s.get());
   EXPECT_EQ(PixelAt(s.get(), 10, 20), Argb(255, 0, 125));
@@ -215,9 +215,9 @@ TEST(PaintGraphicsTest, ModeThirteenThroughTheRegistersModeNineBlack) {
   EXPECT_EQ(PixelAt(s.get(), 0, 0), kBlack);
 
   SetDisplayMode(pc, 9);
-  EXPECT_EQ(DisplaySize(pc).x, 640);
-  EXPECT_EQ(DisplaySize(pc).y, 350);
-  SDL_FillRect(s.get(), nullptr, kWhite);
+  EXPECT_EQ(DisplaySize(pc).w, 640);
+  EXPECT_EQ(DisplaySize(pc).h, 350);
+  FillPixels(s.get(), kWhite);
   PaintDisplay(pc, {}, s.get());
   EXPECT_EQ(PixelAt(s.get(), 0, 0), kBlack);
   EXPECT_EQ(PixelAt(s.get(), 639, 349), kBlack);

@@ -1,4 +1,4 @@
-#include "hosts/window/font/vga_font.h"
+#include "hosts/display/font/vga_font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/window/display_scaler.h"
+#include "hosts/display/display_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "hosts/window/display_painter.h"
-#include "hosts/window/test_surfaces.h"
+#include "hosts/display/display_painter.h"
+#include "hosts/display/test_images.h"
 #include "runtime/display.h"
 
 namespace ravinelo {
@@ -35,7 +35,7 @@ class ScalerTest : public ::testing::Test {
 
   Surface Scale(int width, int height) {
     Surface out = NewSurface(width, height);
-    SDL_FillRect(out.get(), nullptr, Argb(0, 255, 0));
+    FillPixels(out.get(), Argb(0, 255, 0));
     scaler_.Draw(picture_.get(), 320, 200, out.get());
     return out;
   }
@@ -48,7 +48,7 @@ class ScalerTest : public ::testing::Test {
 TEST_F(ScalerTest, FourToThreeCentredWithSharpPixels) {
   const struct {
     int width, height;
-    SDL_Rect fit;
+    PixelRect fit;
   } cases[] = {
       {1000, 700, {33, 0, 933, 700}},  // wide window: bars left and right
       {640, 800, {0, 160, 640, 480}},  // tall window: bars above and below
@@ -58,7 +58,7 @@ TEST_F(ScalerTest, FourToThreeCentredWithSharpPixels) {
   };
   for (const auto& c : cases) {
     Surface out = Scale(c.width, c.height);
-    SDL_Surface* s = out.get();
+    const PixelImage s = out.get();
     // Black around the picture, the picture's colours inside its rectangle.
     if (c.fit.x > 0) {
       EXPECT_EQ(PixelAt(s, c.fit.x - 1, c.height / 2), kBlack) << c.width;
@@ -156,7 +156,7 @@ TEST_F(ScalerTest, RedrawingABandOfRowsGivesWhatAWholeDrawGives) {
     for (int x = 0; x < 320; ++x) pc_.frame_buffer[y * 320 + x] = 2;
   }
   PaintDisplay(pc_, {}, picture_.get());
-  const SDL_Rect drawn =
+  const PixelRect drawn =
       scaler_.Draw(picture_.get(), 320, 200, band.get(), 120, 130);
   // 3.5 output rows for each picture row, and at most one more at each edge.
   EXPECT_EQ(drawn.x, 33);

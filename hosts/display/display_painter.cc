@@ -1,10 +1,10 @@
-#include "hosts/window/display_painter.h"
+#include "hosts/display/display_painter.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "hosts/window/glyphs.h"
+#include "hosts/display/glyphs.h"
 #include "pc/default_palette.h"
 #include "pc/picture.h"
 
@@ -42,18 +42,13 @@ std::uint32_t RegisterArgb(const ColourRegisters& colours, int k) {
   return Argb(Component8(c.red), Component8(c.green), Component8(c.blue));
 }
 
-std::uint32_t* Row(SDL_Surface* surface, int y) {
-  return reinterpret_cast<std::uint32_t*>(
-      static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-}
-
 // The line-drawing bytes, whose ninth pixel column repeats the eighth so that
 // their lines join from cell to cell.
 bool ExtendsToNinthColumn(std::uint8_t byte) {
   return byte >= 0xC0 && byte <= 0xDF;
 }
 
-void PaintText(const Pc& pc, BlinkPhase phase, SDL_Surface* surface,
+void PaintText(const Pc& pc, BlinkPhase phase, const PixelImage& image,
                int first_row, int end_row) {
   // The 16 colours as the attribute controller's palette registers pick
   // them from the colour registers.
@@ -79,8 +74,8 @@ void PaintText(const Pc& pc, BlinkPhase phase, SDL_Surface* surface,
           hidden ? background : colour[cell.attribute & 0x0F];
       const bool ninth = ExtendsToNinthColumn(cell.byte);
       for (int y = 0; y < kCellHeight; ++y) {
-        std::uint32_t* out = Row(surface, (row - 1) * kCellHeight + y) +
-                             (column - 1) * cell_width;
+        std::uint32_t* out =
+            image.Row((row - 1) * kCellHeight + y) + (column - 1) * cell_width;
         const unsigned bits = glyph[y];
         for (int x = 0; x < kCellWidth; ++x) {
           const bool on =
@@ -107,16 +102,16 @@ void PaintText(const Pc& pc, BlinkPhase phase, SDL_Surface* surface,
   const int end = block ? kLowerHalfEndRow : kUnderlineEndRow;
   for (int y = first; y < end; ++y) {
     std::uint32_t* out =
-        Row(surface, (row - 1) * kCellHeight + y) + (column - 1) * cell_width;
+        image.Row((row - 1) * kCellHeight + y) + (column - 1) * cell_width;
     std::fill(out, out + kGlyphWidth * stretch, ink);
   }
 }
 
-void PaintPicture(const Pc& pc, SDL_Surface* surface) {
+void PaintPicture(const Pc& pc, const PixelImage& image) {
   std::array<std::uint32_t, 256> colour;
   for (int k = 0; k < 256; ++k) colour[k] = RegisterArgb(pc.colours, k);
   for (int y = 0; y < kPictureHeight; ++y) {
-    std::uint32_t* out = Row(surface, y);
+    std::uint32_t* out = image.Row(y);
     const std::uint8_t* in = pc.frame_buffer.data() + y * kPictureWidth;
     for (int x = 0; x < kPictureWidth; ++x) out[x] = colour[in[x]];
   }
@@ -152,7 +147,7 @@ bool Blinks(const Pc& pc) {
   return false;
 }
 
-SDL_Point DisplaySize(const Pc& pc) {
+PixelSize DisplaySize(const Pc& pc) {
   switch (pc.display.current.mode) {
     case 13:
       return {kPictureWidth, kPictureHeight};
@@ -163,19 +158,17 @@ SDL_Point DisplaySize(const Pc& pc) {
   }
 }
 
-void PaintDisplay(const Pc& pc, BlinkPhase phase, SDL_Surface* surface,
+void PaintDisplay(const Pc& pc, BlinkPhase phase, const PixelImage& image,
                   int first_row, int end_row) {
   switch (pc.display.current.mode) {
     case 13:
-      PaintPicture(pc, surface);
+      PaintPicture(pc, image);
       break;
-    case 9: {
-      const SDL_Rect all{0, 0, 640, 350};
-      SDL_FillRect(surface, &all, kOpaque);
+    case 9:
+      FillPixels(image, {0, 0, 640, 350}, kOpaque);
       break;
-    }
     default:
-      PaintText(pc, phase, surface, first_row, end_row);
+      PaintText(pc, phase, image, first_row, end_row);
       break;
   }
 }

@@ -1,7 +1,7 @@
 // The PC's text-mode font: an 8 x 16 bitmap for each code-page-437 byte,
-// taken at build time from the VGA BIOS (hosts/window/font).
-#ifndef RAVINELO_HOSTS_WINDOW_GLYPHS_H_
-#define RAVINELO_HOSTS_WINDOW_GLYPHS_H_
+// taken at build time from the VGA BIOS (hosts/display/font).
+#ifndef RAVINELO_HOSTS_DISPLAY_GLYPHS_H_
+#define RAVINELO_HOSTS_DISPLAY_GLYPHS_H_
 
 #include <array>
 #include <cstdint>
@@ -18,4 +18,4 @@ extern const std::array<GlyphBitmap, 256> kGlyphBitmaps;
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_HOSTS_WINDOW_GLYPHS_H_
+#endif  // RAVINELO_HOSTS_DISPLAY_GLYPHS_H_

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "hosts/window/font/vga_font.h"
+#include "hosts/display/font/vga_font.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[2]);
   out << "// The VGA's 8 x 16 text-mode font, taken from the video BIOS of\n"
          "// the seabios package (its font table is in the public domain).\n"
-         "#include \"hosts/window/glyphs.h\"\n\n"
+         "#include \"hosts/display/glyphs.h\"\n\n"
          "namespace ravinelo {\n\n"
          "const std::array<GlyphBitmap, 256> kGlyphBitmaps = {{\n";
   for (const auto& rows : font.glyphs) {
