@@ -33,9 +33,14 @@ constexpr int kExitUsage = 2;
 
 // A line on standard error. What it names (a folder, an argument, a file, a
 // terminal type) may hold any bytes: they are shown escaped, so that they
-// cannot drive the terminal.
+// cannot drive the terminal, in its character set (in Latin-1, say, where
+// the byte 0x9B inside a UTF-8 letter is a control).
 void Complain(std::string_view line) {
-  ravinelo::WriteAll(ravinelo::kStandardError, ravinelo::ShellLine(line));
+  ravinelo::WriteAll(
+      ravinelo::kStandardError,
+      ravinelo::ShellLine(line, ravinelo::MessagesInUtf8()
+                                    ? ravinelo::ShellCharset::kUtf8
+                                    : ravinelo::ShellCharset::kSingleByte));
 }
 
 // An installed folder of share/, relative to the program's own directory.

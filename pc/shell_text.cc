@@ -54,15 +54,18 @@ void AppendEscaped(unsigned char byte, std::string& out) {
 
 }  // namespace
 
-std::string EscapeControls(std::string_view bytes) {
+std::string EscapeControls(std::string_view bytes, ShellCharset charset) {
   std::string out;
   out.reserve(bytes.size());
   while (!bytes.empty()) {
     const auto byte = static_cast<unsigned char>(bytes.front());
     if (byte == '\\') {
       out += "\\\\";
-    } else if (byte >= 0x20 && byte < 0x7F) {
+    } else if ((byte >= 0x20 && byte < 0x7F) ||
+               (charset == ShellCharset::kSingleByte && byte >= 0xA0)) {
       out += static_cast<char>(byte);
+    } else if (charset == ShellCharset::kSingleByte) {
+      AppendEscaped(byte, out);
     } else if (const std::size_t length = KeptCharacterLength(bytes)) {
       out.append(bytes.substr(0, length));
       bytes.remove_prefix(length);
@@ -75,8 +78,8 @@ std::string EscapeControls(std::string_view bytes) {
   return out;
 }
 
-std::string ShellLine(std::string_view line) {
-  return EscapeControls(line) + "\n";
+std::string ShellLine(std::string_view line, ShellCharset charset) {
+  return EscapeControls(line, charset) + "\n";
 }
 
 }  // namespace ravinelo

@@ -12,6 +12,7 @@ namespace ravinelo {
 namespace {
 
 constexpr const char* kDomain = "ravinelo";
+bool g_in_utf8 = true;
 
 }  // namespace
 
@@ -26,12 +27,15 @@ void StartMessages(const std::string& locale_folder) {
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
     const std::string codeset = nl_langinfo(CODESET);
     std::setlocale(LC_CTYPE, kept.c_str());
+    g_in_utf8 = codeset == "UTF-8" || codeset == "ANSI_X3.4-1968";
     bind_textdomain_codeset(kDomain, codeset.c_str());
   }
   if (!locale_folder.empty()) {
     bindtextdomain(kDomain, locale_folder.c_str());
   }
 }
+
+bool MessagesInUtf8() { return g_in_utf8; }
 
 std::string Message(const char* english,
                     std::initializer_list<std::string_view> values) {

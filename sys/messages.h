@@ -17,6 +17,11 @@ namespace ravinelo {
 // numbers and files are read and written the same in every language.
 void StartMessages(const std::string& locale_folder);
 
+// Whether the character set of the user's locale, the one the messages come
+// in, is UTF-8 (as a terminal in the C locale is taken to be); true before
+// StartMessages.
+bool MessagesInUtf8();
+
 // `english` in the user's language (itself where there is no translation),
 // with {1}, {2}, ... replaced by the values in order. A translation may
 // put the values in another order.

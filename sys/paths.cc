@@ -62,11 +62,21 @@ std::string MakeUniqueFolder(const std::string& parent,
 std::string UserFilesFolder(UserFiles kind) {
   const bool data = kind == UserFiles::kData;
   const char* xdg = std::getenv(data ? "XDG_DATA_HOME" : "XDG_STATE_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/ravinelo";
   const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return {};
-  return std::string(home) + (data ? "/.local/share" : "/.local/state") +
-         "/ravinelo";
+  std::string base;
+  if (xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else if (home != nullptr && home[0] != '\0') {
+    base = std::string(home);
+    // The data folder joins its names as a path does, the state folder
+    // writes them after the variable as it is.
+    if (!data || base.back() != '/') base += '/';
+    base += data ? ".local/share" : ".local/state";
+  } else {
+    return {};
+  }
+  if (!data || base.back() != '/') base += '/';
+  return base + "ravinelo";
 }
 
 std::string ExecutableDirectory() {

@@ -1,8 +1,10 @@
 ; The installer of the Windows package, for NSIS:
-;   makensis -DVERSION=1.02 -DFILES=FILES.nsh -DOUTFILE=SETUP.exe [-DWINDOW] installer.nsi
+;   makensis -DVERSION=1.02 -DFILES=FILES.nsh -DICON=ravinelo.ico
+;            -DOUTFILE=SETUP.exe [-DWINDOW] installer.nsi
 ; FILES defines the macros InstallFiles and RemoveFiles for the package's
-; files (package.cmake makes it); WINDOW says that ravinelow.exe is among
-; them.
+; files (package.cmake makes it); ICON is the programs' icon, which the
+; installer and the uninstaller show too; WINDOW says that ravinelow.exe is
+; among the files.
 ;
 ; It installs for the user who runs it, without administrator rights, in
 ; %LOCALAPPDATA%\Programs\Ravinelo (or the folder chosen): the files of the
@@ -37,6 +39,8 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "CompanyName" "The Ravinelo developers"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU GPL, version 3 or later"
 
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM

@@ -160,6 +160,7 @@ ${remove_files}!macroend
 
   set(makensis_options -V2 -DVERSION=${PROJECT_VERSION}
                        -DFILES=${PROJECT_BINARY_DIR}/windows/package-files.nsh
+                       -DICON=${PROJECT_BINARY_DIR}/windows/ravinelo.ico
                        -DOUTFILE=${installer})
   if("ravinelow" IN_LIST programs)
     list(APPEND makensis_options -DWINDOW)
@@ -170,6 +171,7 @@ ${remove_files}!macroend
             ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/installer.nsi
     DEPENDS ${zip} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/installer.nsi
             ${PROJECT_BINARY_DIR}/windows/package-files.nsh
+            ${PROJECT_BINARY_DIR}/windows/ravinelo.ico
     COMMENT "Making ${RAVINELO_PACKAGE}-setup.exe"
     VERBATIM)
   add_custom_target(windows_package ALL DEPENDS ${zip} ${installer})
@@ -197,6 +199,15 @@ ${remove_files}!macroend
                          windows_installer
                          PROPERTIES LABELS windows)
     set_tests_properties(windows_installer PROPERTIES TIMEOUT 180)
+
+    # The floor of windows/tests/bench/startup_bench.sh, stripped as the
+    # programs of the package are.
+    add_executable(windows_startup_hello
+                   ${PROJECT_SOURCE_DIR}/windows/tests/bench/hello.cc)
+    target_sources(windows_startup_hello PRIVATE
+                   $<TARGET_OBJECTS:ravinelo_windows_resources>)
+    add_custom_command(TARGET windows_startup_hello POST_BUILD
+                       COMMAND ${CMAKE_STRIP} $<TARGET_FILE:windows_startup_hello>)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}

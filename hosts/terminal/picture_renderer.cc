@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/terminal/chafa_sequence.h"
 #include "hosts/terminal/locale_charset.h"
 #include "sys/stuck_output.h"
 
@@ -29,14 +30,6 @@ constexpr std::chrono::milliseconds kSlowWrite(8);
 // 64 times a second.
 constexpr int kMaxSymbolColumns = kPictureWidth / 2;
 constexpr int kMaxSymbolRows = kPictureHeight / 2;
-
-// Appends what one of chafa's emitters writes.
-template <typename Emit>
-void AppendSequence(std::string& out, Emit emit) {
-  gchar sequence[CHAFA_TERM_SEQ_LENGTH_MAX + 1];
-  const gchar* end = emit(sequence);
-  out.append(sequence, static_cast<std::size_t>(end - sequence));
-}
 
 }  // namespace
 
@@ -182,9 +175,7 @@ void PictureRenderer::Present(const Pc& pc, int columns, int rows) {
   AppendSequence(out, [&](gchar* at) {
     return chafa_term_info_emit_reset_attributes(term_info_, at);
   });
-  AppendSequence(out, [&](gchar* at) {
-    return chafa_term_info_emit_cursor_to_pos(term_info_, at, 0, 0);
-  });
+  AppendCursorTo(out, term_info_, 0, 0);
   WritePicture(out);
   picture_on_screen_ = true;
   last_write_end_ = std::chrono::steady_clock::now();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/terminal/chafa_sequence.h"
+
 namespace ravinelo {
 
 namespace {
@@ -70,20 +72,6 @@ std::string Png(const std::vector<std::uint8_t>& rgb) {
   AppendChunk(png, "IDAT", packed);
   AppendChunk(png, "IEND", "");
   return png;
-}
-
-// Appends what one of chafa's emitters writes.
-template <typename Emit>
-void AppendSequence(std::string& out, Emit emit) {
-  gchar sequence[CHAFA_TERM_SEQ_LENGTH_MAX + 1];
-  const gchar* end = emit(sequence);
-  out.append(sequence, static_cast<std::size_t>(end - sequence));
-}
-
-void AppendCursorTo(std::string& out, ChafaTermInfo* term_info, int x, int y) {
-  AppendSequence(out, [&](gchar* at) {
-    return chafa_term_info_emit_cursor_to_pos(term_info, at, x, y);
-  });
 }
 
 }  // namespace

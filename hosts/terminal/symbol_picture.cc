@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "hosts/terminal/chafa_sequence.h"
 #include "hosts/terminal/terminal_colours.h"
 
 namespace ravinelo {
@@ -203,14 +204,6 @@ std::vector<char32_t> ChafaSymbols(ChafaCanvasMode mode, SymbolGlyphs glyphs,
   return symbols;
 }
 
-// Appends what one of chafa's emitters writes.
-template <typename Emit>
-void AppendSequence(std::string& out, Emit emit) {
-  gchar sequence[CHAFA_TERM_SEQ_LENGTH_MAX + 1];
-  const gchar* end = emit(sequence);
-  out.append(sequence, static_cast<std::size_t>(end - sequence));
-}
-
 }  // namespace
 
 SymbolPicture::SymbolPicture(PictureOutput output, SymbolGlyphs glyphs)
@@ -262,10 +255,7 @@ bool SymbolPicture::Append(const ColourRegisters& colours,
         std::equal(row, row + columns, drawn_.begin() + y * columns)) {
       continue;
     }
-    AppendSequence(out, [&](gchar* at) {
-      return chafa_term_info_emit_cursor_to_pos(term_info, at, rect_.left,
-                                                rect_.top + y);
-    });
+    AppendCursorTo(out, term_info, rect_.left, rect_.top + y);
     int foreground = -1, background = -1;  // as the terminal has them
     for (int x = 0; x < columns; ++x) {
       const char32_t symbol = symbols_.Symbol(x, y);

@@ -11,6 +11,7 @@
 
 #include "hosts/windows_window/bell_wave.h"
 #include "hosts/windows_window/window_keys.h"
+#include "sys/messages.h"
 #include "sys/signals.h"
 #include "sys/win32/signal_event.h"
 #include "sys/win32/text.h"
@@ -57,23 +58,24 @@ RECT FirstWindowRect() {
   }
 }
 
-// A message for a failed Win32 call, with the system's own text.
-std::string Failure(const char* what) {
+// The message `english` for a failed Win32 call, with the system's own text
+// as its value {1}.
+std::string Failure(const char* english) {
   const DWORD error = GetLastError();
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
           FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason = length > 0
-                           ? Utf8FromWide(std::wstring_view(text, length))
-                           : "error " + std::to_string(error);
+  std::string reason =
+      length > 0 ? Utf8FromWide(std::wstring_view(text, length))
+                 : Message("Windows error {1}", {std::to_string(error)});
   if (text != nullptr) LocalFree(text);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
                              reason.back() == '.' || reason.back() == ' ')) {
     reason.pop_back();
   }
-  return std::string(what) + ": " + reason;
+  return Message(english, {reason});
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ Win32WindowHost::Win32WindowHost()
   window_class.lpszClassName = kClassName;
   if (RegisterClassExW(&window_class) == 0 &&
       GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    throw std::runtime_error(Failure("cannot open a window"));
+    throw std::runtime_error(Failure(MessageText("cannot open a window: {1}")));
   }
   OpenSignalPipe();
   const RECT place = FirstWindowRect();
@@ -107,7 +109,7 @@ Win32WindowHost::Win32WindowHost()
                             place.bottom - place.top, nullptr, nullptr,
                             instance, this);
   if (window_ == nullptr) {
-    throw std::runtime_error(Failure("cannot open a window"));
+    throw std::runtime_error(Failure(MessageText("cannot open a window: {1}")));
   }
   ShowWindow(window_, SW_SHOWNORMAL);
   SetForegroundWindow(window_);

@@ -8,6 +8,10 @@ namespace ravinelo {
 // English, its messages' own language.
 void StartMessages(const std::string&) {}
 
+// The program's output is UTF-8 (sys/win32/process.cc sets the console to
+// it).
+bool MessagesInUtf8() { return true; }
+
 std::string Message(const char* english,
                     std::initializer_list<std::string_view> values) {
   return FillValues(english, values);

@@ -40,9 +40,11 @@ TEST(StartAnswersE2eTest, LateSixelAnswerMovesTheTitleToSixelNeverAKey) {
   Received got = program.ReadUntil(kDeviceAttributesQuery, milliseconds(10000));
   ASSERT_NE(got.bytes.find(kDeviceAttributesQuery), std::string::npos)
       << got.bytes.size();
-  got = program.Drain(milliseconds(300), milliseconds(10000));
-  EXPECT_NE(got.bytes.find(kSymbols256), std::string::npos);
-  EXPECT_EQ(got.bytes.find(kSixelStart), std::string::npos);
+  // (The picture may come in the same read as the queries.)
+  std::string first = got.bytes;
+  first += program.Drain(milliseconds(300), milliseconds(10000)).bytes;
+  EXPECT_NE(first.find(kSymbols256), std::string::npos);
+  EXPECT_EQ(first.find(kSixelStart), std::string::npos);
   // A VT340's device attributes, sixel among them: the title as sixel, and
   // the answer taken for no key (the title would end).
   program.Write("\x1b[?63;1;2;4;6;9;15;22c");

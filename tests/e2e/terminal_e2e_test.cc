@@ -554,6 +554,24 @@ TEST_F(TerminalTest, Latin1LocaleIsSentOnlyLatin1) {
   EXPECT_EQ(saved->substr(0, 4), "\"\x84\",");
 }
 
+// A line in the shell in a Latin-1 locale names the folder with its bytes
+// of C1 controls escaped, also the one inside a UTF-8 letter (U+00DB ends
+// in 0x9B, CSI in Latin-1); Latin-1's own letters stay.
+TEST_F(TerminalTest, Latin1ShellLineEscapesItsControls) {
+  std::map<std::string, std::string> locale =
+      Latin1Locale(tmux_.work_dir().parent_path() / "l");
+  std::vector<std::string> argv = {"env"};
+  for (const auto& [name, value] : locale) argv.push_back(name + "=" + value);
+  argv.insert(argv.end(), {RavineloBinary(),
+                           "no-such-\xe4-\xc3\x9b"
+                           "2J"});
+  const CommandResult result = RunCommand(argv);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("no-such-\xe4-\xc3\\x9b2J"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find('\x9b'), std::string::npos);
+}
+
 // The screens in a Latin-1 terminal (luit in between, which shows Latin-1
 // in tmux) are those of a UTF-8 terminal, step by step: the menu, a reply
 // asked again, the race editor after the menu with no rows of the menu left.

@@ -50,5 +50,39 @@ TEST(EscapeControlsTest, LeavesNoByteThatCanDriveTheTerminal) {
   }
 }
 
+// For a terminal of one byte a character (Latin-1) every byte from 0xA0 on
+// is a character of its own and 0x80 to 0x9F are controls, also where they
+// continue a UTF-8 character.
+TEST(EscapeControlsTest, SingleByteCharsetKeepsItsCharactersNotItsControls) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string utf8;
+    std::string single_byte;
+  } kCases[] = {
+      {"Latin-1 letters", "H\xe4st\xf6", "H\\xe4st\\xf6", "H\xe4st\xf6"},
+      {"raw C1 CSI",
+       "\x9b"
+       "2J",
+       "\\x9b2J", "\\x9b2J"},
+      {"CSI inside a UTF-8 letter (\u00db)",
+       "\xc3\x9b"
+       "2J",
+       "\xc3\x9b"
+       "2J",
+       "\xc3\\x9b2J"},
+      {"UTF-8 euro sign", "\xe2\x82\xac", "\xe2\x82\xac", "\xe2\\x82\xac"},
+      {"escape and backslash", "\x1b\\", "\\e\\\\", "\\e\\\\"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(EscapeControls(c.bytes), c.utf8) << c.what;
+    EXPECT_EQ(EscapeControls(c.bytes, ShellCharset::kSingleByte), c.single_byte)
+        << c.what;
+    EXPECT_EQ(ShellLine(c.bytes, ShellCharset::kSingleByte),
+              c.single_byte + "\n")
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace ravinelo

@@ -323,12 +323,13 @@ TEST(FileRulesTest, SignalEndsTheReadOfAHugeSparseFile) {
   InstallSignalHandlers();
   using Clock = std::chrono::steady_clock;
   Clock::time_point signalled;
+  // Before the sender starts its wait: the read takes at least that wait.
+  const auto started = Clock::now();
   std::thread sender([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     signalled = Clock::now();
     ::kill(::getpid(), SIGTERM);
   });
-  const auto started = Clock::now();
   int stopped_by = 0;
   int error = -1;
   try {
@@ -345,6 +346,7 @@ TEST(FileRulesTest, SignalEndsTheReadOfAHugeSparseFile) {
   EXPECT_EQ(stopped_by, SIGTERM) << "error " << error;
   // It was still reading when the signal came, and stopped soon after (the
   // promptness itself is measured by the field benchmark).
+  EXPECT_GE(ended, signalled);
   EXPECT_GE(ended - started, std::chrono::milliseconds(300));
   EXPECT_LT(ended - signalled, std::chrono::seconds(5));
 }

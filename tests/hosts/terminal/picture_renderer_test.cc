@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -37,6 +38,9 @@ class RendererTest : public testing::Test {
     unsetenv("STY");
     setenv("LINES", lines, 1);
     setenv("COLUMNS", columns, 1);
+    // The character set the program gives the terminal where the locale
+    // names none.
+    std::setlocale(LC_CTYPE, ctype_);
     out_ = std::tmpfile();
     in_ = std::fopen("/dev/null", "r");
     screen_ = newterm(terminfo, out_, in_);
@@ -92,6 +96,7 @@ class RendererTest : public testing::Test {
   }
 
   Pc pc_;
+  const char* ctype_ = "C.UTF-8";
   std::string old_term_;
   FILE* out_ = nullptr;
   FILE* in_ = nullptr;
@@ -408,6 +413,33 @@ TEST_F(RendererTest, SlowTerminalHasPicturesOfTheFadeLeftOut) {
   close(pipe_fds[1]);
   terminal.join();
   close(pipe_fds[0]);
+}
+
+// In a character set without the block symbols (here plain ASCII) the
+// picture is spaces in their colours: no byte above 0x7F goes out. In UTF-8
+// the same picture takes block symbols.
+TEST_F(RendererTest, CharacterSetWithoutBlocksGetsColouredSpaces) {
+  for (const char* ctype : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(ctype);
+    ctype_ = ctype;
+    Start("xterm-256color", "xterm-256color", "truecolor");
+    // Edges inside cells: symbols where the set has them.
+    for (int i = 0; i < kPicturePixels; ++i) {
+      const int x = i % kPictureWidth, y = i / kPictureWidth;
+      pc_.frame_buffer[i] = static_cast<std::uint8_t>((x / 5 + y / 11) % 2);
+    }
+    pc_.colours.SetRegister(1, {63, 40, 0});
+    renderer_->Present(pc_, COLS, LINES);
+    const std::string out = Output();
+    const auto high =
+        std::count_if(out.begin(), out.end(), [](char c) { return c & 0x80; });
+    EXPECT_EQ(high == 0, std::string(ctype) == "C");
+    EXPECT_NE(out.find("48;2;"), std::string::npos) << "colours in 24 bits";
+    TearDown();
+    screen_ = nullptr;
+    out_ = nullptr;
+    in_ = nullptr;
+  }
 }
 
 TEST_F(RendererTest, LinuxConsoleGetsOnlyTheGlyphsAndColoursItHas) {

@@ -161,6 +161,38 @@ TEST_F(ConsoleHostTest, KeysComeAsPcKeyEventsCtrlCIncluded) {
   EXPECT_EQ(keys, expected);
 }
 
+// A new size of the window or buffer draws everything again: what the
+// console lost (here a cell written over behind the host's back) comes back.
+TEST_F(ConsoleHostTest, ANewSizeDrawsEverythingAgain) {
+  ConsoleHost host;
+  Pc pc;
+  pc.screen.Put(5, 10, Cell{'R', 0x1E});
+  host.Present(pc);
+  const HANDLE shown = Open(L"CONOUT$");
+  DWORD written = 0;
+  ASSERT_TRUE(
+      WriteConsoleOutputCharacterW(shown, L"?", 1, COORD{9, 4}, &written));
+  ASSERT_EQ(ShownText(4, 9, 1), L"?");
+  INPUT_RECORD resize{};
+  resize.EventType = WINDOW_BUFFER_SIZE_EVENT;
+  resize.Event.WindowBufferSizeEvent.dwSize = COORD{100, 40};
+  ASSERT_TRUE(WriteConsoleInputW(input_, &resize, 1, &written));
+  Type({Key('A', L'a')});
+  std::vector<KeyEvent> keys;
+  for (int tries = 0; tries < 10 && keys.empty(); ++tries) {
+    host.WaitInput(pc, milliseconds(1000));
+    keys = Drain(pc);
+  }
+  ASSERT_EQ(keys.size(), 1u);
+  host.Present(pc);
+  EXPECT_EQ(ShownText(4, 9, 1), L"R");
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(shown, &info));
+  EXPECT_EQ(info.dwSize.X, kScreenColumns);
+  EXPECT_EQ(info.dwSize.Y, kScreenRows);
+  CloseHandle(shown);
+}
+
 TEST_F(ConsoleHostTest, WaitEndsAtItsTimeWithoutKeys) {
   ConsoleHost host;
   Pc pc;

@@ -3,7 +3,8 @@
 # first use and kept): a silent install puts the package's files as the
 # build made them (STAGE), the Start-menu entries, the user folder and the
 # uninstaller's entry in place, and the installed program runs; a silent
-# uninstall then takes every one of them away but the user folder.
+# uninstall then takes every one of them away but the user folder, which a
+# second install leaves as it is.
 #   installer_test.sh SETUP STAGE SHOW_LINKS PREFIX
 set -uo pipefail
 windows=$(cd "$(dirname "$0")/../.." && pwd)
@@ -13,7 +14,8 @@ show_links=$(realpath "$3")
 export RAVINELO_WINE_PREFIX=$4
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ravinelo'
 run() { bash "$windows/wine-run.sh" "$@"; }
-trap 'WINEPREFIX=$RAVINELO_WINE_PREFIX wineserver -k 2>/dev/null' EXIT
+kept=$(mktemp -d)
+trap 'rm -rf "$kept"; WINEPREFIX=$RAVINELO_WINE_PREFIX wineserver -k 2>/dev/null' EXIT
 failed=0
 fail() {
   echo "$*"
@@ -51,23 +53,36 @@ links=$(run "$show_links")$'\n'
 run reg query "$key" /v UninstallString 2>/dev/null |
   grep -qF 'C:\users\' ||
   fail "the uninstaller has no entry in the list of programs"
-run "$installed/ravinelo.exe" --version >/dev/null ||
-  fail "the installed ravinelo.exe --version ended with status $?"
+# The entries' program works in the folder the installer made: a name file
+# put there is the one it reads.
+cp "$stage/Ravinelo/samples/HORSES2.DAT" "$user_folder/HORSES1.DAT"
+cp -r "$user_folder" "$kept/"
+run "$installed/ravinelo.exe" --user-folder --export |
+  grep -qF '1,Junttila,1,1,"Vermon Valtias"' ||
+  fail "the installed ravinelo.exe --user-folder does not read the user folder"
 
-run "$installed/uninstall.exe" /S || fail "the uninstaller ended with status $?"
-# The uninstaller goes on in a copy of itself, to be able to remove itself;
-# it is done once the installation's folder is gone.
-for _ in $(seq 600); do
-  [[ -e "$installed" ]] || break
-  sleep 0.1
-done
-[[ ! -e "$installed" ]] || fail "the uninstaller left $(find "$installed")"
+uninstall() {
+  run "$installed/uninstall.exe" /S || fail "the uninstaller ended with status $?"
+  # The uninstaller goes on in a copy of itself, to be able to remove
+  # itself; it is done once the installation's folder is gone.
+  for _ in $(seq 600); do
+    [[ -e "$installed" ]] || return 0
+    sleep 0.1
+  done
+  fail "the uninstaller left $(find "$installed")"
+}
+uninstall
 links=$(run "$show_links")
 [[ -z "$links" ]] || fail $'the uninstaller left the Start-menu entries\n'"$links"
 [[ ! -e "$menu" ]] || fail "the uninstaller left the Start-menu folder"
 if run reg query "$key" >/dev/null 2>&1; then
   fail "the uninstaller left its entry in the list of programs"
 fi
-diff -r "$stage/Ravinelo/samples" "$user_folder" ||
+diff -r "$kept/Ravinelo" "$user_folder" ||
   fail "the uninstaller did not leave the user folder as it was"
+
+run "$setup" /S || fail "the second install ended with status $?"
+diff -r "$kept/Ravinelo" "$user_folder" ||
+  fail "a second install did not leave the user folder as it was"
+uninstall
 exit $failed

@@ -57,6 +57,7 @@ TEST(WindowsNumbersTest, ReadWithAPointInACommaLocale) {
 // Without gettext the messages are the English ones, the values put in.
 TEST(WindowsMessagesTest, EnglishWithTheValues) {
   StartMessages("locale");
+  EXPECT_TRUE(MessagesInUtf8());
   EXPECT_EQ(Message("{1}: cannot be read: {2}", {"HORSES1.DAT", "No"}),
             "HORSES1.DAT: cannot be read: No");
   EXPECT_EQ(PluralMessage("{1} name", "{1} names", 1, {"1"}), "1 name");
