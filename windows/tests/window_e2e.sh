@@ -7,7 +7,8 @@
 #   the window's close (Alt+F4) is SIGHUP's end: status 129, nothing saved;
 # - a missing name file: the report in the window, the key wait, status 1,
 #   and the report repeated on standard output;
-# - ravinelo.exe --window opens the same window.
+# - ravinelo.exe --window opens the same window, resized drawn as the
+#   Linux window of that size; Ctrl+C the break.
 #   window_e2e.sh PROGRAM LINUX_PROGRAM SOURCE_DIR
 set -euo pipefail
 program=$(realpath "$1")
@@ -217,10 +218,19 @@ grep -qE '^File not found in module RAVINELO at address [0-9A-F]{4}:[0-9A-F]{4}\
   fail "the report was not repeated on standard output: $(cat "$work/windows.out")"
 echo "window_e2e: the report in the window and on standard output, status 1"
 
-# The console program's --window is the same window.
+# The console program's --window is the same window; resized, it is drawn
+# as the Linux window at that size; Ctrl+C is the break.
 start_both "$all_files" "$(dirname "$program")/ravinelo.exe" --window
 same_pixels "ravinelo.exe --window's title"
-DISPLAY=$windows_display xdotool key alt+F4
+keys space
+for pair in "$windows_display $windows_window" "$linux_display $linux_window"; do
+  set -- $pair
+  DISPLAY=$1 xdotool windowmove --sync "$2" 0 0 windowsize --sync "$2" 1000 700
+done
+same_pixels "the menu in a window of 1000 x 700"
+keys 1 2 ctrl+c
+same_pixels "the break"
+keys Return
 status=$(windows_status)
-[[ "$status" == 129 ]] || fail "ravinelo.exe --window closed with status $status"
+[[ "$status" == 0 ]] || fail "after the break, exit status $status, not 0"
 echo "window_e2e: ravinelo.exe --window the same window"
