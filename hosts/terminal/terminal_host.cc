@@ -295,6 +295,16 @@ void TerminalHost::AwaitFullSize(Clock::time_point asked) {
     if (ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
         size.ws_col > 0 && (size.ws_row != LINES || size.ws_col != COLS)) {
       resize_term(size.ws_row, size.ws_col);
+      // ncurses still holds the start-up output it made for the old size,
+      // its scroll region among it: sent now and then widened to the new
+      // size, or a picture taller than the old screen scrolls its top away
+      // (foot grows from 80 x 24 to its window just after the start).
+      doupdate();
+      if (const std::string region = Capability("csr"); !region.empty()) {
+        if (const char* bytes = tiparm(region.c_str(), 0, LINES - 1)) {
+          WriteOutput(tty_fd_, bytes);
+        }
+      }
       return;
     }
     if (Clock::now() >= deadline) return;

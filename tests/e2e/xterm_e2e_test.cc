@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -492,14 +493,47 @@ INSTANTIATE_TEST_SUITE_P(
 // The title's shape in terminals at their own size (80 x 24 in most),
 // with their own fonts: 4:3 within 2 %, measured on the screen as the
 // picture's colourful pixels. VTE tells no pixel size through the
-// pseudo-terminal; its cells come from its answer to CSI 14 t.
+// pseudo-terminal; its cells come from its answer to CSI 14 t. foot, on
+// Wayland, grows from 80 x 24 to its window just after the start.
 struct ShapeCase {
   const char* name;
   std::vector<std::string> terminal;  // up to the program it runs
+  bool wayland = false;               // in weston's window on the display
 };
 
 class PictureShapeE2eTest : public XtermE2eTest,
-                            public ::testing::WithParamInterface<ShapeCase> {};
+                            public ::testing::WithParamInterface<ShapeCase> {
+ protected:
+  void TearDown() override {
+    Stop(xterm_);
+    xterm_ = -1;
+    Stop(compositor_);
+    XtermE2eTest::TearDown();
+  }
+
+  // weston nested in the display, on a grey background, its socket in
+  // `runtime`; false when it does not come up.
+  bool StartCompositor(const fs::path& runtime) {
+    const fs::path config = dir_ / "weston.ini";
+    std::ofstream(config) << "[shell]\nbackground-color=0xff404040\n"
+                          << "background-image=\npanel-position=none\n"
+                          << "animation=none\nclose-animation=none\n"
+                          << "startup-animation=none\nfocus-animation=none\n";
+    compositor_ =
+        Spawn({"weston", "--backend=x11-backend.so", "--shell=desktop-shell.so",
+               "--config=" + config.string(), "--idle-time=0",
+               "--width=" + std::to_string(kScreenWidth),
+               "--height=" + std::to_string(kScreenHeight),
+               "--socket=ravinelo-shape"});
+    if (!WaitFor([&] { return fs::exists(runtime / "ravinelo-shape"); })) {
+      return false;
+    }
+    setenv("WAYLAND_DISPLAY", "ravinelo-shape", 1);
+    return true;
+  }
+
+  pid_t compositor_ = -1;
+};
 
 // The width over the height of the box of the shot's colourful pixels (a
 // component 16 or more from another), counting columns and rows with more
@@ -551,6 +585,11 @@ TEST_P(PictureShapeE2eTest, TitleIsFourToThree) {
   fs::permissions(runtime, fs::perms::owner_all);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  unsetenv("WAYLAND_DISPLAY");
+  if (c.wayland) {
+    if (!Installed("weston")) GTEST_SKIP() << "weston is not installed";
+    ASSERT_TRUE(StartCompositor(runtime)) << "weston did not start";
+  }
   xterm_ = Spawn(argv);
   // The shape once it has held for a moment: the first picture may be
   // drawn before the terminal has told its cell size.
@@ -580,7 +619,9 @@ INSTANTIATE_TEST_SUITE_P(
             "Kitty",
             {"kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
              "initial_window_width=80c", "-o", "initial_window_height=24c"}},
-        ShapeCase{"Konsole", {"konsole", "--nofork", "-e"}}),
+        ShapeCase{"Konsole", {"konsole", "--nofork", "-e"}},
+        // foot's own title bar is beige: left off, the window as it is.
+        ShapeCase{"FootOnWayland", {"foot", "-o", "csd.preferred=none"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
