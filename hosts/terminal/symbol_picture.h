@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "hosts/terminal/picture_output.h"
-#include "hosts/terminal/symbol_layout.h"
+#include "hosts/symbols/symbol_layout.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
 
