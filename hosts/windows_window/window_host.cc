@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "hosts/display/bell_tone.h"
+#include "hosts/windows_window/bell_wave.h"
 #include "hosts/windows_window/window_keys.h"
 #include "sys/messages.h"
 #include "sys/signals.h"
@@ -35,9 +35,6 @@ constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr int kLeastWidth = 320;
 constexpr int kLeastHeight = 240;
 
-// The tone's sample rate.
-constexpr int kBellRate = 22050;
-
 // The window's first inside: the largest of the monitor's 4:3 at one, two
 // or three screen pixels for each of the text screen's 720 pixel columns
 // whose window fits the desktop's work area, so that every column of the
@@ -59,34 +56,6 @@ RECT FirstWindowRect() {
       return {left, top, left + width, top + height};
     }
   }
-}
-
-void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) {
-    out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  }
-}
-
-// The bell's tone as a WAV file: mono, signed 16-bit PCM.
-std::string BellWave() {
-  const std::vector<std::int16_t> samples = BellSamples(kBellRate);
-  const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
-  std::string wave = "RIFF";
-  AppendLittleEndian(wave, 36 + data_bytes, 4);
-  wave += "WAVEfmt ";
-  AppendLittleEndian(wave, 16, 4);
-  AppendLittleEndian(wave, 1, 2);  // PCM
-  AppendLittleEndian(wave, 1, 2);  // one channel
-  AppendLittleEndian(wave, kBellRate, 4);
-  AppendLittleEndian(wave, kBellRate * 2, 4);  // bytes a second
-  AppendLittleEndian(wave, 2, 2);              // bytes a sample
-  AppendLittleEndian(wave, 16, 2);             // bits a sample
-  wave += "data";
-  AppendLittleEndian(wave, data_bytes, 4);
-  for (const std::int16_t s : samples) {
-    AppendLittleEndian(wave, static_cast<std::uint16_t>(s), 2);
-  }
-  return wave;
 }
 
 // The message `english` for a failed Win32 call, with the system's own text
