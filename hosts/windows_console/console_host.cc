@@ -186,6 +186,7 @@ bool ConsoleHost::DrawVtPicture(const Pc& pc) {
     if (!WriteConsoleA(output_, left.data(), size, &written, nullptr) ||
         written == 0) {
       // The rows are drawn again, whole, in half blocks.
+      SetConsoleMode(output_, found_output_mode_);
       vt_ = false;
       vt_pixels_.clear();
       return false;

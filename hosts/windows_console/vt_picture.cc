@@ -5,23 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "pc/utf8.h"
+
 namespace ravinelo {
 namespace {
 
 Rgb8 Shown(const Rgb8& colour) { return colour; }
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 void AppendColour(std::string& out, int ground, const Rgb8& c) {
   out += std::to_string(ground) + ";2;" + std::to_string(c.red) + ';' +
@@ -73,7 +62,7 @@ std::string VtPicture::Frame(const ColourRegisters& colours) {
       }
       if (new_fg) foreground = row[x].foreground;
       if (new_bg) background = row[x].background;
-      AppendUtf8(out, symbol);
+      AppendUtf8(symbol, out);
     }
   }
   drawn_ = cells_;
