@@ -25,7 +25,7 @@ if [[ "${1:-}" == "--test" ]]; then
     libbenchmark-dev
     tmux
     xvfb xterm x11-apps imagemagick  # the picture in a real terminal: Xvfb, xterm, xwd, convert
-    kitty mlterm stterm xfce4-terminal alacritty rxvt-unicode  # the other terminals tried
+    kitty mlterm stterm xfce4-terminal alacritty rxvt-unicode konsole  # the other terminals tried
     libgl1-mesa-dri  # OpenGL in software for kitty and alacritty under Xvfb
     locales x11-utils  # the Latin-1 tests: localedef, and luit to show Latin-1 in tmux
     xdotool x11-xkb-utils  # the window's tests: keys and the keyboard layout

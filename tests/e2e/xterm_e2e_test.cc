@@ -539,6 +539,18 @@ TEST_P(PictureShapeE2eTest, TitleIsFourToThree) {
                            "cd '" + dir_.string() + "' && exec " +
                                testing::RavineloBinary()});
   setenv("DISPLAY", display_.c_str(), 1);
+  // kitty and alacritty draw with OpenGL, in software on the virtual
+  // display; none of them reads or keeps the user's settings.
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  setenv("HOME", dir_.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir_ / ".config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (dir_ / ".cache").c_str(), 1);
+  // konsole: Qt on X, with a runtime folder of its own.
+  const fs::path runtime = dir_ / ".run";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
   xterm_ = Spawn(argv);
   // The shape once it has held for a moment: the first picture may be
   // drawn before the terminal has told its cell size.
@@ -559,7 +571,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"xfce4-terminal", "--disable-server", "--geometry",
                    "80x24+0+0", "-x"}},
         ShapeCase{"St", {"st", "-g", "80x24+0+0", "-e"}},
-        ShapeCase{"Urxvt", {"urxvt", "-geometry", "80x24+0+0", "-e"}}),
+        ShapeCase{"Urxvt", {"urxvt", "-geometry", "80x24+0+0", "-e"}},
+        ShapeCase{"Mlterm", {"mlterm", "-g", "80x24+0+0", "-e"}},
+        ShapeCase{"Alacritty", {"alacritty", "-e"}},
+        // kitty opens at 640 x 400 pixels, 71 x 22 cells with its own
+        // font: the size an 80-column user would set.
+        ShapeCase{
+            "Kitty",
+            {"kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
+             "initial_window_width=80c", "-o", "initial_window_height=24c"}},
+        ShapeCase{"Konsole", {"konsole", "--nofork", "-e"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
