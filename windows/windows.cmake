@@ -38,8 +38,10 @@ ravinelo_library(ravinelo_title title ravinelo_runtime)
 ravinelo_library(ravinelo_app app ravinelo_names ravinelo_title)
 # The command line takes the terminal's table of picture modes, headers
 # alone, as on Linux.
+ravinelo_library(ravinelo_host_module hosts/module ravinelo_pc ravinelo_sys)
 add_library(ravinelo_terminal_headers INTERFACE)
 ravinelo_export(ravinelo_terminal_headers hosts/terminal)
+target_link_libraries(ravinelo_terminal_headers INTERFACE ravinelo_host_module)
 target_link_libraries(ravinelo_app PUBLIC ravinelo_terminal_headers)
 # The message catalogues beside the program.
 target_compile_definitions(ravinelo_app PRIVATE
@@ -49,9 +51,9 @@ target_compile_definitions(ravinelo_app PRIVATE
 # loads it as its terminal module (hosts/module/host_module.h), a DLL with
 # its own copies of pc and sys, that gives the program only the port's
 # functions.
+ravinelo_library(ravinelo_symbols hosts/symbols ravinelo_pc)
 ravinelo_library(ravinelo_windows_console hosts/windows_console ravinelo_pc
-                 ravinelo_sys)
-ravinelo_library(ravinelo_host_module hosts/module ravinelo_pc ravinelo_sys)
+                 ravinelo_sys ravinelo_symbols)
 add_library(ravinelo-terminal MODULE
             hosts/windows_console/module/console_module.cc)
 set_target_properties(ravinelo-terminal PROPERTIES PREFIX "" SUFFIX ".dll")

@@ -13,13 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "hosts/module/picture_outputs.h"
 #include "pc/host.h"
 #include "sys/signals.h"
-
-namespace ravinelo {
-// The terminal's picture outputs (hosts/terminal/picture_output.h).
-enum class PictureOutput;
-}  // namespace ravinelo
 
 // A function of a module that the program finds by its name.
 #ifdef _WIN32

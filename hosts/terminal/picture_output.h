@@ -3,25 +3,13 @@
 #ifndef RAVINELO_HOSTS_TERMINAL_PICTURE_OUTPUT_H_
 #define RAVINELO_HOSTS_TERMINAL_PICTURE_OUTPUT_H_
 
+#include "hosts/module/picture_outputs.h"
 #include "hosts/terminal/terminal_answers.h"
 
 // chafa's terminal description, without chafa's headers in every includer.
 struct ChafaTermInfo;
 
 namespace ravinelo {
-
-// How a picture reaches the terminal, best first.
-enum class PictureOutput {
-  kKitty,  // pixel protocols
-  kSixel,
-  kIterm2,
-  kTrueColour,  // block symbols in direct colour
-  kColours240,  // the 256-colour cube and grey ramp, without the 16
-  kColours16,
-  kColours8,
-  kMonochrome,  // symbols in the terminal's own colours
-  kNone,        // not drawn: a black screen (a slow link)
-};
 
 // What the terminal offers, as chafa detects it from the environment (its
 // terminal database, COLORTERM included) and as terminfo describes it.

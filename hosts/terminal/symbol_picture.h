@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/symbols/symbol_layout.h"
 #include "hosts/terminal/picture_output.h"
-#include "hosts/terminal/symbol_layout.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
 

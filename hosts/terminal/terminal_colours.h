@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "hosts/terminal/symbol_layout.h"
+#include "hosts/symbols/symbol_layout.h"
 
 namespace ravinelo {
 

@@ -1,10 +1,12 @@
 #include "hosts/windows_console/console_host.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <string>
 
 #include "hosts/windows_console/console_keys.h"
+#include "pc/picture.h"
 #include "sys/messages.h"
 #include "sys/signals.h"
 #include "sys/win32/signal_event.h"
@@ -61,7 +63,7 @@ bool IsConsole(DWORD which) {
 
 }  // namespace
 
-ConsoleHost::ConsoleHost() {
+ConsoleHost::ConsoleHost(bool true_colour) {
   input_ = OpenConsole(L"CONIN$");
   found_output_ = OpenConsole(L"CONOUT$");
   if (input_ == INVALID_HANDLE_VALUE || found_output_ == INVALID_HANDLE_VALUE ||
@@ -86,6 +88,15 @@ ConsoleHost::ConsoleHost() {
   found_output_code_page_ = GetConsoleOutputCP();
   SetConsoleOutputCP(CP_UTF8);
   SizeBuffer();
+  // VT sequences where the console takes them; the picture's rows are
+  // placed by the cursor, so a row's last cell must not wrap.
+  if (true_colour && GetConsoleMode(output_, &found_output_mode_)) {
+    vt_ = SetConsoleMode(output_,
+                         (found_output_mode_ &
+                          ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT)) |
+                             ENABLE_PROCESSED_OUTPUT |
+                             ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  }
   SetConsoleActiveScreenBuffer(output_);
   colours_ = ColoursOf(output_);
 }
@@ -122,6 +133,7 @@ void ConsoleHost::Present(const Pc& pc) {
       pc.display.current.mode == 0 ? Shown::kText : Shown::kPicture;
   if (want != shown_ || redraw_all_) {
     picture_cells_.clear();
+    vt_pixels_.clear();
     drawn_changes_.fill(0);
     shown_ = Shown::kNothing;
   }
@@ -156,7 +168,40 @@ void ConsoleHost::DrawText(const Pc& pc) {
   }
 }
 
+bool ConsoleHost::DrawVtPicture(const Pc& pc) {
+  // Laid out again when the pixels change; a pass of the fade changes the
+  // colour registers alone.
+  const auto pixels = std::span(pc.frame_buffer).first(kPicturePixels);
+  if (!vt_picture_.laid() || vt_pixels_.size() != pixels.size() ||
+      !std::equal(pixels.begin(), pixels.end(), vt_pixels_.begin())) {
+    vt_picture_.Lay(pc, kScreenColumns, kScreenRows);
+    vt_pixels_.assign(pixels.begin(), pixels.end());
+  }
+  const std::string bytes = vt_picture_.Frame(pc.colours);
+  std::string_view left = bytes;
+  while (!left.empty()) {
+    DWORD written = 0;
+    const auto size =
+        static_cast<DWORD>(std::min<std::size_t>(left.size(), 1 << 16));
+    if (!WriteConsoleA(output_, left.data(), size, &written, nullptr) ||
+        written == 0) {
+      // The rows are drawn again, whole, in half blocks.
+      SetConsoleMode(output_, found_output_mode_);
+      vt_ = false;
+      vt_pixels_.clear();
+      return false;
+    }
+    left.remove_prefix(written);
+  }
+  return true;
+}
+
 void ConsoleHost::DrawPicture(const Pc& pc) {
+  if (pc.display.current.mode == 13 && vt_ && DrawVtPicture(pc)) {
+    picture_cells_.clear();
+    return;
+  }
+  vt_pixels_.clear();  // the cells below cover what VT drew
   std::vector<CHAR_INFO> cells(kScreenColumns * kScreenRows);
   if (pc.display.current.mode == 13) {
     PictureCells(pc, colours_,
@@ -240,6 +285,7 @@ bool ConsoleHost::StdoutIsConsole() const {
 void ConsoleHost::Restore() {
   if (restored_) return;
   restored_ = true;
+  if (vt_) SetConsoleMode(output_, found_output_mode_);
   SetConsoleActiveScreenBuffer(found_output_);
   SetConsoleMode(input_, found_input_mode_);
   if (found_output_code_page_ != 0) SetConsoleOutputCP(found_output_code_page_);

@@ -11,8 +11,13 @@
 //   WriteConsoleOutputW, each byte as its code-page-437 glyph, the
 //   attributes as they are (the console has the PC's colour numbers). The
 //   cursor's place and shape are the PC's.
-// - Modes 13 and 9: the picture as half blocks in the console's 16 colours
-//   (ConsoleColours); black in mode 9.
+// - Modes 13 and 9: where the console takes VT sequences (its screen
+//   buffer accepts ENABLE_VIRTUAL_TERMINAL_PROCESSING: Windows Terminal, the
+//   console of Windows 10 and later) and `true_colour` allows it, the
+//   picture as block symbols in 24-bit colour (VtPicture), a pass of the
+//   fade writing only the rows whose colours changed; elsewhere as half
+//   blocks in the console's 16 colours (ConsoleColours). Black in mode 9.
+//   The buffer's output mode is given back at the end.
 // - Keys: the input records are waited for on the input handle and read
 //   only while the program has few keys in hand. Processed input is off, so
 //   Ctrl+C is a key. A new window or buffer size draws everything again.
@@ -31,13 +36,15 @@
 #include <vector>
 
 #include "hosts/windows_console/console_cells.h"
+#include "hosts/windows_console/vt_picture.h"
 #include "pc/host.h"
 
 namespace ravinelo {
 
 class ConsoleHost : public Host {
  public:
-  ConsoleHost();
+  // `true_colour` false keeps the picture in half blocks in any console.
+  explicit ConsoleHost(bool true_colour = true);
   ~ConsoleHost() override;
   ConsoleHost(const ConsoleHost&) = delete;
   ConsoleHost& operator=(const ConsoleHost&) = delete;
@@ -67,6 +74,8 @@ class ConsoleHost : public Host {
   bool Wait(bool with_input, std::optional<std::chrono::milliseconds> timeout);
   void DrawText(const Pc& pc);
   void DrawPicture(const Pc& pc);
+  // Mode 13 by VT sequences; false when they could not be written.
+  bool DrawVtPicture(const Pc& pc);
   void ShowCursor(const Pc& pc);
   void SizeBuffer();
 
@@ -74,6 +83,8 @@ class ConsoleHost : public Host {
   HANDLE found_output_ = INVALID_HANDLE_VALUE;  // active at start
   HANDLE output_ = INVALID_HANDLE_VALUE;        // the PC's own buffer
   DWORD found_input_mode_ = 0;
+  DWORD found_output_mode_ = 0;  // of output_, before VT was asked for
+  bool vt_ = false;              // output_ takes VT sequences
   UINT found_output_code_page_ = 0;
   bool restored_ = false;
 
@@ -81,6 +92,8 @@ class ConsoleHost : public Host {
   bool redraw_all_ = true;
   std::array<std::uint32_t, kScreenRows> drawn_changes_{};
   std::vector<CHAR_INFO> picture_cells_;  // what the picture shows now
+  VtPicture vt_picture_;
+  std::vector<std::uint8_t> vt_pixels_;  // the pixels it was laid out for
   ConsoleColours colours_{};
   bool cursor_shown_ = false;
   CursorShape cursor_shape_ = CursorShape::kHidden;

@@ -19,11 +19,13 @@ cleanup() {
 trap cleanup EXIT
 cp "$source_dir"/data/HORSES{1,2,3}.DAT "$work/"
 
-# Starts the program on the folder $work in a new tmux server.
+# Starts the program on the folder $work in a new tmux server, the picture
+# in half blocks: wine's console takes VT sequences but counts their bytes
+# as columns, so the 24-bit picture cannot be read back from it.
 start() {
   rm -f "$work/status"
   local command
-  command=$(printf '%q ' "$here/wine-run.sh" "$program" "Z:$work")
+  command=$(printf '%q ' "$here/wine-run.sh" "$program" --picture=16 "Z:$work")
   tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 \
     "$command; echo \$? > $(printf '%q' "$work/status"); sleep 600"
 }

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "hosts/terminal/symbol_layout.h"
+#include "hosts/symbols/symbol_layout.h"
 
 namespace ravinelo {
 

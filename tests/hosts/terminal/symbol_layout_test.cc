@@ -1,4 +1,4 @@
-#include "hosts/terminal/symbol_layout.h"
+#include "hosts/symbols/symbol_layout.h"
 
 #include <gtest/gtest.h>
 

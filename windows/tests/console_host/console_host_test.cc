@@ -125,7 +125,8 @@ TEST_F(ConsoleHostTest, TextCellsAndCursorAreThePcs) {
 }
 
 TEST_F(ConsoleHostTest, PictureModeShowsHalfBlocksAndModeNineBlack) {
-  ConsoleHost host;
+  // Without 24-bit colour, as in a console that takes no VT sequences.
+  ConsoleHost host(false);
   Pc pc;
   pc.display.current.mode = 13;
   pc.colours.SetRegister(1, Rgb6{63, 63, 63});
@@ -249,6 +250,41 @@ TEST_F(ConsoleHostTest, RestoreGivesBackTheBufferAndTheInputMode) {
   ASSERT_TRUE(GetConsoleMode(input_, &mode));
   EXPECT_EQ(mode, found_mode);
   CloseHandle(found);
+}
+
+// Wine's console counts the bytes of VT sequences as columns, so the 24-bit
+// picture's cells are not read back here (its bytes are tested on their
+// own); what is seen is the console's output mode.
+TEST_F(ConsoleHostTest, TrueColourAsksForVtAndGivesTheModeBack) {
+  DWORD fresh_mode = 0;
+  {
+    // The mode of a new screen buffer, as the host's own starts.
+    const HANDLE fresh = CreateConsoleScreenBuffer(
+        GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    ASSERT_NE(fresh, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(GetConsoleMode(fresh, &fresh_mode));
+    CloseHandle(fresh);
+  }
+  ASSERT_EQ(fresh_mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING, 0u);
+  for (const bool true_colour : {true, false}) {
+    SCOPED_TRACE(true_colour);
+    ConsoleHost host(true_colour);
+    const HANDLE own = Open(L"CONOUT$");  // the host's buffer, active now
+    Pc pc;
+    pc.display.current.mode = 13;
+    pc.colours.SetRegister(1, Rgb6{63, 63, 63});
+    pc.frame_buffer[0] = 1;
+    host.Present(pc);
+    DWORD mode = 0;
+    ASSERT_TRUE(GetConsoleMode(own, &mode));
+    EXPECT_EQ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0, true_colour);
+    EXPECT_EQ((mode & ENABLE_WRAP_AT_EOL_OUTPUT) == 0, true_colour);
+    host.Restore();
+    ASSERT_TRUE(GetConsoleMode(own, &mode));
+    EXPECT_EQ(mode, fresh_mode);
+    CloseHandle(own);
+  }
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 // parts are its foreground. A colour is the mean, by area, of the pixels
 // behind it, so a pass of the fade costs a weighted sum per cell and nothing
 // else.
-#ifndef RAVINELO_HOSTS_TERMINAL_SYMBOL_LAYOUT_H_
-#define RAVINELO_HOSTS_TERMINAL_SYMBOL_LAYOUT_H_
+#ifndef RAVINELO_HOSTS_SYMBOLS_SYMBOL_LAYOUT_H_
+#define RAVINELO_HOSTS_SYMBOLS_SYMBOL_LAYOUT_H_
 
 #include <cstdint>
 #include <utility>
@@ -88,4 +88,4 @@ class SymbolLayout {
 
 }  // namespace ravinelo
 
-#endif  // RAVINELO_HOSTS_TERMINAL_SYMBOL_LAYOUT_H_
+#endif  // RAVINELO_HOSTS_SYMBOLS_SYMBOL_LAYOUT_H_
