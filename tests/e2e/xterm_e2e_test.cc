@@ -620,8 +620,13 @@ INSTANTIATE_TEST_SUITE_P(
             {"kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
              "initial_window_width=80c", "-o", "initial_window_height=24c"}},
         ShapeCase{"Konsole", {"konsole", "--nofork", "-e"}},
-        // foot's own title bar is beige: left off, the window as it is.
-        ShapeCase{"FootOnWayland", {"foot", "-o", "csd.preferred=none"}, true}),
+        // foot's own title bar is beige: left off. Its window is 80 x 24 from
+        // the start: at its own size the terminal grows to it only after the
+        // start, at a moment that varies with the machine's load.
+        ShapeCase{
+            "FootOnWayland",
+            {"foot", "--window-size-chars=80x24", "-o", "csd.preferred=none"},
+            true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
