@@ -63,14 +63,23 @@ class WindowE2eTest : public ::testing::Test {
     }
   }
 
-  // Starts the program and waits until the title picture is on the screen.
+  // Starts the program and waits until the title picture is on the screen
+  // (on Wayland the compositor's output, whose window the screenshots take).
   void StartAtTitle(const WindowSession::Options& options = {}) {
     window_.Start(options);
-    ASSERT_NE(window_.WaitForWindow(), 0u) << window_.Stderr();
+    if (!options.wayland) {
+      ASSERT_NE(window_.WaitForWindow(), 0u) << window_.Stderr();
+    }
     ASSERT_TRUE(window_.WaitFor([&] {
       return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
              TitleColour(160, 100);
     })) << window_.Stderr();
+  }
+
+  static WindowSession::Options OnWayland() {
+    WindowSession::Options options;
+    options.wayland = true;
+    return options;
   }
 
   void StartAtMenu() {
@@ -405,13 +414,8 @@ TEST_F(WindowE2eTest, LostDisplayEndsWithOneLineAndSavesNothing) {
 TEST_F(WindowE2eTest, WaylandTitleMenuKeysAndEnd) {
   if (!window_.StartCompositor(960, 720)) GTEST_SKIP() << "no weston";
   CopySamples();
-  WindowSession::Options options;
-  options.wayland = true;
-  window_.Start(options);
-  ASSERT_TRUE(window_.WaitFor([&] {
-    return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
-           TitleColour(160, 100);
-  })) << window_.Stderr();
+  StartAtTitle(OnWayland());
+  if (HasFatalFailure()) return;
   // weston reads its input by now: the pointer goes to the bottom right
   // for certain, and the window's cursor with it, off the top left.
   window_.ParkPointer();
@@ -515,13 +519,8 @@ TEST(WaylandDesktopTest, EveryStartShowsTheTitleInItsFrame) {
 TEST_F(WindowE2eTest, WaylandFinnishLayoutKeysUnderCtrl) {
   if (!window_.StartCompositor(960, 720)) GTEST_SKIP() << "no weston";
   CopySamples();
-  WindowSession::Options options;
-  options.wayland = true;
-  window_.Start(options);
-  ASSERT_TRUE(window_.WaitFor([&] {
-    return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
-           TitleColour(160, 100);
-  })) << window_.Stderr();
+  StartAtTitle(OnWayland());
+  if (HasFatalFailure()) return;
   window_.SendKeys({"space"});
   ASSERT_TRUE(window_.WaitForText(kMenuEnd)) << window_.Text();
   window_.SendText("abc");
@@ -540,13 +539,8 @@ TEST_F(WindowE2eTest, WaylandFinnishLayoutKeysUnderCtrl) {
 TEST_F(WindowE2eTest, WaylandLostCompositorIsOneLine) {
   if (!window_.StartCompositor(960, 720)) GTEST_SKIP() << "no weston";
   CopySamples();
-  WindowSession::Options options;
-  options.wayland = true;
-  window_.Start(options);
-  ASSERT_TRUE(window_.WaitFor([&] {
-    return window_.Capture().AtDisplayPixel(160, 100, 320, 200) ==
-           TitleColour(160, 100);
-  })) << window_.Stderr();
+  StartAtTitle(OnWayland());
+  if (HasFatalFailure()) return;
   window_.KillCompositor();
   EXPECT_EQ(window_.WaitForExit(), 1) << window_.Stderr();
   EXPECT_TRUE(std::regex_match(
