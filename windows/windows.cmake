@@ -39,9 +39,11 @@ ravinelo_library(ravinelo_app app ravinelo_names ravinelo_title)
 # The command line takes the terminal's table of picture modes, headers
 # alone, as on Linux.
 ravinelo_library(ravinelo_host_module hosts/module ravinelo_pc ravinelo_sys)
+ravinelo_library(ravinelo_vt hosts/vt ravinelo_pc)
 add_library(ravinelo_terminal_headers INTERFACE)
 ravinelo_export(ravinelo_terminal_headers hosts/terminal)
-target_link_libraries(ravinelo_terminal_headers INTERFACE ravinelo_host_module)
+target_link_libraries(ravinelo_terminal_headers INTERFACE ravinelo_host_module
+                      ravinelo_vt)
 target_link_libraries(ravinelo_app PUBLIC ravinelo_terminal_headers)
 # The message catalogues beside the program.
 target_compile_definitions(ravinelo_app PRIVATE
@@ -53,7 +55,7 @@ target_compile_definitions(ravinelo_app PRIVATE
 # functions.
 ravinelo_library(ravinelo_symbols hosts/symbols ravinelo_pc)
 ravinelo_library(ravinelo_windows_console hosts/windows_console ravinelo_pc
-                 ravinelo_sys ravinelo_symbols)
+                 ravinelo_sys ravinelo_symbols ravinelo_vt)
 add_library(ravinelo-terminal MODULE
             hosts/windows_console/module/console_module.cc)
 set_target_properties(ravinelo-terminal PROPERTIES PREFIX "" SUFFIX ".dll")

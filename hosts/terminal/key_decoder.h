@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/terminal/escape_framer.h"
+#include "hosts/vt/escape_framer.h"
 #include "pc/key_events.h"
 
 namespace ravinelo {

@@ -4,21 +4,13 @@
 #include <curses.h>
 
 namespace ravinelo {
-namespace {
-
-constexpr int kSixelRegistersNeeded = 256;
-
-}  // namespace
 
 void ApplyTerminalAnswers(const TerminalAnswers& answers,
                           TerminalAbilities& abilities) {
   if (answers.kitty) abilities.kitty = true;
   if (answers.sixel) abilities.sixel = abilities.sixel_answered = true;
   if (answers.direct_colour) abilities.direct_colour = true;
-  // The picture names up to 256 colour registers at once: a terminal with
-  // fewer would show some pixels in the wrong colours.
-  if (answers.sixel_registers > 0 &&
-      answers.sixel_registers < kSixelRegistersNeeded) {
+  if (TooFewSixelRegisters(answers)) {
     abilities.sixel = abilities.sixel_answered = false;
   }
 }

@@ -4,7 +4,7 @@
 #define RAVINELO_HOSTS_TERMINAL_PICTURE_OUTPUT_H_
 
 #include "hosts/module/picture_outputs.h"
-#include "hosts/terminal/terminal_answers.h"
+#include "hosts/vt/terminal_answers.h"
 
 // chafa's terminal description, without chafa's headers in every includer.
 struct ChafaTermInfo;

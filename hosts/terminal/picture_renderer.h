@@ -23,7 +23,7 @@
 #include "hosts/terminal/picture_output.h"
 #include "hosts/terminal/pixel_picture.h"
 #include "hosts/terminal/symbol_picture.h"
-#include "hosts/terminal/terminal_answers.h"
+#include "hosts/vt/terminal_answers.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
 

@@ -19,10 +19,6 @@ constexpr char kKittyDeleteAll[] = "\x1b_Ga=d,d=A\x1b\\";
 // kitty takes at most this much base64 text in one command.
 constexpr std::size_t kKittyChunk = 4096;
 
-// A sixel picture is drawn at most at twice the display's size: larger ones
-// are more than a terminal can take 64 times a second.
-constexpr int kSixelScale = 2;
-
 // Appends a PNG chunk: its length, type and data, and their CRC.
 void AppendChunk(std::string& png, const char* type, const std::string& data) {
   const auto big_endian = [&](std::uint32_t value) {
@@ -82,16 +78,9 @@ void PixelPicture::Lay(const Pc& pc, const CellRect& rect, int cell_width,
   sixels_ = SixelImage();
   switch (output_) {
     case PictureOutput::kSixel: {
-      int width =
-          std::min(rect.columns * cell_width, kSixelScale * kPictureWidth);
-      int height =
-          std::min(rect.rows * cell_height, kSixelScale * kPictureHeight);
-      // At the display's 4:3.
-      if (width * 3 > height * 4) {
-        width = height * 4 / 3;
-      } else {
-        height = width * 3 / 4;
-      }
+      int width = 0, height = 0;
+      FitSixelPicture(rect.columns * cell_width, rect.rows * cell_height, width,
+                      height);
       sixels_ = SixelImage(pc.frame_buffer, width, height);
       const int image_columns = (width + cell_width - 1) / cell_width;
       const int image_rows = (height + cell_height - 1) / cell_height;

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "hosts/terminal/picture_output.h"
-#include "hosts/terminal/sixel_image.h"
+#include "hosts/vt/sixel_image.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
 

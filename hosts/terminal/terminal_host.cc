@@ -19,7 +19,7 @@
 #include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/multiplexer.h"
 #include "hosts/terminal/size_notice.h"
-#include "hosts/terminal/terminal_answers.h"
+#include "hosts/vt/terminal_answers.h"
 #include "pc/cp437.h"
 #include "sys/messages.h"
 #include "sys/signals.h"

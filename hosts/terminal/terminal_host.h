@@ -43,7 +43,7 @@
 #include "hosts/terminal/colour_pairs.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/picture_renderer.h"
-#include "hosts/terminal/terminal_answers.h"
+#include "hosts/vt/terminal_answers.h"
 #include "pc/cp437.h"
 #include "pc/host.h"
 #include "sys/terminal_restore.h"

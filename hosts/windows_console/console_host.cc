@@ -5,8 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "hosts/vt/terminal_answers.h"
 #include "hosts/windows_console/console_keys.h"
 #include "pc/picture.h"
+#include "pc/utf8.h"
 #include "sys/messages.h"
 #include "sys/signals.h"
 #include "sys/win32/signal_event.h"
@@ -25,6 +27,12 @@ constexpr std::size_t kKeysInHand = 256;
 // The cursor's height in per cent of a cell, by the PC's shapes.
 constexpr DWORD kUnderlineCursorSize = 15;
 constexpr DWORD kLowerHalfCursorSize = 50;
+
+// How long the answers to the start-up queries are read beside the
+// drawing: the console answers the device attributes itself at once,
+// Windows Terminal within milliseconds. And the most bytes read as answers.
+constexpr milliseconds kAnswerWait{500};
+constexpr std::size_t kMaxAnswerBytes = 4096;
 
 constexpr SHORT kColumns = kScreenColumns;
 constexpr SHORT kRows = kScreenRows;
@@ -84,7 +92,8 @@ ConsoleHost::ConsoleHost(bool true_colour) {
   InstallSignalHandlers();
   // Keys as records: no line editing, no echo, Ctrl+C as a key, no mouse
   // selection (quick edit) in the way; the window's size changes as events.
-  SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+  records_mode_ = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
+  SetConsoleMode(input_, records_mode_);
   found_output_code_page_ = GetConsoleOutputCP();
   SetConsoleOutputCP(CP_UTF8);
   SizeBuffer();
@@ -99,6 +108,15 @@ ConsoleHost::ConsoleHost(bool true_colour) {
   }
   SetConsoleActiveScreenBuffer(output_);
   colours_ = ColoursOf(output_);
+  // The console is asked only where its input can give the answers.
+  if (vt_ &&
+      SetConsoleMode(input_, records_mode_ | ENABLE_VIRTUAL_TERMINAL_INPUT)) {
+    reading_answers_ = true;
+    answers_until_ = Now() + kAnswerWait;
+    if (!WriteVt(TerminalQueries(QueryTarget::kWindowsConsole, true))) {
+      EndAnswers();
+    }
+  }
 }
 
 ConsoleHost::~ConsoleHost() {
@@ -132,11 +150,16 @@ void ConsoleHost::Present(const Pc& pc) {
   const Shown want =
       pc.display.current.mode == 0 ? Shown::kText : Shown::kPicture;
   if (want != shown_ || redraw_all_) {
+    // A sixel image lies over the cells until it is erased.
+    if (sixel_shown_) WriteVt("\x1b[2J");
+    sixel_shown_ = false;
     picture_cells_.clear();
     vt_pixels_.clear();
     drawn_changes_.fill(0);
     shown_ = Shown::kNothing;
   }
+  // Answers that have come since the last picture show in this one.
+  if (want == Shown::kPicture && reading_answers_) ReadInput(pc);
   if (want == Shown::kText) {
     DrawText(pc);
   } else {
@@ -174,24 +197,36 @@ bool ConsoleHost::DrawVtPicture(const Pc& pc) {
   const auto pixels = std::span(pc.frame_buffer).first(kPicturePixels);
   if (!vt_picture_.laid() || vt_pixels_.size() != pixels.size() ||
       !std::equal(pixels.begin(), pixels.end(), vt_pixels_.begin())) {
-    vt_picture_.Lay(pc, kScreenColumns, kScreenRows);
+    if (sixel_) {
+      vt_picture_.LaySixels(pc, kScreenColumns, kScreenRows, cell_width_,
+                            cell_height_);
+    } else {
+      vt_picture_.Lay(pc, kScreenColumns, kScreenRows);
+    }
     vt_pixels_.assign(pixels.begin(), pixels.end());
   }
   const std::string bytes = vt_picture_.Frame(pc.colours);
-  std::string_view left = bytes;
-  while (!left.empty()) {
+  if (!WriteVt(bytes)) {
+    // The rows are drawn again, whole, in half blocks.
+    SetConsoleMode(output_, found_output_mode_);
+    vt_ = false;
+    vt_pixels_.clear();
+    return false;
+  }
+  if (vt_picture_.sixels() && !bytes.empty()) sixel_shown_ = true;
+  return true;
+}
+
+bool ConsoleHost::WriteVt(std::string_view bytes) {
+  while (!bytes.empty()) {
     DWORD written = 0;
     const auto size =
-        static_cast<DWORD>(std::min<std::size_t>(left.size(), 1 << 16));
-    if (!WriteConsoleA(output_, left.data(), size, &written, nullptr) ||
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 16));
+    if (!WriteConsoleA(output_, bytes.data(), size, &written, nullptr) ||
         written == 0) {
-      // The rows are drawn again, whole, in half blocks.
-      SetConsoleMode(output_, found_output_mode_);
-      vt_ = false;
-      vt_pixels_.clear();
       return false;
     }
-    left.remove_prefix(written);
+    bytes.remove_prefix(written);
   }
   return true;
 }
@@ -285,6 +320,8 @@ bool ConsoleHost::StdoutIsConsole() const {
 void ConsoleHost::Restore() {
   if (restored_) return;
   restored_ = true;
+  reading_answers_ = false;
+  if (sixel_shown_) WriteVt("\x1b[2J");
   if (vt_) SetConsoleMode(output_, found_output_mode_);
   SetConsoleActiveScreenBuffer(found_output_);
   SetConsoleMode(input_, found_input_mode_);
@@ -303,9 +340,9 @@ void ConsoleHost::TakeSignals() {
 }
 
 void ConsoleHost::ReadInput(const Pc& pc) {
-  if (restored_ || pc.keys.Size() + pending_keys_.size() >= kKeysInHand) {
-    return;
-  }
+  if (restored_) return;
+  if (reading_answers_ && Now() >= answers_until_) EndAnswers();
+  if (pc.keys.Size() + pending_keys_.size() >= kKeysInHand) return;
   DWORD waiting = 0;
   if (!GetNumberOfConsoleInputEvents(input_, &waiting) || waiting == 0) return;
   INPUT_RECORD records[kReadBlock];
@@ -319,6 +356,14 @@ void ConsoleHost::ReadInput(const Pc& pc) {
     }
     if (record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    // While the answers are read, VT input comes as characters of no key.
+    if (reading_answers_ && key.wVirtualKeyCode == 0 &&
+        key.uChar.UnicodeChar != 0) {
+      if (key.bKeyDown && answer_bytes_.size() < kMaxAnswerBytes) {
+        AppendUtf8(key.uChar.UnicodeChar, answer_bytes_);
+      }
+      continue;
+    }
     std::optional<char32_t> unshifted;
     if (const UINT c = MapVirtualKeyW(key.wVirtualKeyCode, MAPVK_VK_TO_CHAR);
         c != 0 && (c & 0x80000000u) == 0) {
@@ -332,7 +377,41 @@ void ConsoleHost::ReadInput(const Pc& pc) {
       for (std::size_t n = 0; n < repeats; ++n) pending_keys_.push_back(*event);
     }
   }
+  if (reading_answers_) TakeAnswers();
   if (redraw_all_) SizeBuffer();
+}
+
+void ConsoleHost::TakeAnswers() {
+  if (ScanTerminalAnswers(answer_bytes_).answers.answered ||
+      answer_bytes_.size() >= kMaxAnswerBytes) {
+    EndAnswers();
+  }
+}
+
+void ConsoleHost::EndAnswers() {
+  reading_answers_ = false;
+  if (!restored_) SetConsoleMode(input_, records_mode_);
+  const AnswerScan scan = ScanTerminalAnswers(answer_bytes_);
+  answer_bytes_ = std::string();
+  const TerminalAnswers& answers = scan.answers;
+  // The cell size: a cell's own, else the text area's shared by its cells.
+  if (answers.cell_width > 0 && answers.cell_height > 0) {
+    cell_width_ = answers.cell_width;
+    cell_height_ = answers.cell_height;
+  } else if (answers.area_width >= kColumns && answers.area_height >= kRows) {
+    cell_width_ = answers.area_width / kColumns;
+    cell_height_ = answers.area_height / kRows;
+  }
+  sixel_ = answers.sixel && !TooFewSixelRegisters(answers);
+  if (sixel_) vt_pixels_.clear();  // laid out again, in sixel
+  const std::vector<KeyEvent> typed = KeysOfText(scan.keys);
+  pending_keys_.insert(pending_keys_.end(), typed.begin(), typed.end());
+}
+
+std::optional<milliseconds> ConsoleHost::AnswerTimeLeft() const {
+  if (!reading_answers_) return std::nullopt;
+  return std::max(milliseconds{0},
+                  std::chrono::ceil<milliseconds>(answers_until_ - Now()));
 }
 
 bool ConsoleHost::Wait(bool with_input, std::optional<milliseconds> timeout) {
@@ -361,7 +440,10 @@ void ConsoleHost::WaitInput(Pc& pc, std::optional<milliseconds> timeout) {
       left = std::chrono::ceil<milliseconds>(deadline - Now());
       if (left->count() <= 0) return;
     }
-    if (!Wait(true, left)) return;
+    // The wait ends for the answers' time too, which is no time-out.
+    const std::optional<milliseconds> answers_left = AnswerTimeLeft();
+    const bool for_answers = answers_left && (!left || *answers_left < *left);
+    if (!Wait(true, for_answers ? answers_left : left) && !for_answers) return;
     TakeSignals();
     ReadInput(pc);
     if (pc.keys.TakeAll(pending_keys_)) return;

@@ -14,10 +14,17 @@
 // - Modes 13 and 9: where the console takes VT sequences (its screen
 //   buffer accepts ENABLE_VIRTUAL_TERMINAL_PROCESSING: Windows Terminal, the
 //   console of Windows 10 and later) and `true_colour` allows it, the
-//   picture as block symbols in 24-bit colour (VtPicture), a pass of the
-//   fade writing only the rows whose colours changed; elsewhere as half
-//   blocks in the console's 16 colours (ConsoleColours). Black in mode 9.
-//   The buffer's output mode is given back at the end.
+//   picture by VT sequences (VtPicture): in sixel where the console says it
+//   draws sixel, else as block symbols in 24-bit colour, a pass of the fade
+//   writing only the rows whose colours changed; elsewhere as half blocks in
+//   the console's 16 colours (ConsoleColours). Black in mode 9. The
+//   buffer's output mode is given back at the end.
+// - The console is asked at start (hosts/vt's queries for it) whether it
+//   draws sixel, with how many colour registers, and its cell size in
+//   pixels; the answers come as VT input, so the input takes VT sequences
+//   until they are in, at most kAnswerWait. The picture is drawn at once
+//   in symbols and in sixel from the answer on. A character typed meanwhile
+//   is kept; a key that came as an escape sequence is lost.
 // - Keys: the input records are waited for on the input handle and read
 //   only while the program has few keys in hand. Processed input is off, so
 //   Ctrl+C is a key. A new window or buffer size draws everything again.
@@ -32,6 +39,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,8 +75,18 @@ class ConsoleHost : public Host {
   // throws SignalStop once an end has been asked for.
   void TakeSignals();
   // Reads the waiting input records, unless the program holds enough keys
-  // already.
+  // already; ends the reading of the answers at its time.
   void ReadInput(const Pc& pc);
+  // Reads what has come of the answers; at the device attributes (the last
+  // answer), the bound or the time, ends their reading: the input back to
+  // records, the keys typed meanwhile to the program.
+  void TakeAnswers();
+  void EndAnswers();
+  // The time left to read answers in, while they are read.
+  std::optional<std::chrono::milliseconds> AnswerTimeLeft() const;
+  // Writes VT bytes to the PC's buffer; false when the console took them
+  // not.
+  bool WriteVt(std::string_view bytes);
   // Waits until input (when `with_input`) or a control event has come, at
   // most `timeout` (for ever when absent). False on time-out.
   bool Wait(bool with_input, std::optional<std::chrono::milliseconds> timeout);
@@ -83,6 +101,7 @@ class ConsoleHost : public Host {
   HANDLE found_output_ = INVALID_HANDLE_VALUE;  // active at start
   HANDLE output_ = INVALID_HANDLE_VALUE;        // the PC's own buffer
   DWORD found_input_mode_ = 0;
+  DWORD records_mode_ = 0;       // the input's mode for key records
   DWORD found_output_mode_ = 0;  // of output_, before VT was asked for
   bool vt_ = false;              // output_ takes VT sequences
   UINT found_output_code_page_ = 0;
@@ -93,6 +112,14 @@ class ConsoleHost : public Host {
   std::array<std::uint32_t, kScreenRows> drawn_changes_{};
   std::vector<CHAR_INFO> picture_cells_;  // what the picture shows now
   VtPicture vt_picture_;
+  bool sixel_shown_ = false;  // an image is on the console, over its cells
+  // The answers to the start-up queries: while they are read, the bytes so
+  // far and the time they are read until; then what they told.
+  bool reading_answers_ = false;
+  std::string answer_bytes_;
+  std::chrono::steady_clock::time_point answers_until_{};
+  bool sixel_ = false;
+  int cell_width_ = 10, cell_height_ = 20;
   std::vector<std::uint8_t> vt_pixels_;  // the pixels it was laid out for
   ConsoleColours colours_{};
   bool cursor_shown_ = false;

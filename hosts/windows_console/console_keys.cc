@@ -1,5 +1,10 @@
 #include "hosts/windows_console/console_keys.h"
 
+#include <string>
+
+#include "hosts/vt/escape_framer.h"
+#include "pc/utf8.h"
+
 namespace ravinelo {
 namespace {
 
@@ -124,6 +129,62 @@ std::optional<KeyEvent> TranslateKeyRecord(const KEY_EVENT_RECORD& record,
         *unshifted, {.ctrl = modifiers.ctrl, .alt = modifiers.alt}));
   }
   return kUnlistedKey;
+}
+
+std::vector<KeyEvent> KeysOfText(std::string_view text) {
+  std::vector<KeyEvent> keys;
+  EscapeFramer framer({EscapeKind::kCsi, EscapeKind::kSs3, EscapeKind::kDcs,
+                       EscapeKind::kOsc, EscapeKind::kApc});
+  std::string plain;  // the bytes outside sequences, as they come
+  const auto take_plain = [&] {
+    for (std::size_t at = 0; at < plain.size();) {
+      const std::optional<char32_t> character = NextUtf8(plain, at);
+      if (!character) continue;
+      const char32_t c = *character;
+      std::optional<KeyEvent> key;
+      switch (c) {
+        case U'\r':
+          key = NamedKeyEvent(NamedKey::kEnter, {});
+          break;
+        case U'\t':
+          key = NamedKeyEvent(NamedKey::kTab, {});
+          break;
+        case U'\x7f':
+        case U'\b':
+          key = NamedKeyEvent(NamedKey::kBackspace, {});
+          break;
+        case U'\x1b':
+          key = NamedKeyEvent(NamedKey::kEsc, {});
+          break;
+        default:
+          if (c >= 0x20) key = CharacterKeyEvent(c, {});
+          break;
+      }
+      if (key) keys.push_back(*key);
+    }
+    plain.clear();
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const char byte = text[i];
+    switch (framer.Take(static_cast<unsigned char>(byte))) {
+      case EscapeFramer::Step::kOutside:
+        plain += byte;
+        break;
+      case EscapeFramer::Step::kNoSequence:
+        // ESC and a byte that begins no sequence: Esc, and the byte again.
+        plain += '\x1b';
+        continue;
+      case EscapeFramer::Step::kBroken:
+        continue;  // the sequence is dropped, the byte taken again
+      default:
+        break;  // within a sequence, or its end: dropped
+    }
+    ++i;
+  }
+  // A lone ESC at the end is the Esc key; a sequence cut off is dropped.
+  if (framer.Escaped()) plain += '\x1b';
+  take_plain();
+  return keys;
 }
 
 }  // namespace ravinelo

@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "pc/key_events.h"
 
@@ -27,6 +29,12 @@ namespace ravinelo {
 std::optional<KeyEvent> TranslateKeyRecord(
     const KEY_EVENT_RECORD& record,
     std::optional<char32_t> unshifted = std::nullopt);
+
+// The keys of text that came as VT input (while the console's answers to
+// its queries were read): each character as typed; CR, tab, DEL (and BS)
+// and a lone ESC as Enter, Tab, Backspace and Esc; other control bytes and
+// escape sequences (keys the console sent as sequences) give nothing.
+std::vector<KeyEvent> KeysOfText(std::string_view text);
 
 }  // namespace ravinelo
 

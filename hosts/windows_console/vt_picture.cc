@@ -31,9 +31,52 @@ void VtPicture::Lay(const Pc& pc, int columns, int rows) {
                    ChoosePaletteSymbols(pc.frame_buffer, pc.colours, columns,
                                         rows, candidates, Shown));
   drawn_.clear();
+  form_ = Form::kSymbols;
+}
+
+void VtPicture::LaySixels(const Pc& pc, int columns, int rows, int cell_width,
+                          int cell_height) {
+  int width = 0, height = 0;
+  FitSixelPicture(columns * cell_width, (rows - 1) * cell_height, width,
+                  height);
+  sixel_image_ = SixelImage(pc.frame_buffer, width, height);
+  const int image_columns = (width + cell_width - 1) / cell_width;
+  const int image_rows = (height + cell_height - 1) / cell_height;
+  sixel_column_ = (columns - image_columns) / 2;
+  sixel_row_ = (rows - 1 - image_rows) / 2;
+  drawn_changes_.reset();
+  form_ = Form::kSixels;
 }
 
 std::string VtPicture::Frame(const ColourRegisters& colours) {
+  switch (form_) {
+    case Form::kSymbols:
+      return SymbolFrame(colours);
+    case Form::kSixels:
+      return SixelFrame(colours);
+    case Form::kNone:
+      break;
+  }
+  return {};
+}
+
+std::string VtPicture::SixelFrame(const ColourRegisters& colours) {
+  std::string out;
+  if (drawn_changes_ == colours.changes()) return out;
+  // The first time, the whole console black behind the image.
+  if (!drawn_changes_) out += "\x1b[48;2;0;0;0m\x1b[2J\x1b[m";
+  out += "\x1b[" + std::to_string(sixel_row_ + 1) + ';' +
+         std::to_string(sixel_column_ + 1) + 'H';
+  // Pixels without a sixel keep what is there (P2 1); the image's raster
+  // attributes make its pixels square.
+  out += "\x1bP0;1;0q";
+  sixel_image_.Append(colours, out);
+  out += "\x1b\\";
+  drawn_changes_ = colours.changes();
+  return out;
+}
+
+std::string VtPicture::SymbolFrame(const ColourRegisters& colours) {
   std::string out;
   symbols_.Colours(colours, cells_);
   const bool fresh = drawn_.size() != cells_.size();

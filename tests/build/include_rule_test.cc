@@ -3,8 +3,9 @@
 // title, both over runtime, runtime over pc and sys; the hosts use pc and
 // sys only, and the port to their modules (hosts/module, itself over pc and
 // sys); the two desktop windows share the display's drawing (hosts/display,
-// over pc alone), and both terminal hosts the block symbols (hosts/symbols,
-// over pc alone), and the Windows window the console's keys; pc and sys use
+// over pc alone), both terminal hosts the block symbols (hosts/symbols) and
+// what a VT terminal is asked and answers (hosts/vt), each over pc alone,
+// and the Windows window the console's keys; pc and sys use
 // nothing else of the project; tools may use app (the programs' shared
 // command-line pieces), title, runtime, pc and sys. The program's top (app)
 // also starts the hosts.
@@ -45,12 +46,15 @@ const Layer kLayers[] = {
     {"runtime", {"pc", "sys"}},
     {"pc", {}},
     {"sys", {}},
-    {"hosts/terminal", {"pc", "sys", "hosts/module", "hosts/symbols"}},
+    {"hosts/terminal",
+     {"pc", "sys", "hosts/module", "hosts/symbols", "hosts/vt"}},
     {"hosts/window", {"pc", "sys", "hosts/module", "hosts/display"}},
     {"hosts/module", {"pc", "sys"}},
     {"hosts/display", {"pc"}},
     {"hosts/symbols", {"pc"}},
-    {"hosts/windows_console", {"pc", "sys", "hosts/module", "hosts/symbols"}},
+    {"hosts/vt", {"pc"}},
+    {"hosts/windows_console",
+     {"pc", "sys", "hosts/module", "hosts/symbols", "hosts/vt"}},
     {"hosts/windows_window",
      {"pc", "sys", "hosts/module", "hosts/display", "hosts/windows_console"}},
     {"tools", {"app", "title", "runtime", "pc", "sys"}},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace ravinelo {
 namespace {
@@ -100,6 +102,36 @@ TEST(ConsoleKeysTest, KeyRecordsBecomePcKeyEvents) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TranslateKeyRecord(c.record, c.unshifted), c.expected) << c.what;
+  }
+}
+
+// Text that came as VT input while the answers were read.
+TEST(ConsoleKeysTest, KeysOfVtTextAreItsCharactersAlone) {
+  const KeyEvent enter = *NamedKeyEvent(NamedKey::kEnter, {});
+  const KeyEvent esc = *NamedKeyEvent(NamedKey::kEsc, {});
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<KeyEvent> keys;
+  } cases[] = {
+      {"characters, ä among them",
+       "a\u00e4",
+       {KeyEvent{'a', 0x1E}, KeyEvent{0x84, 0}}},
+      {"Enter, Tab, Backspace",
+       "\r\t\x7f",
+       {enter, *NamedKeyEvent(NamedKey::kTab, {}),
+        *NamedKeyEvent(NamedKey::kBackspace, {})}},
+      {"a key sent as a sequence is dropped",
+       "\x1b[Ax\x1bOP",
+       {KeyEvent{'x', 0x2D}}},
+      {"a lone Esc, at the end too",
+       "\x1bx\x1b",
+       {esc, KeyEvent{'x', 0x2D}, esc}},
+      {"a sequence cut off", "y\x1b[?6", {KeyEvent{'y', 0x15}}},
+      {"a control byte and a broken form", "\x01\xff", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeysOfText(c.text), c.keys) << c.what;
   }
 }
 

@@ -58,6 +58,46 @@ TEST(VtPictureTest, FrameDrawsChangedRowsInTrueColour) {
   EXPECT_EQ(picture.Frame(pc.colours).substr(0, 6), "\x1b[1;1H");
 }
 
+// In sixel: the picture centred above the last row for the console's cell
+// size, erased to black before the first image; a pass of the fade is the
+// same pixel data behind a new palette, and a pass without a change writes
+// nothing.
+TEST(VtPictureTest, SixelImageIsPlacedAboveTheLastRowAndRepainted) {
+  const struct {
+    int cell_width, cell_height;
+    std::string place, size;
+  } cases[] = {
+      // Windows Terminal's cells: 533 x 400 pixels in 54 x 20 cells.
+      {10, 20, "\x1b[3;14H", "\"1;1;533;400"},
+      // 8 x 16: 24 rows of 16 pixels high, so the image is 512 x 384.
+      {8, 16, "\x1b[1;9H", "\"1;1;512;384"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell_width);
+    Pc pc = KnownPicture();
+    VtPicture picture;
+    picture.LaySixels(pc, kScreenColumns, kScreenRows, c.cell_width,
+                      c.cell_height);
+    ASSERT_TRUE(picture.sixels());
+    const std::string first = picture.Frame(pc.colours);
+    const std::string image = c.place + "\x1bP0;1;0q" + c.size;
+    EXPECT_TRUE(first.starts_with("\x1b[48;2;0;0;0m\x1b[2J\x1b[m" + image));
+    EXPECT_NE(first.find("#3;2;0;100;0"), std::string::npos);
+    EXPECT_TRUE(first.ends_with("\x1b\\"));
+    EXPECT_EQ(picture.Frame(pc.colours), "");
+
+    pc.colours.SetRegister(3, Rgb6{0, 0, 63});
+    const std::string next = picture.Frame(pc.colours);
+    EXPECT_TRUE(next.starts_with(image));
+    EXPECT_NE(next.find("#3;2;0;0;100"), std::string::npos);
+    // The pixel data after the palette is the same.
+    const auto data = [](const std::string& frame) {
+      return frame.substr(frame.find("#1", frame.find("#3;2;")));
+    };
+    EXPECT_EQ(data(next), data(first));
+  }
+}
+
 // A host on virtual time that hands each shown pass to the picture.
 class FrameHost : public Host {
  public:

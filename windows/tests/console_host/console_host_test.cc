@@ -287,5 +287,70 @@ TEST_F(ConsoleHostTest, TrueColourAsksForVtAndGivesTheModeBack) {
   }
 }
 
+// Windows Terminal's answers to the start-up queries, as the console gives
+// them with VT input: characters of no key.
+std::vector<KEY_EVENT_RECORD> AnswerKeys(std::string_view text) {
+  std::vector<KEY_EVENT_RECORD> keys;
+  for (const char c : text) {
+    KEY_EVENT_RECORD key{};
+    key.bKeyDown = TRUE;
+    key.wRepeatCount = 1;
+    key.uChar.UnicodeChar = static_cast<unsigned char>(c);
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+// The queries' answers come as VT input: while they are read the input
+// takes VT sequences, and once the device attributes are in it is back to
+// key records, with the keys typed meanwhile kept: the one typed as a key
+// and the one that came as VT text, in that order. Then the picture is a
+// sixel image for Windows Terminal's 10 x 20 cells, whose bytes wine's
+// console shows as text.
+TEST_F(ConsoleHostTest, AnswersReadAsVtInputChooseSixel) {
+  ConsoleHost host;
+  DWORD mode = 0;
+  ASSERT_TRUE(GetConsoleMode(input_, &mode));
+  ASSERT_NE(mode & ENABLE_VIRTUAL_TERMINAL_INPUT, 0u);
+  std::vector<KEY_EVENT_RECORD> keys =
+      AnswerKeys("\x1b[6;20;10tx\x1b[?61;4;6;7;14;21;22;23;24;28;32;42c");
+  keys.insert(keys.begin() + 2, Key('Y', L'y'));
+  Type(keys);
+  Pc pc;
+  // A poll reads a block of records at most.
+  for (int poll = 0; poll < 4; ++poll) host.WaitInput(pc, milliseconds(0));
+  ASSERT_TRUE(GetConsoleMode(input_, &mode));
+  EXPECT_EQ(mode & ENABLE_VIRTUAL_TERMINAL_INPUT, 0u);
+  // Wine's console adds a Ctrl+@ of its own after VT input written into it.
+  std::vector<KeyEvent> typed = Drain(pc);
+  std::erase(typed, KeyEvent{0, 0x03});
+  EXPECT_EQ(typed, (std::vector<KeyEvent>{{'y', 0x15}, {'x', 0x2D}}));
+
+  pc.display.current.mode = 13;
+  pc.colours.SetRegister(1, Rgb6{63, 63, 63});
+  pc.frame_buffer[0] = 1;
+  host.Present(pc);
+  std::wstring shown;
+  for (int row = 0; row < kScreenRows; ++row) shown += ShownText(row, 0, 80);
+  // A band of 533 black pixels: the image's width.
+  EXPECT_NE(shown.find(L"#0!533~"), std::wstring::npos);
+}
+
+// A console that does not answer: the reading ends at its time, which is
+// no end of a longer wait for keys, and the input is back to key records.
+TEST_F(ConsoleHostTest, NoAnswerEndsTheReadingAtItsTime) {
+  ConsoleHost host;
+  Pc pc;
+  const auto start = std::chrono::steady_clock::now();
+  host.WaitInput(pc, milliseconds(800));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(800));
+  DWORD mode = 0;
+  ASSERT_TRUE(GetConsoleMode(input_, &mode));
+  EXPECT_EQ(mode & ENABLE_VIRTUAL_TERMINAL_INPUT, 0u);
+  Type({Key(VK_UP, 0)});
+  host.WaitInput(pc, milliseconds(0));
+  EXPECT_EQ(Drain(pc), (std::vector<KeyEvent>{{0, 0x48}}));
+}
+
 }  // namespace
 }  // namespace ravinelo

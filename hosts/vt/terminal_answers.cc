@@ -1,9 +1,9 @@
-#include "hosts/terminal/terminal_answers.h"
+#include "hosts/vt/terminal_answers.h"
 
 #include <charconv>
 #include <vector>
 
-#include "hosts/terminal/escape_framer.h"
+#include "hosts/vt/escape_framer.h"
 
 namespace ravinelo {
 namespace {
@@ -152,14 +152,26 @@ std::string TerminalQueries(QueryTarget target, bool cell_size) {
   if (target == QueryTarget::kTerminal || target == QueryTarget::kMultiplexer) {
     queries += kCapabilityQueries;
   }
-  if (target != QueryTarget::kLinuxConsole) queries += kColourReadBack;
-  if (target == QueryTarget::kTerminal || target == QueryTarget::kMultiplexer) {
+  const bool windows = target == QueryTarget::kWindowsConsole;
+  if (target != QueryTarget::kLinuxConsole && !windows) {
+    queries += kColourReadBack;
+  }
+  if (target == QueryTarget::kTerminal || target == QueryTarget::kMultiplexer ||
+      windows) {
     queries += kSixelRegisters;
   }
-  if (target != QueryTarget::kLinuxConsole) queries += kCursorStyleQuery;
+  if (target != QueryTarget::kLinuxConsole && !windows) {
+    queries += kCursorStyleQuery;
+  }
   if (cell_size && target != QueryTarget::kLinuxConsole) queries += kCellSize;
   queries += kDeviceAttributes;
   return queries;
+}
+
+bool TooFewSixelRegisters(const TerminalAnswers& answers) {
+  constexpr int kSixelRegistersNeeded = 256;
+  return answers.sixel_registers > 0 &&
+         answers.sixel_registers < kSixelRegistersNeeded;
 }
 
 AnswerScan ScanTerminalAnswers(std::string_view bytes) {

@@ -1,6 +1,6 @@
 // The framing of escape sequences, as both the key decoder and the answer
 // scanner see it.
-#include "hosts/terminal/escape_framer.h"
+#include "hosts/vt/escape_framer.h"
 
 #include <gtest/gtest.h>
 

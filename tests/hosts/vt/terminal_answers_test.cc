@@ -1,15 +1,12 @@
 // The reading of the terminal's answers, on the answers that real terminals
 // gave to the queries (captured under Xvfb; the Linux console's from its
 // documented device attributes).
-#include "hosts/terminal/terminal_answers.h"
+#include "hosts/vt/terminal_answers.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 #include <vector>
-
-#include "hosts/terminal/key_decoder.h"
 
 namespace ravinelo {
 namespace {
@@ -66,45 +63,14 @@ TEST(TerminalAnswersTest, RealTerminals) {
   }
 }
 
-TEST(TerminalAnswersTest, SplitOverReadsKeysAmongThemAndLateAnswers) {
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-  // Keys typed before, between and after the answers: x, Up, y and Enter.
-  const std::string whole =
-      "x\x1b[A\x1bP1$r0;48:2::1:2:3m\x1b\\y\x1b[?1;0;1024S"
-      "\x1b[?63;1;2;4;6;9c\r";
-  const std::vector<KeyEvent> typed = {
-      {'x', 0x2D}, {0, 0x48}, {'y', 0x15}, {0x0D, 0x1C}};
-  const AnswerScan all = ScanTerminalAnswers(whole);
-  EXPECT_TRUE(all.answers.answered);
-  EXPECT_TRUE(all.answers.sixel);
-  EXPECT_TRUE(all.answers.direct_colour);
-  EXPECT_EQ(all.answers.sixel_registers, 1024);
-  EXPECT_EQ(all.keys, "x\x1b[Ay\r");
-  // The bytes cut anywhere, as the wait for the answers ends: what came so
-  // far is read as answers, and what is not yet whole goes with the rest,
-  // arriving late, to the key decoder. Only the typed keys come out, and
-  // nothing counts as answered before the device attributes are whole.
-  const std::size_t attributes_end = whole.size() - 1;
-  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
-    const AnswerScan part = ScanTerminalAnswers(whole.substr(0, cut));
-    EXPECT_EQ(part.answers.answered, cut >= attributes_end) << cut;
-    KeyDecoder decoder({});
-    std::vector<KeyEvent> keys;
-    decoder.Feed(part.keys, keys);
-    decoder.EndOfBurst(keys);
-    decoder.Feed(whole.substr(cut), keys);
-    decoder.EndOfBurst(keys);
-    if (decoder.Incomplete()) decoder.TimeOut(keys);
-    EXPECT_EQ(keys, typed) << "cut at " << cut;
-  }
-}
-
 TEST(TerminalAnswersTest, QueriesForEachKindOfTerminal) {
   const std::string terminal = TerminalQueries(QueryTarget::kTerminal, false);
   const std::string kitty = TerminalQueries(QueryTarget::kKitty, false);
   const std::string multiplexer =
       TerminalQueries(QueryTarget::kMultiplexer, false);
   const std::string console = TerminalQueries(QueryTarget::kLinuxConsole, true);
+  const std::string windows =
+      TerminalQueries(QueryTarget::kWindowsConsole, true);
   // The device attributes come last: their answer ends the exchange.
   for (const std::string* queries :
        {&terminal, &kitty, &multiplexer, &console}) {
@@ -121,6 +87,8 @@ TEST(TerminalAnswersTest, QueriesForEachKindOfTerminal) {
   // The cursor style, asked so that it can be given back.
   EXPECT_NE(terminal.find("\x1bP$q q\x1b\\"), std::string::npos);
   EXPECT_EQ(console, "\x1b[c");
+  // The Windows console is asked what decides the picture in sixel alone.
+  EXPECT_EQ(windows, "\x1b[?1;1;0S\x1b[16t\x1b[14t\x1b[c");
   // The direct-colour test leaves the attributes reset.
   EXPECT_TRUE(terminal.substr(terminal.find("48:2::1:2:3m")).find("\x1b[m") !=
               std::string::npos);
@@ -155,13 +123,6 @@ TEST(TerminalAnswersTest, CellAndTextAreaSizes) {
     EXPECT_EQ(scan.answers.area_height, c.area_height) << c.what;
     EXPECT_EQ(scan.keys, c.keys) << c.what;
   }
-  // Late, to the key decoder: no key at all.
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-  KeyDecoder decoder({});
-  std::vector<KeyEvent> keys;
-  decoder.Feed("\x1b[6;17;9t\x1b[4;425;720t", keys);
-  decoder.EndOfBurst(keys);
-  EXPECT_TRUE(keys.empty());
 }
 
 }  // namespace

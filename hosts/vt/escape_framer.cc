@@ -1,4 +1,4 @@
-#include "hosts/terminal/escape_framer.h"
+#include "hosts/vt/escape_framer.h"
 
 namespace ravinelo {
 namespace {

@@ -1,4 +1,4 @@
-#include "hosts/terminal/sixel_image.h"
+#include "hosts/vt/sixel_image.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,6 +7,7 @@ namespace ravinelo {
 namespace {
 
 constexpr int kBandRows = 6;
+constexpr int kSixelScale = 2;
 
 // A run of one sixel character, with the repeat introducer for runs where it
 // is shorter.
@@ -21,6 +22,16 @@ void AppendRun(std::string& out, char sixel, int count) {
 }
 
 }  // namespace
+
+void FitSixelPicture(int area_width, int area_height, int& width, int& height) {
+  width = std::min(area_width, kSixelScale * kPictureWidth);
+  height = std::min(area_height, kSixelScale * kPictureHeight);
+  if (width * 3 > height * 4) {
+    width = height * 4 / 3;
+  } else {
+    height = width * 3 / 4;
+  }
+}
 
 SixelImage::SixelImage(const FrameBuffer& pixels, int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)) {

@@ -1,4 +1,4 @@
-#include "hosts/terminal/sixel_image.h"
+#include "hosts/vt/sixel_image.h"
 
 #include <gtest/gtest.h>
 

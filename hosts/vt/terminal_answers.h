@@ -22,8 +22,16 @@ namespace ravinelo {
 // Which terminal the queries go to: a multiplexer (tmux, screen) answers for
 // itself and would take the kitty query's string for a title; kitty logs
 // the XTGETTCAP and XTSMGRAPHICS queries as faults (and has direct colour
-// and no sixel); the Linux console knows none but the device attributes.
-enum class QueryTarget { kTerminal, kKitty, kMultiplexer, kLinuxConsole };
+// and no sixel); the Linux console knows none but the device attributes;
+// the Windows console (and Windows Terminal behind it) is asked only what
+// its host uses: the sixel registers and the cell size.
+enum class QueryTarget {
+  kTerminal,
+  kKitty,
+  kMultiplexer,
+  kLinuxConsole,
+  kWindowsConsole
+};
 
 // The bytes to send, with the cell size queries when `cell_size`; the
 // direct-colour test leaves the attributes reset.
@@ -48,6 +56,11 @@ struct AnswerScan {
   // order; an answer cut off at the end is among them.
   std::string keys;
 };
+
+// Whether the answers rule sixel out for the picture, which names up to 256
+// colour registers at once: a terminal that tells of fewer would show some
+// pixels in the wrong colours. Not telling rules nothing out.
+bool TooFewSixelRegisters(const TerminalAnswers& answers);
 
 // Reads the answers in `bytes`, all that the terminal has sent since the
 // queries. Pure: call it again with more bytes appended as they come.

@@ -12,6 +12,12 @@
 
 namespace ravinelo {
 
+// The size in pixels of the picture in sixel for an area of `area_width` x
+// `area_height` pixels: at the display's 4:3, and at most twice the
+// display's size (larger ones are more than a terminal can take 64 times a
+// second).
+void FitSixelPicture(int area_width, int area_height, int& width, int& height);
+
 class SixelImage {
  public:
   SixelImage() = default;
