@@ -7,8 +7,9 @@
 #   ravinelow.exe     the window (where the build has it)
 #   Ravinelo\         everything else: the programs' modules (DLLs),
 #                     ravinelo.pal and ravinelo.kuv (the title picture),
-#                     samples\HORSES1.DAT to HORSES3.DAT, LICENSE.txt and
-#                     README.txt
+#                     samples\HORSES1.DAT to HORSES3.DAT, the message
+#                     catalogues (locale\LANG\LC_MESSAGES\ravinelo.mo),
+#                     LICENSE.txt and README.txt
 #
 # The zip is unpacked into the game's folder, beside its own name files: so
 # the programs are all it puts there, and nothing else can replace a file
@@ -109,6 +110,16 @@ console window.
     get_filename_component(name ${file} NAME)
     list(APPEND paths ${RAVINELO_SAMPLES_FROM_BIN}/${name})
   endforeach()
+  # The message catalogues, in the package's files as in the build.
+  set(catalogue_copies)
+  foreach(language ${RAVINELO_LANGUAGES})
+    set(catalogue ${RAVINELO_FILES_FROM_BIN}/locale/${language}/LC_MESSAGES)
+    list(APPEND catalogue_copies
+         COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/${catalogue}
+         COMMAND ${CMAKE_COMMAND} -E copy
+                 ${PROJECT_BINARY_DIR}/${catalogue}/ravinelo.mo ${stage}/${catalogue})
+    list(APPEND paths ${catalogue}/ravinelo.mo)
+  endforeach()
   list(TRANSFORM paths PREPEND ${stage}/ OUTPUT_VARIABLE staged)
 
   add_custom_command(
@@ -118,10 +129,12 @@ console window.
     ${copies}
     COMMAND ${CMAKE_COMMAND} -E copy ${picture} ${texts} ${files}
     COMMAND ${CMAKE_COMMAND} -E copy ${samples} ${stage}/${RAVINELO_SAMPLES_FROM_BIN}
+    ${catalogue_copies}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${zip}
             --format=zip -- ${paths}
     DEPENDS ${programs} ${modules} ${picture} ${samples} ${texts}
+            ${RAVINELO_CATALOGUES}
     COMMENT "Making ${RAVINELO_PACKAGE}.zip"
     VERBATIM)
 
@@ -135,7 +148,13 @@ console window.
     string(REPLACE "/" "\\" path_there "\\${path}")
     string(REPLACE "/" "\\" folder_there "\\${folder}")
     if(folder)
-      list(APPEND folders ${folder_there})
+      # The folder and those it is in, each removed once empty.
+      set(above ${folder})
+      while(above)
+        string(REPLACE "/" "\\" above_there "\\${above}")
+        list(APPEND folders ${above_there})
+        get_filename_component(above ${above} DIRECTORY)
+      endwhile()
     else()
       set(folder_there "")
     endif()
@@ -186,6 +205,10 @@ ${remove_files}!macroend
              COMMAND ${PROJECT_SOURCE_DIR}/windows/tests/editor_e2e.sh
                      ${stage}/ravinelo.exe ${PROJECT_SOURCE_DIR})
     set_tests_properties(windows_zip_editor PROPERTIES TIMEOUT 300)
+    # And speaks Finnish from the catalogue in the zip.
+    add_test(NAME windows_zip_language
+             COMMAND ${PROJECT_SOURCE_DIR}/windows/tests/language_e2e.sh
+                     ${stage}/ravinelo.exe)
     add_test(NAME windows_system_dlls
              COMMAND ${PROJECT_SOURCE_DIR}/windows/tests/system_dlls.sh
                      ${CMAKE_OBJDUMP} ${binaries})
@@ -195,7 +218,8 @@ ${remove_files}!macroend
              COMMAND ${tests}/installer_test.sh ${installer} ${stage}
                      $<TARGET_FILE:windows_show_links>
                      ${PROJECT_BINARY_DIR}/installer-prefix)
-    set_tests_properties(windows_zip windows_zip_editor windows_system_dlls
+    set_tests_properties(windows_zip windows_zip_editor windows_zip_language
+                         windows_system_dlls
                          windows_installer
                          PROPERTIES LABELS windows)
     set_tests_properties(windows_installer PROPERTIES TIMEOUT 180)

@@ -29,7 +29,7 @@ ravinelo_windows_library(ravinelo_sys sys
           win32/descriptor.cc win32/errors.cc win32/file_status.cc
           win32/folder_files.cc win32/folders.cc win32/guarded_files.cc
           win32/handles.cc win32/loaded_module.cc win32/locks.cc
-          win32/messages.cc win32/paths.cc
+          win32/message_catalogue.cc win32/messages.cc win32/paths.cc
           win32/process.cc win32/signals.cc win32/text.cc)
 target_link_libraries(ravinelo_sys PUBLIC advapi32)
 ravinelo_library(ravinelo_runtime runtime ravinelo_pc ravinelo_sys)
@@ -45,9 +45,29 @@ ravinelo_export(ravinelo_terminal_headers hosts/terminal)
 target_link_libraries(ravinelo_terminal_headers INTERFACE ravinelo_host_module
                       ravinelo_vt)
 target_link_libraries(ravinelo_app PUBLIC ravinelo_terminal_headers)
-# The message catalogues beside the program.
+# The message catalogues, compiled by msgfmt as on Linux, in the folder of
+# the package's files beside the program: locale\LANG\LC_MESSAGES.
 target_compile_definitions(ravinelo_app PRIVATE
-  RAVINELO_LOCALE_DIR_FROM_BIN="locale")
+  RAVINELO_LOCALE_DIR_FROM_BIN="${RAVINELO_FILES_FROM_BIN}/locale")
+find_program(RAVINELO_MSGFMT msgfmt)
+if(NOT RAVINELO_MSGFMT)
+  message(FATAL_ERROR "Ravinelo needs msgfmt for its message catalogues "
+                      "(Debian package: gettext).")
+endif()
+file(STRINGS ${PROJECT_SOURCE_DIR}/po/LINGUAS RAVINELO_LANGUAGES REGEX "^[^#]")
+set(RAVINELO_CATALOGUES)
+foreach(language ${RAVINELO_LANGUAGES})
+  set(folder ${PROJECT_BINARY_DIR}/${RAVINELO_FILES_FROM_BIN}/locale/${language}/LC_MESSAGES)
+  add_custom_command(
+    OUTPUT ${folder}/ravinelo.mo
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${RAVINELO_MSGFMT} --check -o ${folder}/ravinelo.mo
+            ${PROJECT_SOURCE_DIR}/po/${language}.po
+    DEPENDS ${PROJECT_SOURCE_DIR}/po/${language}.po
+    COMMENT "Compiling the ${language} messages")
+  list(APPEND RAVINELO_CATALOGUES ${folder}/ravinelo.mo)
+endforeach()
+add_custom_target(ravinelo_catalogues ALL DEPENDS ${RAVINELO_CATALOGUES})
 
 # The console host, on the Win32 console API, and its module: the program
 # loads it as its terminal module (hosts/module/host_module.h), a DLL with
