@@ -1,6 +1,8 @@
 #include "sys/folder_files.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <cerrno>
 #include <cstring>
@@ -108,6 +110,101 @@ bool RenameOverOpenFile(const std::wstring& source,
   return renamed;
 }
 
+// The access control list of the open `file` and whether it is protected
+// from its folder's, with the descriptor that holds it (LocalFree).
+struct Rights {
+  PACL acl = nullptr;
+  bool protected_acl = false;
+  PSECURITY_DESCRIPTOR security = nullptr;
+};
+bool RightsOf(HANDLE file, Rights& rights) {
+  if (const DWORD error = GetSecurityInfo(
+          file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+          &rights.acl, nullptr, &rights.security);
+      error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return false;
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  rights.protected_acl =
+      GetSecurityDescriptorControl(rights.security, &control, &revision) &&
+      (control & SE_DACL_PROTECTED) != 0;
+  return true;
+}
+
+bool SameRights(const Rights& a, const Rights& b) {
+  if (a.protected_acl != b.protected_acl) return false;
+  if (a.acl == nullptr || b.acl == nullptr) return a.acl == b.acl;
+  return a.acl->AclSize == b.acl->AclSize &&
+         std::memcmp(a.acl, b.acl, a.acl->AclSize) == 0;
+}
+
+// Gives `replacement` what `replaced` has that a new file in its place
+// would not: its rights (a list of its own would otherwise become the
+// folder's, which may let others read the file) and its hidden and system
+// attributes. Nothing where `replaced` is not there or its rights cannot
+// be read; false with errno where they cannot be given.
+bool TakeOverRights(const std::wstring& replaced,
+                    const std::wstring& replacement) {
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  const HANDLE old_file = CreateFileW(
+      replaced.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (old_file == INVALID_HANDLE_VALUE) return true;
+  Rights old_rights;
+  FILE_BASIC_INFO old_basic{};
+  const bool known = RightsOf(old_file, old_rights) &&
+                     GetFileInformationByHandleEx(old_file, FileBasicInfo,
+                                                  &old_basic, sizeof old_basic);
+  CloseHandle(old_file);
+  if (!known) {
+    LocalFree(old_rights.security);
+    return true;
+  }
+  bool given = false;
+  const HANDLE new_file = CreateFileW(
+      replacement.c_str(),
+      READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+      kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  Rights new_rights;
+  FILE_BASIC_INFO new_basic{};
+  if (new_file != INVALID_HANDLE_VALUE && RightsOf(new_file, new_rights) &&
+      GetFileInformationByHandleEx(new_file, FileBasicInfo, &new_basic,
+                                   sizeof new_basic)) {
+    given = true;
+    if (!SameRights(old_rights, new_rights)) {
+      const DWORD how =
+          DACL_SECURITY_INFORMATION |
+          (old_rights.protected_acl ? PROTECTED_DACL_SECURITY_INFORMATION
+                                    : UNPROTECTED_DACL_SECURITY_INFORMATION);
+      const DWORD error =
+          SetSecurityInfo(new_file, SE_FILE_OBJECT, how, nullptr, nullptr,
+                          old_rights.acl, nullptr);
+      if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        given = false;
+      }
+    }
+    const DWORD attributes = (new_basic.FileAttributes & ~kKept) |
+                             (old_basic.FileAttributes & kKept);
+    if (given && attributes != new_basic.FileAttributes) {
+      // Times of 0 are left as they are.
+      FILE_BASIC_INFO basic{};
+      basic.FileAttributes = attributes;
+      given = SetFileInformationByHandle(new_file, FileBasicInfo, &basic,
+                                         sizeof basic) != 0;
+    }
+  }
+  if (!given) FailWithLastError();
+  const int cause = errno;
+  if (new_file != INVALID_HANDLE_VALUE) CloseHandle(new_file);
+  LocalFree(new_rights.security);
+  LocalFree(old_rights.security);
+  errno = cause;
+  return given;
+}
+
 }  // namespace
 
 bool ForEachEntry(const std::string& path,
@@ -128,6 +225,7 @@ bool RenameInFolder(int folder, const std::string& from,
   const std::wstring source = PathInFolder(folder, from);
   const std::wstring target = PathInFolder(folder, to);
   if (source.empty() || target.empty()) return false;
+  if (!TakeOverRights(target, source)) return false;
   if (MoveFileExW(source.c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;

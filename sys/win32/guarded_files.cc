@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <string_view>
 #include <vector>
 
 #include "sys/paths.h"
@@ -220,9 +221,25 @@ Descriptor CreateUniqueFile(int folder, std::string_view prefix,
 // number (file_status.h): there is no owner to give.
 bool GiveOwnership(int, OwnerId, OwnerId) { return true; }
 
-// A new file takes the rights its folder gives; a file of rights of its own
-// is not told apart yet.
-bool HasExtendedAttributes(int) { return false; }
+// A data stream beside the file's own ("::$DATA"), which a new file in the
+// name's place would not have: such a file is saved in place. (The rights
+// and attributes a rename would change are given to the new file before
+// it, in RenameInFolder.)
+bool HasExtendedAttributes(int fd) {
+  std::vector<unsigned char> streams(4096);
+  if (GetFileInformationByHandleEx(static_cast<HANDLE>(HandleOf(fd)),
+                                   FileStreamInfo, streams.data(),
+                                   static_cast<DWORD>(streams.size()))) {
+    const auto* stream =
+        reinterpret_cast<const FILE_STREAM_INFO*>(streams.data());
+    return stream->NextEntryOffset != 0 ||
+           std::wstring_view(stream->StreamName,
+                             stream->StreamNameLength / sizeof(wchar_t)) !=
+               L"::$DATA";
+  }
+  // More streams than fit; a file system without streams has none.
+  return GetLastError() == ERROR_MORE_DATA;
+}
 
 // Windows has no sticky folders.
 bool StickyFolderRefusesRename(const FileStatus&, const FileStatus&) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -289,6 +291,67 @@ TEST_F(WindowsGuardedFilesTest, UniqueFoldersAreNew) {
   EXPECT_NE(a, b);
   EXPECT_TRUE(DirectoryExists(a));
   EXPECT_TRUE(std::string(BaseNameOf(a)).starts_with("ravinelo-"));
+}
+
+// The rights and attributes of the file a save replaces are the new
+// file's: a list of the user's own (protected from the folder's) and the
+// hidden attribute stay, where a rename alone would give the folder's.
+TEST_F(WindowsGuardedFilesTest, RenameKeepsTheReplacedFilesRightsAndHidden) {
+  Write("HORSES1.DAT", "vanha");
+  Write("NEW.TMP", "uusi");
+  const std::wstring old_path = WideFromUtf8(scratch_.Path("HORSES1.DAT"));
+  ASSERT_TRUE(SetFileAttributesW(old_path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  // The user alone.
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  std::vector<unsigned char> user(256);
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(),
+                                  static_cast<DWORD>(user.size()), &size));
+  CloseHandle(token);
+  EXPLICIT_ACCESSW access{};
+  access.grfAccessPermissions = GENERIC_ALL;
+  access.grfAccessMode = SET_ACCESS;
+  access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  access.Trustee.ptstrName =
+      static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+  PACL own = nullptr;
+  ASSERT_EQ(SetEntriesInAclW(1, &access, nullptr, &own), ERROR_SUCCESS);
+  std::wstring path = old_path;
+  ASSERT_EQ(SetNamedSecurityInfoW(
+                path.data(), SE_FILE_OBJECT,
+                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                nullptr, nullptr, own, nullptr),
+            ERROR_SUCCESS);
+  LocalFree(own);
+  // The rights as the file has them now, to compare with the new file's.
+  const auto rights = [&] {
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR security = nullptr;
+    std::wstring at = old_path;
+    EXPECT_EQ(GetNamedSecurityInfoW(at.data(), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &acl, nullptr, &security),
+              ERROR_SUCCESS);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(security, &control, &revision);
+    std::string bytes(reinterpret_cast<const char*>(acl),
+                      acl == nullptr ? 0 : acl->AclSize);
+    bytes += (control & SE_DACL_PROTECTED) != 0 ? "protected" : "";
+    LocalFree(security);
+    return bytes;
+  };
+  const std::string before = rights();
+
+  ASSERT_TRUE(RenameInFolder(folder_.get(), "NEW.TMP", "HORSES1.DAT")) << errno;
+  EXPECT_EQ(Read("HORSES1.DAT"), "uusi");
+  EXPECT_NE(GetFileAttributesW(old_path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(rights(), before);
+  // A file without a stream beside its data is saved by a rename.
+  const Descriptor saved = OpenForReading(scratch_.Path("HORSES1.DAT"));
+  ASSERT_TRUE(saved.valid());
+  EXPECT_FALSE(HasExtendedAttributes(saved.get()));
 }
 
 }  // namespace
