@@ -157,7 +157,12 @@ std::vector<KeyEvent> KeysOfText(std::string_view text) {
           key = NamedKeyEvent(NamedKey::kEsc, {});
           break;
         default:
-          if (c >= 0x20) key = CharacterKeyEvent(c, {});
+          if (c >= 0x20) {
+            key = CharacterKeyEvent(c, {});
+          } else if (c >= 0x01 && c <= 0x1A) {
+            // Ctrl and a letter (Ctrl+C among them) as a terminal sends it.
+            key = CharacterKeyEvent(U'a' + (c - 1), {.ctrl = true});
+          }
           break;
       }
       if (key) keys.push_back(*key);

@@ -32,8 +32,9 @@ std::optional<KeyEvent> TranslateKeyRecord(
 
 // The keys of text that came as VT input (while the console's answers to
 // its queries were read): each character as typed; CR, tab, DEL (and BS)
-// and a lone ESC as Enter, Tab, Backspace and Esc; other control bytes and
-// escape sequences (keys the console sent as sequences) give nothing.
+// and a lone ESC as Enter, Tab, Backspace and Esc; the other control bytes
+// up to 0x1A as Ctrl and their letter (0x03 Ctrl+C); the rest, and escape
+// sequences (keys the console sent as sequences), give nothing.
 std::vector<KeyEvent> KeysOfText(std::string_view text);
 
 }  // namespace ravinelo

@@ -128,7 +128,10 @@ TEST(ConsoleKeysTest, KeysOfVtTextAreItsCharactersAlone) {
        "\x1bx\x1b",
        {esc, KeyEvent{'x', 0x2D}, esc}},
       {"a sequence cut off", "y\x1b[?6", {KeyEvent{'y', 0x15}}},
-      {"a control byte and a broken form", "\x01\xff", {}},
+      {"Ctrl+C and Ctrl+A as their control bytes",
+       "\x03\x01",
+       {KeyEvent{0x03, 0x2E}, KeyEvent{0x01, 0x1E}}},
+      {"another control byte and a broken form", "\x1c\xff", {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(KeysOfText(c.text), c.keys) << c.what;
