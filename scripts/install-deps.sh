@@ -45,7 +45,7 @@ if [[ "${1:-}" == "--test" ]]; then
     wine wine64  # the Windows build's tests
   )
 elif [[ "${1:-}" == "--windows" ]]; then
-  packages=(cmake ninja-build make g++-mingw-w64-x86-64-posix nsis)
+  packages=(cmake ninja-build make g++-mingw-w64-x86-64-posix nsis gettext)
 elif [[ $# -gt 0 ]]; then
   echo "usage: install-deps.sh [--test | --windows]" >&2
   exit 2

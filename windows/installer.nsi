@@ -11,7 +11,9 @@
 ; zip, the Start-menu entries and the entry of the uninstaller in the
 ; system's list of programs. The uninstaller removes exactly those, file by
 ; file, so that a folder chosen with other files in it (the game's) keeps
-; them; the user folder with its names stays.
+; them; the user folder with its names stays. It speaks Finnish where
+; Windows does for the user, English elsewhere, and names the Start-menu
+; entries in the same language.
 
 Unicode true
 Target amd64-unicode
@@ -46,6 +48,13 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU GPL, version 3 or later"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "Finnish"
+
+; The Start-menu entries' names, as the desktop entries of Linux name them.
+LangString WINDOW_ENTRY ${LANG_ENGLISH} "Ravinelo (window)"
+LangString WINDOW_ENTRY ${LANG_FINNISH} "Ravinelo (ikkuna)"
+LangString FOLDER_ENTRY ${LANG_ENGLISH} "Ravinelo user folder"
+LangString FOLDER_ENTRY ${LANG_FINNISH} "Ravinelon käyttäjäkansio"
 
 Section
   !insertmacro InstallFiles
@@ -76,9 +85,9 @@ Section
   CreateDirectory "${MENU}"
   CreateShortcut "${MENU}\Ravinelo.lnk" "$INSTDIR\ravinelo.exe" "--user-folder"
 !ifdef WINDOW
-  CreateShortcut "${MENU}\Ravinelo (window).lnk" "$INSTDIR\ravinelow.exe" "--user-folder"
+  CreateShortcut "${MENU}\$(WINDOW_ENTRY).lnk" "$INSTDIR\ravinelow.exe" "--user-folder"
 !endif
-  CreateShortcut "${MENU}\Ravinelo user folder.lnk" "${USER_FOLDER}"
+  CreateShortcut "${MENU}\$(FOLDER_ENTRY).lnk" "${USER_FOLDER}"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Ravinelo"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -92,11 +101,15 @@ Section
 SectionEnd
 
 Section "Uninstall"
+  ; The entries by the names of either language: the uninstaller's may not
+  ; be the one the installer spoke.
   Delete "${MENU}\Ravinelo.lnk"
 !ifdef WINDOW
   Delete "${MENU}\Ravinelo (window).lnk"
+  Delete "${MENU}\Ravinelo (ikkuna).lnk"
 !endif
   Delete "${MENU}\Ravinelo user folder.lnk"
+  Delete "${MENU}\Ravinelon käyttäjäkansio.lnk"
   RMDir "${MENU}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 

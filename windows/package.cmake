@@ -177,7 +177,7 @@ ${install_files}!macroend
 ${remove_files}!macroend
 ")
 
-  set(makensis_options -V2 -DVERSION=${PROJECT_VERSION}
+  set(makensis_options -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION}
                        -DFILES=${PROJECT_BINARY_DIR}/windows/package-files.nsh
                        -DICON=${PROJECT_BINARY_DIR}/windows/ravinelo.ico
                        -DOUTFILE=${installer})

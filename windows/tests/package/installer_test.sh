@@ -85,4 +85,27 @@ run "$setup" /S || fail "the second install ended with status $?"
 diff -r "$kept/Ravinelo" "$user_folder" ||
   fail "a second install did not leave the user folder as it was"
 uninstall
+
+# For a Finnish user the entries have their Finnish names; an uninstaller
+# that speaks English removes them as well. Wine takes the user's language
+# from LC_ALL, and names files by its locale, made here as a user makes one.
+locales=$kept/locales
+mkdir -p "$locales"
+localedef -i fi_FI -f UTF-8 "$locales/fi_FI.UTF-8" 2>/dev/null ||
+  fail "no Finnish locale could be made (localedef)"
+finnish=(env LOCPATH="$locales" LC_ALL=fi_FI.UTF-8 LANG=fi_FI.UTF-8)
+"${finnish[@]}" bash "$windows/wine-run.sh" "$setup" /S ||
+  fail "the Finnish install ended with status $?"
+expected=
+if [[ -f "$stage/ravinelow.exe" ]]; then
+  expected+=$'%PROGRAMS%\\Ravinelo\\Ravinelo (ikkuna).lnk\t%LOCALAPPDATA%\\Programs\\Ravinelo\\ravinelow.exe\t--user-folder\n'
+fi
+expected+=$'%PROGRAMS%\\Ravinelo\\Ravinelo.lnk\t%LOCALAPPDATA%\\Programs\\Ravinelo\\ravinelo.exe\t--user-folder\n'
+expected+=$'%PROGRAMS%\\Ravinelo\\Ravinelon käyttäjäkansio.lnk\t%APPDATA%\\Ravinelo\t\n'
+links=$("${finnish[@]}" bash "$windows/wine-run.sh" "$show_links")$'\n'
+[[ "$links" == "$expected" ]] ||
+  fail $'the Finnish Start-menu entries are\n'"$links"$'instead of\n'"$expected"
+uninstall
+links=$("${finnish[@]}" bash "$windows/wine-run.sh" "$show_links")
+[[ -z "$links" ]] || fail $'the uninstaller left the Finnish entries\n'"$links"
 exit $failed
