@@ -189,9 +189,10 @@ bool TakeOverRights(const std::wstring& replaced,
     const DWORD attributes = (new_basic.FileAttributes & ~kKept) |
                              (old_basic.FileAttributes & kKept);
     if (given && attributes != new_basic.FileAttributes) {
-      // Times of 0 are left as they are.
+      // Times of 0 are left as they are, and so are attributes of 0.
       FILE_BASIC_INFO basic{};
-      basic.FileAttributes = attributes;
+      basic.FileAttributes =
+          attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
       given = SetFileInformationByHandle(new_file, FileBasicInfo, &basic,
                                          sizeof basic) != 0;
     }

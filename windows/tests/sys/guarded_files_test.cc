@@ -348,6 +348,16 @@ TEST_F(WindowsGuardedFilesTest, RenameKeepsTheReplacedFilesRightsAndHidden) {
   EXPECT_EQ(Read("HORSES1.DAT"), "uusi");
   EXPECT_NE(GetFileAttributesW(old_path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
   EXPECT_EQ(rights(), before);
+  // And a visible file stays visible, whatever the new file was.
+  Write("HORSES2.DAT", "vanha");
+  Write("NEW2.TMP", "uusi");
+  ASSERT_TRUE(SetFileAttributesW(
+      WideFromUtf8(scratch_.Path("NEW2.TMP")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(RenameInFolder(folder_.get(), "NEW2.TMP", "HORSES2.DAT"));
+  EXPECT_EQ(
+      GetFileAttributesW(WideFromUtf8(scratch_.Path("HORSES2.DAT")).c_str()) &
+          FILE_ATTRIBUTE_HIDDEN,
+      0u);
   // A file without a stream beside its data is saved by a rename.
   const Descriptor saved = OpenForReading(scratch_.Path("HORSES1.DAT"));
   ASSERT_TRUE(saved.valid());
