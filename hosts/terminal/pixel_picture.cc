@@ -3,7 +3,6 @@
 #include <chafa.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -11,6 +11,7 @@
 #include "pc/utf8.h"
 #include "sys/messages.h"
 #include "sys/signals.h"
+#include "sys/win32/handles.h"
 #include "sys/win32/signal_event.h"
 
 namespace ravinelo {
@@ -114,7 +115,7 @@ ConsoleHost::ConsoleHost(bool true_colour) {
     reading_answers_ = true;
     answers_until_ = Now() + kAnswerWait;
     if (!WriteVt(TerminalQueries(QueryTarget::kWindowsConsole, true))) {
-      EndAnswers();
+      TakeAnswers(true);
     }
   }
 }
@@ -218,17 +219,7 @@ bool ConsoleHost::DrawVtPicture(const Pc& pc) {
 }
 
 bool ConsoleHost::WriteVt(std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto size =
-        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 16));
-    if (!WriteConsoleA(output_, bytes.data(), size, &written, nullptr) ||
-        written == 0) {
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return true;
+  return WriteToHandle(output_, bytes);
 }
 
 void ConsoleHost::DrawPicture(const Pc& pc) {
@@ -298,17 +289,7 @@ void ConsoleHost::Bell() {
 }
 
 void ConsoleHost::WriteStdout(std::string_view bytes) {
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto size =
-        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
-    if (!WriteFile(out, bytes.data(), size, &written, nullptr) ||
-        written == 0) {
-      return;
-    }
-    bytes.remove_prefix(written);
-  }
+  WriteToHandle(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
 }
 
 bool ConsoleHost::StdinIsConsole() const { return IsConsole(STD_INPUT_HANDLE); }
@@ -341,7 +322,7 @@ void ConsoleHost::TakeSignals() {
 
 void ConsoleHost::ReadInput(const Pc& pc) {
   if (restored_) return;
-  if (reading_answers_ && Now() >= answers_until_) EndAnswers();
+  if (reading_answers_ && Now() >= answers_until_) TakeAnswers(true);
   if (pc.keys.Size() + pending_keys_.size() >= kKeysInHand) return;
   DWORD waiting = 0;
   if (!GetNumberOfConsoleInputEvents(input_, &waiting) || waiting == 0) return;
@@ -377,21 +358,18 @@ void ConsoleHost::ReadInput(const Pc& pc) {
       for (std::size_t n = 0; n < repeats; ++n) pending_keys_.push_back(*event);
     }
   }
-  if (reading_answers_) TakeAnswers();
+  if (reading_answers_) TakeAnswers(false);
   if (redraw_all_) SizeBuffer();
 }
 
-void ConsoleHost::TakeAnswers() {
-  if (ScanTerminalAnswers(answer_bytes_).answers.answered ||
-      answer_bytes_.size() >= kMaxAnswerBytes) {
-    EndAnswers();
+void ConsoleHost::TakeAnswers(bool time_up) {
+  const AnswerScan scan = ScanTerminalAnswers(answer_bytes_);
+  if (!time_up && !scan.answers.answered &&
+      answer_bytes_.size() < kMaxAnswerBytes) {
+    return;
   }
-}
-
-void ConsoleHost::EndAnswers() {
   reading_answers_ = false;
   if (!restored_) SetConsoleMode(input_, records_mode_);
-  const AnswerScan scan = ScanTerminalAnswers(answer_bytes_);
   answer_bytes_ = std::string();
   const TerminalAnswers& answers = scan.answers;
   // The cell size: a cell's own, else the text area's shared by its cells.

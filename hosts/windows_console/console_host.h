@@ -78,10 +78,9 @@ class ConsoleHost : public Host {
   // already; ends the reading of the answers at its time.
   void ReadInput(const Pc& pc);
   // Reads what has come of the answers; at the device attributes (the last
-  // answer), the bound or the time, ends their reading: the input back to
-  // records, the keys typed meanwhile to the program.
-  void TakeAnswers();
-  void EndAnswers();
+  // answer), the bound or when `time_up`, ends their reading: the input
+  // back to records, the keys typed meanwhile to the program.
+  void TakeAnswers(bool time_up);
   // The time left to read answers in, while they are read.
   std::optional<std::chrono::milliseconds> AnswerTimeLeft() const;
   // Writes VT bytes to the PC's buffer; false when the console took them

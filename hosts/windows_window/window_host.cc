@@ -13,6 +13,7 @@
 #include "hosts/windows_window/window_keys.h"
 #include "sys/messages.h"
 #include "sys/signals.h"
+#include "sys/win32/handles.h"
 #include "sys/win32/signal_event.h"
 #include "sys/win32/text.h"
 
@@ -378,16 +379,7 @@ void Win32WindowHost::WriteStdout(std::string_view bytes) {
                   nullptr);
   } else {
     // A closed or failing standard output loses the rest.
-    while (!bytes.empty()) {
-      DWORD written = 0;
-      const auto size =
-          static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
-      if (!WriteFile(out, bytes.data(), size, &written, nullptr) ||
-          written == 0) {
-        break;
-      }
-      bytes.remove_prefix(written);
-    }
+    WriteToHandle(out, bytes);
   }
   if (own) CloseHandle(out);
 }
